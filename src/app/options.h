@@ -1,0 +1,40 @@
+// Command-line options of pelmorvian-grapher.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelmorvian {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  // Headless: key script pieces in command-line order, each from --keys (text) or --keys-file.
+  struct ScriptSource {
+    bool isFile = false;
+    std::string value;
+  };
+  std::vector<ScriptSource> scripts;
+  std::string screenshotPath;
+  std::string textPath;
+  std::string tonesPath;
+  // Window.
+  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  bool mute = false;
+  long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // one line when the command line is wrong
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+std::string usageText();
+
+inline constexpr const char* kVersion = "1.0.0";
+
+}  // namespace pelmorvian

@@ -1,0 +1,52 @@
+// Headless backend.
+#include "console/headless_platform.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace pelmorvian {
+
+HeadlessPlatform::HeadlessPlatform(std::vector<ScriptKey> keys) : keys_(keys.begin(), keys.end()) {}
+
+std::string HeadlessPlatform::take() {
+  std::string k = std::move(keys_.front().text);
+  keys_.pop_front();
+  pollsSinceKey_ = 0;
+  return k;
+}
+
+std::string HeadlessPlatform::pollKey() {
+  ++pollsSinceKey_;
+  if (!keys_.empty() && keys_.front().after > 0 && pollsSinceKey_ >= keys_.front().after) return take();
+  return {};
+}
+
+std::string HeadlessPlatform::waitKey() {
+  if (keys_.empty()) throw ProgramEnd{0, {}};
+  return take();
+}
+
+void HeadlessPlatform::playTone(int frequency, double ticks) {
+  clock_ = std::max(clock_, toneEnd_);
+  if (ticks == 0) {
+    toneEnd_ = clock_;
+  } else {
+    toneEnd_ = clock_ + ticks / kTicksPerSecond;
+  }
+  tones_.push_back({frequency, ticks});
+}
+
+std::string formatTones(const std::vector<Tone>& tones) {
+  std::string out;
+  for (const Tone& t : tones) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, t.frequency);
+    *r.ptr++ = ' ';
+    r = std::to_chars(r.ptr, buf + sizeof buf, t.ticks, std::chars_format::fixed);
+    out.append(buf, r.ptr);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace pelmorvian

@@ -1,0 +1,117 @@
+// Key script parser.
+#include "console/key_script.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "console/cp437.h"
+#include "console/keyboard.h"
+
+namespace pelmorvian {
+namespace {
+
+constexpr std::uint64_t kMaxAfter = 1'000'000'000'000ULL;
+
+std::string namedKey(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, int>, 4> kArrows = {
+      {{"Left", key::kLeft}, {"Right", key::kRight}, {"Up", key::kUp}, {"Down", key::kDown}}};
+  if (name == "Enter") return std::string(1, key::kEnter);
+  if (name == "Esc") return std::string(1, key::kEsc);
+  if (name == "Backspace") return std::string(1, key::kBackspace);
+  for (const auto& [n, code] : kArrows) {
+    if (name == n) return key::extended(code);
+  }
+  if (name.size() >= 2 && name[0] == 'F') {
+    const std::string_view digits = name.substr(1);
+    if (digits.size() <= 2 && digits[0] != '0') {
+      int n = 0;
+      for (const char c : digits) {
+        if (c < '0' || c > '9') return {};
+        n = n * 10 + (c - '0');
+      }
+      if (n >= 1 && n <= 10) return key::extended(key::kF1 + n - 1);
+    }
+  }
+  return {};
+}
+
+// N of "after N", or 0 when the name is not one.
+std::uint64_t afterCount(std::string_view name) {
+  constexpr std::string_view kPrefix = "after ";
+  if (name.substr(0, kPrefix.size()) != kPrefix) return 0;
+  const std::string_view digits = name.substr(kPrefix.size());
+  if (digits.empty() || digits.size() > 13) return 0;
+  std::uint64_t n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n <= kMaxAfter ? n : 0;
+}
+
+std::string at(std::size_t position) { return " at character " + std::to_string(position); }
+
+}  // namespace
+
+KeyScript parseKeyScript(std::string_view s) {
+  KeyScript out;
+  std::size_t pos = 0;
+  std::size_t charIndex = 0;  // characters read so far
+  std::uint64_t pendingAfter = 0;
+  std::size_t afterPosition = 0;
+  auto fail = [&](std::string message) {
+    out.keys.clear();
+    out.error = std::move(message);
+    return out;
+  };
+  auto push = [&](std::string text) {
+    out.keys.push_back({std::move(text), pendingAfter});
+    pendingAfter = 0;
+  };
+  while (pos < s.size()) {
+    const std::size_t start = ++charIndex;
+    char32_t cp = 0;
+    if (!cp437::decodeUtf8(s, pos, cp)) return fail("malformed UTF-8" + at(start));
+    if (cp == U'\n' || cp == U'\r') continue;
+    if (cp == U'{') {
+      if (pos < s.size() && s[pos] == '{') {
+        ++pos;
+        ++charIndex;
+        push("{");
+        continue;
+      }
+      const std::size_t close = s.find('}', pos);
+      if (close == std::string_view::npos) return fail("unclosed {" + at(start));
+      const std::string_view name = s.substr(pos, close - pos);
+      for (std::size_t i = pos; i <= close; ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++charIndex;
+      }
+      pos = close + 1;
+      if (const std::uint64_t n = afterCount(name); n > 0) {
+        if (pendingAfter > 0) return fail("{" + std::string(name) + "} follows another {after}" + at(start));
+        pendingAfter = n;
+        afterPosition = start;
+        continue;
+      }
+      std::string k = namedKey(name);
+      if (k.empty()) return fail("unknown key {" + std::string(name) + "}" + at(start));
+      push(std::move(k));
+      continue;
+    }
+    const int code = cp437::fromUnicode(cp);
+    if (code < 0) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+      std::string shown;
+      if (cp >= 0x20) cp437::appendUtf8(shown, cp);
+      return fail("character " + (shown.empty() ? std::string() : "'" + shown + "' ") + "(" + hex +
+                  ") is not in code page 437" + at(start));
+    }
+    push(std::string(1, static_cast<char>(code)));
+  }
+  if (pendingAfter > 0) return fail("{after " + std::to_string(pendingAfter) + "} has no key after it" + at(afterPosition));
+  return out;
+}
+
+}  // namespace pelmorvian

@@ -1,0 +1,25 @@
+// Key scripts for the headless backend: typed characters, {Named} keys and {after N}.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmorvian {
+
+struct ScriptKey {
+  std::string text;         // as Keyboard::poll returns it
+  std::uint64_t after = 0;  // >0: also taken by the after-th non-waiting poll
+  friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
+};
+
+struct KeyScript {
+  std::vector<ScriptKey> keys;
+  std::string error;  // empty when the script is good; else names the fault and its position
+};
+
+// Positions in errors count characters from 1.
+KeyScript parseKeyScript(std::string_view utf8);
+
+}  // namespace pelmorvian

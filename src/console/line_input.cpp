@@ -1,0 +1,165 @@
+// Line reading with echo and Backspace, and the item parser behind "Redo from start".
+#include "console/line_input.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+
+namespace pelmorvian {
+namespace {
+
+struct Item {
+  std::string text;
+  bool quoted = false;
+  bool trailing = false;  // something other than blanks followed the closing quote
+};
+
+bool isBlank(char c) { return c == ' '; }
+
+std::vector<Item> splitItems(std::string_view line) {
+  std::vector<Item> items;
+  std::size_t i = 0;
+  for (;;) {
+    Item item;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i < line.size() && line[i] == '"') {
+      item.quoted = true;
+      ++i;
+      while (i < line.size() && line[i] != '"') item.text += line[i++];
+      if (i < line.size()) ++i;  // closing quote; a missing one runs to the end of the line
+      while (i < line.size() && line[i] != ',') {
+        if (!isBlank(line[i])) item.trailing = true;
+        ++i;
+      }
+    } else {
+      while (i < line.size() && line[i] != ',') item.text += line[i++];
+      while (!item.text.empty() && isBlank(item.text.back())) item.text.pop_back();
+    }
+    items.push_back(std::move(item));
+    if (i >= line.size()) break;
+    ++i;  // the comma: another item follows, empty if nothing does
+  }
+  return items;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whole text a decimal number: sign, digits, point, exponent.
+bool isNumber(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    while (i < s.size() && isDigit(s[i])) ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == s.size();
+}
+
+std::optional<float> parseReal(const Item& item) {
+  if (item.quoted) return std::nullopt;
+  if (item.text.empty()) return 0.0f;
+  if (!isNumber(item.text)) return std::nullopt;
+  // Correctly rounded to single; beyond its range is an infinity, refused like a bad number.
+  const float v = std::strtof(item.text.c_str(), nullptr);
+  if (std::isinf(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<std::vector<InputValue>> parseInputLine(std::string_view line,
+                                                      std::span<const InputTarget> targets) {
+  const std::vector<Item> items = splitItems(line);
+  if (items.size() != targets.size()) return std::nullopt;
+  std::vector<InputValue> values;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (targets[k] == InputTarget::kText) {
+      if (items[k].trailing) return std::nullopt;
+      values.emplace_back(items[k].text);
+    } else {
+      const auto v = parseReal(items[k]);
+      if (!v) return std::nullopt;
+      values.emplace_back(*v);
+    }
+  }
+  return values;
+}
+
+std::string LineInput::readLine() {
+  struct Echo {
+    int row, column;
+    std::uint64_t scrolls;
+  };
+  std::string line;
+  std::vector<Echo> echoes;
+  for (;;) {
+    const std::string k = keyboard_.wait();
+    if (k.size() != 1) continue;  // extended keys do not edit the line
+    const char c = k[0];
+    if (c == key::kEnter) {
+      screen_.lineEnd();
+      return line;
+    }
+    if (c == key::kBackspace) {
+      if (line.empty()) continue;
+      line.pop_back();
+      const Echo e = echoes.back();
+      echoes.pop_back();
+      // Rows scrolled since the character was typed moved it up.
+      const auto moved = static_cast<long long>(screen_.scrollCount() - e.scrolls);
+      const long long row = e.row - moved;
+      if (row >= 1) {
+        screen_.setCursor(static_cast<int>(row), e.column);
+        screen_.putChar(' ');
+        screen_.setCursor(static_cast<int>(row), e.column);
+      }
+      continue;
+    }
+    if (c == key::kEsc || line.size() >= kMaxLineLength) continue;
+    const auto [row, column] = screen_.putChar(static_cast<std::uint8_t>(c));
+    echoes.push_back({row, column, screen_.scrollCount()});
+    line += c;
+  }
+}
+
+std::vector<InputValue> LineInput::input(std::string_view prompt,
+                                         std::span<const InputTarget> targets) {
+  for (;;) {
+    screen_.print(prompt);
+    screen_.print("? ");
+    const std::string line = readLine();
+    if (auto values = parseInputLine(line, targets)) return std::move(*values);
+    screen_.lineEnd();
+    screen_.print("Redo from start");
+    screen_.lineEnd();
+  }
+}
+
+std::string LineInput::inputText(std::string_view prompt) {
+  static constexpr InputTarget kTargets[] = {InputTarget::kText};
+  return std::get<std::string>(input(prompt, kTargets)[0]);
+}
+
+float LineInput::inputReal(std::string_view prompt) {
+  static constexpr InputTarget kTargets[] = {InputTarget::kReal};
+  return std::get<float>(input(prompt, kTargets)[0]);
+}
+
+std::pair<float, float> LineInput::inputTwoReals(std::string_view prompt) {
+  static constexpr InputTarget kTargets[] = {InputTarget::kReal, InputTarget::kReal};
+  const auto v = input(prompt, kTargets);
+  return {std::get<float>(v[0]), std::get<float>(v[1])};
+}
+
+}  // namespace pelmorvian

@@ -1,0 +1,70 @@
+// The one display: 640x480 attribute pixels, 16 palette colours, an 80x30 text grid over them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "console/framebuffer.h"
+
+namespace pelmorvian {
+
+class Screen {
+ public:
+  // All pixels attribute 0, default palette, cursor at row 1 column 1, text attribute 15.
+  void open();
+  // Recolours every pixel of that attribute; components 0 to 63.
+  void setPalette(double attribute, double red, double green, double blue);
+
+  // Row 1-30, column 1-80; without a column the column stays.
+  void locate(double row, std::optional<double> column = std::nullopt);
+  void color(double attribute);
+  // Texts are code page 437 bytes.
+  void print(std::string_view text);
+  void printLine(std::string_view text);
+  void printNumber(float value, bool lineEnd);
+  void tab(double column);
+  void spaces(double count);
+  void lineEnd();
+
+  // Real coordinates round to the nearest pixel, ties to even; off-screen parts are skipped,
+  // a shape with a NaN or infinite value draws nothing.
+  void line(long double x1, long double y1, long double x2, long double y2, double attribute);
+  void box(long double x1, long double y1, long double x2, long double y2, double attribute);
+  void fillBox(long double x1, long double y1, long double x2, long double y2, double attribute);
+  void pset(long double x, long double y, double attribute);
+  void circle(long double x, long double y, long double radius, double attribute);
+  // Fills outward from the point up to pixels of the attribute, which it also fills with.
+  void paint(long double x, long double y, double attribute);
+
+  int row() const { return row_; }
+  // 81 while a text that ended in column 80 waits to wrap.
+  int column() const { return column_; }
+  int textAttribute() const { return attribute_; }
+  // How many times rows 1 to 29 have scrolled.
+  std::uint64_t scrollCount() const { return scrolls_; }
+  // Moves the cursor without the range checks of locate; column 81 means a pending wrap.
+  void setCursor(int row, int column);
+  // Writes one character at the cursor and returns where it went (row, column).
+  std::pair<int, int> putChar(std::uint8_t code);
+
+  const Framebuffer& framebuffer() const { return fb_; }
+
+ private:
+  void drawCell(int row, int column, std::uint8_t code);
+  void plot(long double x, long double y, std::uint8_t attribute);
+  void plotInt(long long x, long long y, std::uint8_t attribute);
+  void scrollUp();
+
+  Framebuffer fb_;
+  int row_ = 1;
+  int column_ = 1;
+  std::uint8_t attribute_ = 15;
+  std::uint64_t scrolls_ = 0;
+};
+
+// The standard 16-colour palette: intensity 8, red 4, green 2, blue 1.
+Rgb6 defaultPaletteEntry(int attribute);
+
+}  // namespace pelmorvian

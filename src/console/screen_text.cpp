@@ -1,0 +1,69 @@
+// Cell recognition against the font.
+#include "console/screen_text.h"
+
+#include <array>
+#include <map>
+
+#include "console/cp437.h"
+#include "console/font.h"
+
+namespace pelmorvian {
+namespace {
+
+using Bitmap = std::array<std::uint8_t, kCellHeight>;
+
+// Lowest code for each distinct glyph that has any ink.
+const std::map<Bitmap, std::uint8_t>& glyphCodes() {
+  static const std::map<Bitmap, std::uint8_t> codes = [] {
+    std::map<Bitmap, std::uint8_t> m;
+    for (int code = 0; code < 256; ++code) {
+      Bitmap b{};
+      bool ink = false;
+      for (int r = 0; r < kCellHeight; ++r) {
+        b[static_cast<std::size_t>(r)] = kFont8x16[static_cast<std::size_t>(code * kCellHeight + r)];
+        ink = ink || b[static_cast<std::size_t>(r)] != 0;
+      }
+      if (ink) m.emplace(b, static_cast<std::uint8_t>(code));
+    }
+    return m;
+  }();
+  return codes;
+}
+
+}  // namespace
+
+CellReading readCell(const Framebuffer& fb, int row, int column) {
+  const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
+  int ink = 0;
+  Bitmap b{};
+  for (int dy = 0; dy < kCellHeight; ++dy) {
+    for (int dx = 0; dx < kCellWidth; ++dx) {
+      const int a = fb.at(x0 + dx, y0 + dy);
+      if (a == 0) continue;
+      if (ink != 0 && a != ink) return {"¤", -1};
+      ink = a;
+      b[static_cast<std::size_t>(dy)] |= static_cast<std::uint8_t>(0x80 >> dx);
+    }
+  }
+  if (ink == 0) return {" ", 0};
+  const auto& codes = glyphCodes();
+  const auto it = codes.find(b);
+  if (it == codes.end()) return {"¤", -1};
+  return {cp437::toUtf8(it->second), ink};
+}
+
+std::string screenText(const Framebuffer& fb) {
+  std::string chars, attributes;
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int column = 1; column <= kTextColumns; ++column) {
+      const CellReading c = readCell(fb, row, column);
+      chars += c.character;
+      attributes += c.attribute < 0 ? '?' : "0123456789abcdef"[c.attribute];
+    }
+    chars += '\n';
+    attributes += '\n';
+  }
+  return chars + "\n" + attributes;
+}
+
+}  // namespace pelmorvian

@@ -1,0 +1,91 @@
+// Tone synthesis for the SDL audio device.
+#include "console/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelmorvian {
+namespace {
+
+constexpr int kRate = 48000;
+constexpr double kVolume = 0.18;
+constexpr double kFadeSeconds = 0.003;
+
+}  // namespace
+
+struct SdlTonePlayer::Impl {
+  SDL_AudioDeviceID device = 0;
+  int rate = kRate;
+  // Guarded by the device lock: the callback runs on SDL's audio thread.
+  int frequency = 0;
+  std::uint64_t position = 0;
+  std::uint64_t length = 0;
+
+  static void callback(void* user, Uint8* stream, int bytes) {
+    auto* self = static_cast<Impl*>(user);
+    auto* out = reinterpret_cast<Sint16*>(stream);
+    const int count = bytes / static_cast<int>(sizeof(Sint16));
+    const double fade = kFadeSeconds * self->rate;
+    for (int i = 0; i < count; ++i) {
+      double v = 0;
+      if (self->position < self->length) {
+        if (self->frequency > 0) {
+          // Phase 0 at the start of the tone; the sign flips every half cycle.
+          const auto halfCycles = (2 * self->position * static_cast<std::uint64_t>(self->frequency)) /
+                                  static_cast<std::uint64_t>(self->rate);
+          const double edge = std::min(static_cast<double>(self->position),
+                                       static_cast<double>(self->length - self->position));
+          v = (halfCycles % 2 == 0 ? 1.0 : -1.0) * kVolume * std::min(1.0, edge / fade);
+        }
+        ++self->position;
+      }
+      out[i] = static_cast<Sint16>(std::lround(v * 32767));
+    }
+  }
+};
+
+SdlTonePlayer::SdlTonePlayer() : impl_(std::make_unique<Impl>()) {}
+
+SdlTonePlayer::~SdlTonePlayer() {
+  if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
+}
+
+std::string SdlTonePlayer::open() {
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = &Impl::callback;
+  want.userdata = impl_.get();
+  SDL_AudioSpec have{};
+  impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (impl_->device == 0) return SDL_GetError();
+  impl_->rate = have.freq;
+  SDL_PauseAudioDevice(impl_->device, 0);
+  return {};
+}
+
+void SdlTonePlayer::start(int frequency, double seconds) {
+  const auto samples = static_cast<std::uint64_t>(std::llround(std::clamp(seconds, 0.0, 86400.0) * impl_->rate));
+  SDL_LockAudioDevice(impl_->device);
+  impl_->frequency = std::min(frequency, impl_->rate / 2);
+  impl_->position = 0;
+  impl_->length = samples;
+  SDL_UnlockAudioDevice(impl_->device);
+}
+
+bool SdlTonePlayer::busy() const {
+  SDL_LockAudioDevice(impl_->device);
+  const bool playing = impl_->position < impl_->length;
+  SDL_UnlockAudioDevice(impl_->device);
+  return playing;
+}
+
+void SdlTonePlayer::stop() { start(0, 0); }
+
+int SdlTonePlayer::sampleRate() const { return impl_->rate; }
+
+}  // namespace pelmorvian

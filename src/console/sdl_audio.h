@@ -1,0 +1,31 @@
+// Square-wave tones on an SDL audio device, synthesised in its callback.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pelmorvian {
+
+class SdlTonePlayer {
+ public:
+  SdlTonePlayer();
+  ~SdlTonePlayer();
+  SdlTonePlayer(const SdlTonePlayer&) = delete;
+  SdlTonePlayer& operator=(const SdlTonePlayer&) = delete;
+
+  // Needs SDL's audio subsystem; returns an error text, or "" when the device is open.
+  std::string open();
+  // Starts a tone now, replacing any that plays; frequency 0 is a rest.
+  void start(int frequency, double seconds);
+  // True while a tone plays.
+  bool busy() const;
+  void stop();
+  int sampleRate() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pelmorvian

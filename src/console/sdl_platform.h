@@ -1,0 +1,37 @@
+// Window backend: SDL2 window, keyboard and audio. The only place that knows SDL.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/platform.h"
+
+namespace pelmorvian {
+
+struct WindowOptions {
+  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  bool mute = false;
+  long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  // Nothing, with the reason in error, when no window can be opened.
+  static std::unique_ptr<SdlPlatform> create(const WindowOptions& options, std::string& error);
+  ~SdlPlatform() override;  // closes the window, which gives the display back
+
+  void attach(const Framebuffer& framebuffer) override;
+  void present() override;
+  std::string pollKey() override;
+  std::string waitKey() override;
+  void playTone(int frequency, double ticks) override;
+  double now() override;
+
+  struct Impl;
+
+ private:
+  explicit SdlPlatform(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pelmorvian

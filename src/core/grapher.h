@@ -1,0 +1,25 @@
+// The one context the grapher's routines share: its state and the console services.
+#pragma once
+
+#include "console/console.h"
+#include "core/grapher_state.h"
+
+namespace pelmorvian {
+
+struct Grapher {
+  explicit Grapher(Console& c)
+      : screen(c.screen), keyboard(c.keyboard), lineInput(c.lineInput), speaker(c.speaker) {}
+  Grapher(const Grapher&) = delete;
+  Grapher& operator=(const Grapher&) = delete;
+
+  GrapherState state;
+  Screen& screen;
+  Keyboard& keyboard;
+  LineInput& lineInput;
+  Speaker& speaker;
+};
+
+// Slot n of the function table for a real index (rounded, ties to even).
+FunctionSlot& slot(GrapherState& state, float index);
+
+}  // namespace pelmorvian

@@ -1,0 +1,43 @@
+// GrapherState: everything the grapher remembers from one command to the next.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pelmorvian {
+
+struct FunctionSlot {
+  std::string type;  // "SIN", "COS", "TAN", "CSC", "SEC", "COT"; empty: not defined
+  float amplitude = 0;
+  float period = 0;
+  float hShift = 0;
+  float vShift = 0;
+};
+
+struct GraphArea {
+  float left = 0;
+  float right = 0;
+  float top = 0;
+  float bottom = 0;
+  float centreX = 0;
+  float centreY = 0;
+};
+
+// One entry per sample at the highest density: 10 x 1440 + 1.
+inline constexpr std::size_t kPrimarySampleCount = 14401;
+
+struct GrapherState {
+  std::array<FunctionSlot, 3> functions;  // 1 primary, 2 secondary; 0 is never used
+  float currentFunction = 1;
+  float colorSet = 0;
+  float density = 1;
+  float summation = 0;
+  float connection = 0;
+  float link = 0;
+  std::vector<float> primarySamples;  // sized once at start-up, never resized
+  GraphArea graphArea;
+};
+
+}  // namespace pelmorvian

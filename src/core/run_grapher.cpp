@@ -1,0 +1,161 @@
+// Start-up, the command loop and its replot rules.
+#include "core/run_grapher.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "console/cp437.h"
+#include "dialogs/adjusters.h"
+#include "dialogs/edit_dialog.h"
+#include "dialogs/setup_dialog.h"
+#include "panels/command_bar.h"
+#include "panels/graph_frame.h"
+#include "panels/side_panel.h"
+#include "plot/plot_pass.h"
+
+namespace pelmorvian {
+
+FunctionSlot& slot(GrapherState& state, float index) {
+  const float n = std::nearbyint(index);
+  return state.functions[n == 2 ? 2 : (n == 0 ? 0 : 1)];
+}
+
+void initialiseState(GrapherState& st) {
+  st.currentFunction = 1;
+  st.colorSet = 0;
+  st.density = 1;
+  st.summation = 0;
+  st.connection = 0;
+  st.link = 0;
+  st.functions = {};
+  st.primarySamples.assign(kPrimarySampleCount, 0.0f);
+  GraphArea& a = st.graphArea;
+  a.left = 81;
+  a.top = 0;
+  a.right = 639;
+  a.bottom = 359;
+  a.centreX = (a.left + a.right) / 2;
+  a.centreY = (a.top + a.bottom) / 2;
+}
+
+namespace {
+
+bool hasPrimary(const GrapherState& st) { return !st.functions[1].type.empty(); }
+
+// Primary first, so the secondary's bars read this density's primarySamples.
+void replotBoth(Grapher& g) {
+  g.state.currentFunction = 1;
+  plotCurve(g);
+  g.state.currentFunction = 2;
+  plotCurve(g);
+}
+
+// After F2 and F7.
+void replotRuleA(Grapher& g) {
+  if (!hasPrimary(g.state)) return;
+  clearGraph(g);
+  if (g.state.currentFunction == 2) {
+    replotBoth(g);
+  } else {
+    plotCurve(g);
+  }
+}
+
+// After F3 and F4: only a linked pair shows the options.
+void replotRuleB(Grapher& g) {
+  if (!hasPrimary(g.state) || g.state.currentFunction != 2) return;
+  clearGraph(g);
+  replotBoth(g);
+}
+
+void quitQuestion(Grapher& g) {
+  clearMessageArea(g);
+  g.screen.locate(27, 20);
+  const std::string answer = g.lineInput.inputText("ARE YOU SURE"_cp);
+  if (answer == "Y" || answer == "y") throw ProgramEnd{0, {}};
+}
+
+std::string waitForExtendedKey(Grapher& g) {
+  for (;;) {
+    std::string k = g.keyboard.wait();
+    if (key::isExtended(k)) return k;
+  }
+}
+
+}  // namespace
+
+void clearAll(Grapher& g) {
+  clearMessageArea(g);
+  clearGraph(g);
+  g.screen.color(0);
+  static constexpr int kLegendRows[] = {3, 4, 6, 7, 9, 10, 12, 13, 15, 16};
+  for (const int row : kLegendRows) {
+    g.screen.locate(row, 2);
+    g.screen.printLine("    "_cp);
+  }
+  GrapherState& st = g.state;
+  st.currentFunction = 1;
+  st.colorSet = 0;
+  st.summation = 0;
+  st.connection = 0;
+  st.link = 0;
+  st.functions[1].type.clear();
+  st.functions[2].type.clear();
+  st.density = 1;
+  showStatus(g);
+}
+
+void runGrapher(Grapher& g) {
+  initialiseState(g.state);
+  g.screen.open();
+  g.screen.setPalette(6, 42, 42, 0);
+  drawGraphFrame(g);
+  drawSidePanel(g);
+
+  for (;;) {
+    showStatus(g);
+    clearMessageArea(g);
+    showCommandBar(g);
+    const float code = static_cast<float>(key::scanCode(waitForExtendedKey(g)));
+    if (code == 59) {
+      clearMessageArea(g);
+      setUpFunction(g);
+      clearMessageArea(g);
+      plotCurve(g);
+    } else if (code == 60) {
+      clearMessageArea(g);
+      adjustDensity(g);
+      replotRuleA(g);
+    } else if (code == 61) {
+      clearMessageArea(g);
+      toggleConnection(g);
+      replotRuleB(g);
+    } else if (code == 62) {
+      clearMessageArea(g);
+      toggleSummation(g);
+      replotRuleB(g);
+    } else if (code == 63) {
+      clearMessageArea(g);
+      clearGraph(g);
+    } else if (code == 64) {
+      clearAll(g);
+    } else if (code == 65) {
+      clearMessageArea(g);
+      editFunction(g);
+      replotRuleA(g);
+    } else if (code == 66) {
+      quitQuestion(g);
+    }
+  }
+}
+
+int runProgram(Grapher& g) {
+  try {
+    runGrapher(g);
+  } catch (const ProgramEnd& end) {
+    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+    return end.exitCode;
+  }
+}
+
+}  // namespace pelmorvian

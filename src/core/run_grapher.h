@@ -1,0 +1,20 @@
+// runGrapher: start-up and the command loop.
+#pragma once
+
+#include "core/grapher.h"
+
+namespace pelmorvian {
+
+// Start values, the fixed screen, then the command loop; ends only by ProgramEnd.
+[[noreturn]] void runGrapher(Grapher& g);
+
+// Runs the grapher to its end and returns the exit code, showing any end message on stderr.
+int runProgram(Grapher& g);
+
+// The start values of the state, its tables and the graph rectangle.
+void initialiseState(GrapherState& state);
+
+// F6: graph, legend cells and options.
+void clearAll(Grapher& g);
+
+}  // namespace pelmorvian

@@ -1,0 +1,44 @@
+// Command bar and message area.
+#include "panels/command_bar.h"
+
+#include "console/cp437.h"
+
+namespace pelmorvian {
+
+void clearMessageArea(Grapher& g) {
+  for (int row = 26; row <= 29; ++row) {
+    g.screen.locate(row, 1);
+    g.screen.print("                                                        "_cp);
+  }
+}
+
+void showCommandBar(Grapher& g) {
+  Screen& s = g.screen;
+  s.color(11);
+  s.locate(26, 8);
+  s.printLine(" F1   SET UP A FUNCTION   F2   CHANGE DENSITY"_cp);
+  s.locate(27, 8);
+  s.printLine(" F3   TOGGLE CONNECTION   F4   TOGGLE SUMMATION"_cp);
+  s.locate(28, 8);
+  s.printLine(" F5   CLEAR GRAPH         F6   CLEAR ALL"_cp);
+  s.locate(29, 8);
+  s.print(" F7   EDIT FUNCTION       F8   QUIT"_cp);
+
+  s.color(14);
+  static constexpr int kColumns[] = {8, 11, 33, 36};
+  for (int row = 26; row <= 29; ++row) {
+    for (const int column : kColumns) {
+      // Rows 28 and 29 close their second key name with a brace.
+      const std::string_view mark =
+          column == 8 || column == 33 ? "["_cp : (row >= 28 && column == 36 ? "}"_cp : "]"_cp);
+      s.locate(row, column);
+      if (row == 29) {
+        s.print(mark);
+      } else {
+        s.printLine(mark);
+      }
+    }
+  }
+}
+
+}  // namespace pelmorvian

@@ -1,0 +1,13 @@
+// The message area (rows 26 to 29, columns 1 to 56) and the F1 to F8 command bar in it.
+#pragma once
+
+#include "core/grapher.h"
+
+namespace pelmorvian {
+
+// Blanks the area; the cursor ends at row 29, column 57.
+void clearMessageArea(Grapher& g);
+// Leaves the text colour at 14.
+void showCommandBar(Grapher& g);
+
+}  // namespace pelmorvian

@@ -1,0 +1,58 @@
+// Graph frame and axes.
+#include "panels/graph_frame.h"
+
+#include <cmath>
+
+#include "console/cp437.h"
+
+namespace pelmorvian {
+namespace {
+
+// Long ticks on even counts, short ones between.
+float tickHalfLength(float n) { return std::floor(n / 2) == n / 2 ? 4.0f : 2.0f; }
+
+}  // namespace
+
+void drawGraphFrame(Grapher& g) {
+  Screen& s = g.screen;
+  const GraphArea& a = g.state.graphArea;
+  s.line(80, 0, 80, 360, 9);
+  s.line(80, 360, 639, 360, 9);
+  s.line(a.left, a.centreY, a.right, a.centreY, 15);
+  s.line(a.centreX, a.top, a.centreX, a.bottom, 15);
+
+  const float xStep = (a.right - a.left) / 8;
+  float n = 0;
+  for (float x = a.left; x <= a.right; x += xStep) {
+    const float h = tickHalfLength(n);
+    s.line(x, static_cast<long double>(a.centreY) - h, x, static_cast<long double>(a.centreY) + h, 15);
+    n += 1;
+  }
+  const float yStep = (a.bottom - a.top) / 16;
+  n = 0;
+  for (float y = a.top; y <= a.bottom; y += yStep) {
+    const float h = tickHalfLength(n);
+    s.line(static_cast<long double>(a.centreX) - h, y, static_cast<long double>(a.centreX) + h, y, 15);
+    n += 1;
+  }
+
+  s.color(15);
+  s.locate(1, 47);
+  s.printLine("4"_cp);
+  s.locate(11, 78);
+  s.printLine("720"_cp);
+  s.locate(11, 12);
+  s.printLine("-720"_cp);
+  s.locate(22, 47);
+  s.printLine("-4"_cp);
+
+  s.fillBox(500, 418, 614, 429, 0);
+}
+
+void clearGraph(Grapher& g) {
+  const GraphArea& a = g.state.graphArea;
+  g.screen.fillBox(a.left, a.top, a.right, a.bottom, 0);
+  drawGraphFrame(g);
+}
+
+}  // namespace pelmorvian

@@ -1,0 +1,13 @@
+// The graph's fixed furniture: frame, axes, ticks and axis labels.
+#pragma once
+
+#include "core/grapher.h"
+
+namespace pelmorvian {
+
+// Draws over what is shown; also blackens the colour-marker strip. Leaves text colour 15.
+void drawGraphFrame(Grapher& g);
+// Blackens the graph rectangle, then drawGraphFrame.
+void clearGraph(Grapher& g);
+
+}  // namespace pelmorvian
