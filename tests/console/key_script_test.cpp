@@ -1,0 +1,113 @@
+// Key scripts and the headless backend's delivery of their keys.
+#include "console/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include "console/headless_platform.h"
+#include "console/keyboard.h"
+
+namespace pelmorvian {
+namespace {
+
+std::vector<ScriptKey> keys(std::initializer_list<ScriptKey> k) { return k; }
+ScriptKey ch(char c, std::uint64_t after = 0) { return {std::string(1, c), after}; }
+ScriptKey ext(int code, std::uint64_t after = 0) { return {key::extended(code), after}; }
+
+struct GoodCase {
+  const char* script;
+  std::vector<ScriptKey> expected;
+};
+
+class KeyScriptTest : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(KeyScriptTest, Parses) {
+  const KeyScript s = parseKeyScript(GetParam().script);
+  EXPECT_EQ(s.error, "");
+  EXPECT_EQ(s.keys, GetParam().expected) << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyScriptTest,
+    ::testing::Values(
+        GoodCase{"", {}}, GoodCase{"ab", keys({ch('a'), ch('b')})},
+        GoodCase{"a\nb\r\n", keys({ch('a'), ch('b')})}, GoodCase{"{{}", keys({ch('{'), ch('}')})},
+        GoodCase{"{F1}{F8}{F10}", keys({ext(59), ext(66), ext(68)})},
+        GoodCase{"{Enter}{Esc}{Backspace}", keys({ch(13), ch(27), ch(8)})},
+        GoodCase{"{Left}{Right}{Up}{Down}", keys({ext(75), ext(77), ext(72), ext(80)})},
+        GoodCase{"{after 3}{Esc}x", keys({ch(27, 3), ch('x')})},
+        GoodCase{"{after 1}a", keys({ch('a', 1)})},
+        GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})},
+        GoodCase{"☺⌂", keys({ch(1), ch(127)})}));
+
+struct BadCase {
+  const char* script;
+  const char* error;
+};
+
+class KeyScriptErrorTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(KeyScriptErrorTest, NamesTheFaultAndItsPosition) {
+  const KeyScript s = parseKeyScript(GetParam().script);
+  EXPECT_EQ(s.error, GetParam().error);
+  EXPECT_TRUE(s.keys.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyScriptErrorTest,
+    ::testing::Values(BadCase{"ab{F13}", "unknown key {F13} at character 3"},
+                      BadCase{"{f1}", "unknown key {f1} at character 1"},
+                      BadCase{"é{Tab}", "unknown key {Tab} at character 2"},
+                      BadCase{"{F01}", "unknown key {F01} at character 1"},
+                      BadCase{"{}", "unknown key {} at character 1"},
+                      BadCase{"x{Enter", "unclosed { at character 2"},
+                      BadCase{"{after 0}a", "unknown key {after 0} at character 1"},
+                      BadCase{"{after x}a", "unknown key {after x} at character 1"},
+                      BadCase{"a{after 2}", "{after 2} has no key after it at character 2"},
+                      BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},
+                      BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at character 2"},
+                      BadCase{"\t", "character (U+0009) is not in code page 437 at character 1"},
+                      BadCase{"a\xFF", "malformed UTF-8 at character 2"},
+                      BadCase{"\xC3", "malformed UTF-8 at character 1"}));
+
+TEST(HeadlessPlatformTest, AKeyHeldBackByAfterComesAtTheNthNonWaitingPoll) {
+  HeadlessPlatform p(parseKeyScript("{after 3}{Esc}{after 2}x").keys);
+  EXPECT_EQ(p.pollKey(), "");
+  EXPECT_EQ(p.pollKey(), "");
+  EXPECT_EQ(p.pollKey(), "\x1b");
+  // Counting starts again from the key just taken.
+  EXPECT_EQ(p.pollKey(), "");
+  EXPECT_EQ(p.pollKey(), "x");
+  EXPECT_EQ(p.pollKey(), "");
+  EXPECT_THROW(p.waitKey(), ProgramEnd);
+}
+
+TEST(HeadlessPlatformTest, KeysArriveWhenTheProgramWaits) {
+  HeadlessPlatform p(parseKeyScript("a{after 5}b").keys);
+  // A plain key never comes by polling.
+  EXPECT_EQ(p.pollKey(), "");
+  EXPECT_EQ(p.waitKey(), "a");
+  // A held-back key arrives early when the program waits for it.
+  EXPECT_EQ(p.pollKey(), "");
+  EXPECT_EQ(p.waitKey(), "b");
+  try {
+    p.waitKey();
+    FAIL() << "an empty script should end the run";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(end.message, "");
+  }
+}
+
+TEST(HeadlessPlatformTest, LogsTonesInPlainDecimals) {
+  HeadlessPlatform p({});
+  p.playTone(800, 1);
+  p.playTone(100, 4);
+  p.playTone(1000, 0.5);
+  p.playTone(600, 0);
+  EXPECT_EQ(formatTones(p.tones()), "800 1\n100 4\n1000 0.5\n600 0\n");
+  // Tones follow one another in virtual time.
+  EXPECT_NEAR(p.now(), 5.5 / kTicksPerSecond, 1e-12);  // the last tone starts when the third ends
+}
+
+}  // namespace
+}  // namespace pelmorvian

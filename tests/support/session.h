@@ -1,0 +1,91 @@
+// Runs the grapher in-process on a key script, with optional hooks before chosen keys.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/headless_platform.h"
+#include "console/screen_text.h"
+#include "core/grapher.h"
+#include "core/run_grapher.h"
+
+namespace pelmorvian::testing {
+
+// A headless backend that lets a test act just before the program receives key n (from 0).
+class HookedPlatform final : public Platform {
+ public:
+  using Hook = std::function<void()>;
+  explicit HookedPlatform(std::vector<ScriptKey> keys) : inner_(std::move(keys)) {}
+
+  void attach(const Framebuffer& fb) override { inner_.attach(fb); }
+  void present() override {}
+  std::string pollKey() override {
+    const std::size_t before = inner_.keysLeft();
+    std::string k = inner_.pollKey();
+    if (inner_.keysLeft() != before) ++taken_;
+    return k;
+  }
+  std::string waitKey() override {
+    if (inner_.keysLeft() > 0) runHook();
+    return inner_.waitKey();
+  }
+  void playTone(int f, double t) override { inner_.playTone(f, t); }
+  double now() override { return inner_.now(); }
+
+  void before(std::size_t keyIndex, Hook hook) { hooks_[keyIndex] = std::move(hook); }
+  const HeadlessPlatform& inner() const { return inner_; }
+  std::size_t taken() const { return taken_; }
+
+ private:
+  void runHook() {
+    const auto it = hooks_.find(taken_);
+    ++taken_;
+    if (it != hooks_.end()) it->second();
+  }
+
+  HeadlessPlatform inner_;
+  std::map<std::size_t, Hook> hooks_;
+  std::size_t taken_ = 0;
+};
+
+inline std::vector<ScriptKey> keysOf(std::string_view script) {
+  KeyScript parsed = parseKeyScript(script);
+  EXPECT_EQ(parsed.error, "");
+  return parsed.keys;
+}
+
+class Session {
+ public:
+  explicit Session(std::string_view script) : platform(keysOf(script)), console(platform), grapher(console) {}
+
+  // Runs until the program ends or waits with no key left; returns the exit code.
+  int run() {
+    exitCode = runProgram(grapher);
+    return exitCode;
+  }
+
+  const Framebuffer& fb() const { return console.screen.framebuffer(); }
+  GrapherState& state() { return grapher.state; }
+  const std::vector<Tone>& tones() const { return platform.inner().tones(); }
+
+  // Characters of a run of cells (UTF-8), and the glyph attribute of one cell.
+  std::string text(int row, int column, int count) const {
+    std::string out;
+    for (int c = column; c < column + count; ++c) out += readCell(fb(), row, c).character;
+    return out;
+  }
+  int attribute(int row, int column) const { return readCell(fb(), row, column).attribute; }
+  int pixel(int x, int y) const { return fb().at(x, y); }
+
+  HookedPlatform platform;
+  Console console;
+  Grapher grapher;
+  int exitCode = -1;
+};
+
+}  // namespace pelmorvian::testing
