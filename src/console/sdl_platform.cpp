@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -211,8 +212,25 @@ SdlPlatform::~SdlPlatform() = default;
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // SDL would otherwise fall back to its offscreen driver, a window nobody sees or types into.
+  const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driverChosen) {
+    const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    const bool x11 = std::getenv("DISPLAY") != nullptr;
+    if (!wayland && !x11) {
+      error = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return nullptr;
+    }
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display available (") + SDL_GetError() + ")";
+    SDL_Quit();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+    error = "no display available (only SDL's " + driver + " driver)";
     SDL_Quit();
     return nullptr;
   }

@@ -1,0 +1,74 @@
+#!/bin/sh
+# The real window under Xvfb: typed keys give the headless picture, F8 "y" ends with 0,
+# and without a display the program says so in one line and exits with 1.
+set -u
+binary="$1"
+compare="$2"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
+  exit 1
+}
+unset XMODIFIERS WAYLAND_DISPLAY
+
+# No display at all.
+env -u DISPLAY "$binary" --mute >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+rc=$?
+[ "$rc" -eq 1 ] || fail "without a display the exit code is $rc, not 1"
+[ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "without a display stderr is not one line: $(cat "$work/nodisplay.err")"
+
+display=91
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+i=0
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+  i=$((i + 1)); [ "$i" -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+done
+
+"$binary" --headless --keys '{F9}{F8}ab' --screenshot "$work/headless.png" || fail "headless run failed"
+
+"$binary" --scale 1 --mute >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+window=""
+i=0
+while [ -z "$window" ]; do
+  window="$(xdotool search --name '^Pelmorvian Function Grapher$' 2>/dev/null | head -n 1)"
+  i=$((i + 1)); [ "$i" -gt 100 ] && fail "no window appeared"; sleep 0.1
+done
+xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+sleep 0.2
+xdotool key F9 F8
+xdotool type ab
+
+# The window presents when the program next waits; give it a moment.
+i=0
+until xwd -id "$window" -silent >"$work/window.xwd" 2>/dev/null && "$compare" "$work/window.xwd" "$work/headless.png" 2>"$work/compare.err"; do
+  i=$((i + 1))
+  if [ "$i" -gt 50 ]; then cat "$work/compare.err" >&2; fail "the window does not match the headless screenshot"; fi
+  sleep 0.1
+done
+
+xdotool key BackSpace BackSpace
+xdotool type y
+xdotool key Return
+i=0
+while kill -0 "$app_pid" 2>/dev/null; do
+  i=$((i + 1)); [ "$i" -gt 100 ] && fail "F8 y did not end the program"; sleep 0.1
+done
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ "$rc" -eq 0 ] || fail "exit code $rc after F8 y"
+[ ! -s "$work/app.out" ] || fail "unexpected output: $(cat "$work/app.out")"
+echo "window matches the headless screenshot; F8 y ended with 0"

@@ -1,0 +1,76 @@
+// Compares a window captured by xwd with a headless palette screenshot, pixel for pixel.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/png_io.h"
+
+namespace {
+
+std::uint32_t be32(const std::vector<unsigned char>& d, std::size_t at) {
+  return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) | (std::uint32_t{d[at + 2]} << 8) | d[at + 3];
+}
+
+int shiftOf(std::uint32_t mask) {
+  int s = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++s;
+  }
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: xwd_compare WINDOW.xwd HEADLESS.png\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto png = pelmorvian::readPalettePng(argv[2]);
+  if (d.size() < 100 || !png) {
+    std::fprintf(stderr, "xwd_compare: cannot read the inputs\n");
+    return 2;
+  }
+  const std::uint32_t headerSize = be32(d, 0), format = be32(d, 8), width = be32(d, 16), height = be32(d, 20);
+  const std::uint32_t byteOrder = be32(d, 28), bitsPerPixel = be32(d, 44), bytesPerLine = be32(d, 48);
+  const std::uint32_t red = be32(d, 56), green = be32(d, 60), blue = be32(d, 64), colours = be32(d, 76);
+  if (format != 2 || bitsPerPixel != 32) {
+    std::fprintf(stderr, "xwd_compare: expected a 32-bit ZPixmap\n");
+    return 2;
+  }
+  if (width != static_cast<std::uint32_t>(png->width) || height != static_cast<std::uint32_t>(png->height)) {
+    std::fprintf(stderr, "xwd_compare: window is %ux%u, screenshot %dx%d\n", width, height, png->width, png->height);
+    return 1;
+  }
+  const std::size_t data = headerSize + std::size_t{colours} * 12;
+  if (d.size() < data + std::size_t{bytesPerLine} * height) {
+    std::fprintf(stderr, "xwd_compare: the capture is truncated\n");
+    return 2;
+  }
+  long mismatches = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = data + std::size_t{y} * bytesPerLine + std::size_t{x} * 4;
+      const std::uint32_t v = byteOrder == 0 ? (std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) |
+                                                (std::uint32_t{d[at + 2]} << 16) | (std::uint32_t{d[at + 3]} << 24))
+                                             : be32(d, at);
+      const unsigned r = (v & red) >> shiftOf(red), g = (v & green) >> shiftOf(green), b = (v & blue) >> shiftOf(blue);
+      const auto& want = png->palette[png->pixels[std::size_t{y} * width + x]];
+      if (r != want[0] || g != want[1] || b != want[2]) {
+        if (mismatches < 5) {
+          std::fprintf(stderr, "pixel %u,%u: window %u,%u,%u, screenshot %u,%u,%u\n", x, y, r, g, b, want[0], want[1],
+                       want[2]);
+        }
+        ++mismatches;
+      }
+    }
+  }
+  if (mismatches != 0) std::fprintf(stderr, "xwd_compare: %ld pixels differ\n", mismatches);
+  return mismatches == 0 ? 0 : 1;
+}
