@@ -2,6 +2,7 @@
 #include "console/key_script.h"
 
 #include <array>
+#include <initializer_list>
 #include <cstdio>
 #include <utility>
 
@@ -50,7 +51,14 @@ std::uint64_t afterCount(std::string_view name) {
   return n <= kMaxAfter ? n : 0;
 }
 
-std::string at(std::size_t position) { return " at character " + std::to_string(position); }
+// Joins pieces of a message (GCC 12 misreports "literal" + std::string chains).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out.append(p);
+  return out;
+}
+
+std::string at(std::size_t position) { return cat({" at character ", std::to_string(position)}); }
 
 }  // namespace
 
@@ -72,7 +80,7 @@ KeyScript parseKeyScript(std::string_view s) {
   while (pos < s.size()) {
     const std::size_t start = ++charIndex;
     char32_t cp = 0;
-    if (!cp437::decodeUtf8(s, pos, cp)) return fail("malformed UTF-8" + at(start));
+    if (!cp437::decodeUtf8(s, pos, cp)) return fail(cat({"malformed UTF-8", at(start)}));
     if (cp == U'\n' || cp == U'\r') continue;
     if (cp == U'{') {
       if (pos < s.size() && s[pos] == '{') {
@@ -82,20 +90,20 @@ KeyScript parseKeyScript(std::string_view s) {
         continue;
       }
       const std::size_t close = s.find('}', pos);
-      if (close == std::string_view::npos) return fail("unclosed {" + at(start));
+      if (close == std::string_view::npos) return fail(cat({"unclosed {", at(start)}));
       const std::string_view name = s.substr(pos, close - pos);
       for (std::size_t i = pos; i <= close; ++i) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++charIndex;
       }
       pos = close + 1;
       if (const std::uint64_t n = afterCount(name); n > 0) {
-        if (pendingAfter > 0) return fail("{" + std::string(name) + "} follows another {after}" + at(start));
+        if (pendingAfter > 0) return fail(cat({"{", name, "} follows another {after}", at(start)}));
         pendingAfter = n;
         afterPosition = start;
         continue;
       }
       std::string k = namedKey(name);
-      if (k.empty()) return fail("unknown key {" + std::string(name) + "}" + at(start));
+      if (k.empty()) return fail(cat({"unknown key {", name, "}", at(start)}));
       push(std::move(k));
       continue;
     }
@@ -105,12 +113,12 @@ KeyScript parseKeyScript(std::string_view s) {
       std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
       std::string shown;
       if (cp >= 0x20) cp437::appendUtf8(shown, cp);
-      return fail("character " + (shown.empty() ? std::string() : "'" + shown + "' ") + "(" + hex +
-                  ") is not in code page 437" + at(start));
+      if (!shown.empty()) shown = cat({"'", shown, "' "});
+      return fail(cat({"character ", shown, "(", hex, ") is not in code page 437", at(start)}));
     }
     push(std::string(1, static_cast<char>(code)));
   }
-  if (pendingAfter > 0) return fail("{after " + std::to_string(pendingAfter) + "} has no key after it" + at(afterPosition));
+  if (pendingAfter > 0) return fail(cat({"{after ", std::to_string(pendingAfter), "} has no key after it", at(afterPosition)}));
   return out;
 }
 

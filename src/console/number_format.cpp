@@ -70,10 +70,10 @@ std::string formatNumber(float value) {
     if (d.digits.size() <= intDigits) {
       out += d.digits + std::string(intDigits - d.digits.size(), '0');
     } else {
-      out += d.digits.substr(0, intDigits) + "." + d.digits.substr(intDigits);
+      out.append(d.digits, 0, intDigits).append(1, '.').append(d.digits, intDigits);
     }
   } else {
-    out += "." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+    out.append(1, '.').append(static_cast<std::size_t>(-d.exponent - 1), '0').append(d.digits);
   }
   out += ' ';
   return out;
