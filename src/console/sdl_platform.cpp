@@ -22,8 +22,10 @@ constexpr const char* kTitle = "Pelmorvian Function Grapher";
 // Events are pumped at most this often while the program works.
 constexpr double kPumpInterval = 0.001;
 
-// The extended key of an SDL key, or 0.
-int scanCodeOf(SDL_Keycode sym) {
+// The extended key of an SDL key, or 0. Keypad keys count only with Num Lock off: with it on
+// they type digits through text input instead.
+int scanCodeOf(SDL_Keycode sym, bool numLock) {
+  if (numLock && sym >= SDLK_KP_1 && sym <= SDLK_KP_PERIOD) return 0;
   switch (sym) {
     case SDLK_F1: return key::kF1;
     case SDLK_F2: return key::kF1 + 1;
@@ -166,7 +168,7 @@ struct SdlPlatform::Impl {
           if (!e.key.repeat) keys.emplace_back(1, enter ? key::kEnter : key::kEsc);
         } else if (sym == SDLK_BACKSPACE) {
           keys.emplace_back(1, key::kBackspace);
-        } else if (const int code = scanCodeOf(sym); code != 0) {
+        } else if (const int code = scanCodeOf(sym, (e.key.keysym.mod & KMOD_NUM) != 0); code != 0) {
           // Held arrows repeat; a held function key does not.
           const bool functionKey = code >= key::kF1 && code < key::kF1 + 10;
           if (!e.key.repeat || !functionKey) keys.push_back(key::extended(code));
