@@ -26,6 +26,7 @@ inline constexpr int kDelete = 83;
 inline std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
 inline bool isExtended(const std::string& k) { return k.size() == 2; }
 inline int scanCode(const std::string& k) { return static_cast<unsigned char>(k[1]); }
+inline bool isChar(const std::string& k, char c) { return k.size() == 1 && k[0] == c; }
 }  // namespace key
 
 class Keyboard {

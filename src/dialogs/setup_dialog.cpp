@@ -1,8 +1,105 @@
-// F1: the function set-up dialog. Asks nothing yet; the questions come with the curves.
+// F1: the function set-up dialog.
 #include "dialogs/setup_dialog.h"
 
-namespace pelmorvian {
+#include <cmath>
+#include <string_view>
 
-void setUpFunction(Grapher& /*g*/) {}
+#include "console/cp437.h"
+#include "panels/side_panel.h"
+
+namespace pelmorvian {
+namespace {
+
+bool isTypeName(std::string_view t) {
+  return t == "SIN" || t == "COS" || t == "TAN" || t == "CSC" || t == "SEC" || t == "COT";
+}
+
+// The tone after every answer to a function question, and the one after an accepted answer.
+void answered(Grapher& g) { g.speaker.sound(800, 1); }
+void accepted(Grapher& g) { g.speaker.sound(1000, 1); }
+
+// Asks at the place until the answer passes, with the tones of a function question.
+template <typename Accept>
+float askReal(Grapher& g, int row, int column, std::string_view prompt, Accept ok) {
+  for (;;) {
+    g.screen.locate(row, column);
+    const float v = g.lineInput.inputReal(prompt);
+    answered(g);
+    if (ok(v)) {
+      accepted(g);
+      return v;
+    }
+  }
+}
+
+}  // namespace
+
+void readFunctionType(Grapher& g, float slotNumber, float column) {
+  for (;;) {
+    g.screen.locate(27, column);
+    g.screen.spaces(25);
+    g.screen.locate(27, column);
+    std::string t = g.lineInput.inputText("FUNCTION TYPE:"_cp);
+    for (char& c : t) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    answered(g);
+    if (isTypeName(t)) {
+      slot(g.state, slotNumber).type = t;
+      accepted(g);
+      return;
+    }
+  }
+}
+
+void setUpFunction(Grapher& g) {
+  Screen& s = g.screen;
+  GrapherState& st = g.state;
+  s.color(10);
+  s.locate(26, 10);
+  if (st.colorSet > 0) {
+    s.printLine("SECONDARY FUNCTION:"_cp);
+    st.currentFunction = 2;
+    g.speaker.sound(100, 4);
+    s.color(12);
+    s.locate(27, 8);
+    s.printLine("DO YOU WANT SECONDARY FUNCTION TO BE"_cp);
+    s.locate(28, 8);
+    const std::string answer = g.lineInput.inputText("LINKED WITH THE PRIMARY ONE (Y/N)?"_cp);
+    if (answer == "Y" || answer == "y") {
+      st.link = 1;
+    } else {
+      st.link = 0;
+      st.currentFunction = 1;
+      s.color(10);
+      s.locate(26, 10);
+      s.printLine("PRIMARY FUNCTION:     "_cp);
+    }
+    showStatus(g);
+    s.color(0);
+    s.locate(27, 1);
+    s.printLine("████████████████████████████████████████████████████████"_cp);
+    s.print("████████████████████████████████████████████████████████"_cp);
+  } else {
+    s.printLine("PRIMARY FUNCTION:"_cp);
+    st.currentFunction = 1;
+  }
+
+  s.color(15);
+  const float n = st.currentFunction;
+  FunctionSlot& f = slot(st, n);
+  readFunctionType(g, n, 2);
+  f.amplitude = askReal(g, 27, 24, "AMPLITUDE:"_cp, [](float v) { return std::fabs(v) > 0; });
+  f.period = askReal(g, 27, 42, "PERIOD:"_cp, [](float v) { return v > 0; });
+  s.locate(28, 2);
+  const auto [h, v] = g.lineInput.inputTwoReals("HORIZ. & VERT. SHIFT:"_cp);
+  f.hShift = h;
+  f.vShift = v;
+  answered(g);
+  accepted(g);
+  if (st.currentFunction == 1) {
+    st.colorSet = askReal(g, 28, 35, "COLOR SET (1-6):"_cp, [](float c) { return c > 0 && c < 7; });
+  }
+}
 
 }  // namespace pelmorvian

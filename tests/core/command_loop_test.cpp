@@ -61,7 +61,9 @@ TEST(StartupTest, StateStartsAsSpecifiedAndAttribute6IsRecoloured) {
   EXPECT_EQ(st.graphArea.centreY, 179.5f);
   EXPECT_EQ(s.fb().palette[6], (Rgb6{42, 42, 0}));
   for (int a = 0; a < 16; ++a) {
-    if (a != 6) EXPECT_EQ(s.fb().palette[static_cast<std::size_t>(a)], defaultPaletteEntry(a)) << a;
+    if (a != 6) {
+      EXPECT_EQ(s.fb().palette[static_cast<std::size_t>(a)], defaultPaletteEntry(a)) << a;
+    }
   }
   EXPECT_EQ(s.console.screen.textAttribute(), 14);
 }
@@ -144,7 +146,9 @@ TEST(CommandLoopTest, F5BlackensTheGraphAndMarkerStripAndRedrawsTheFrame) {
   };
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      if (!inLegend(x, y)) ASSERT_EQ(s.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
+      if (!inLegend(x, y)) {
+        ASSERT_EQ(s.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
+      }
     }
   }
   expectCommandBar(s);

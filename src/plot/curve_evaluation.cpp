@@ -1,0 +1,86 @@
+// Curve evaluation. Intermediates stay long double; what is stored is rounded to single.
+#include "plot/curve_evaluation.h"
+
+#include <cmath>
+
+namespace pelmorvian {
+namespace {
+
+enum class Kind { kSin, kCos, kTan, kCsc, kSec, kCot, kNone };
+
+Kind kindOf(std::string_view type) {
+  if (type == "SIN") return Kind::kSin;
+  if (type == "COS") return Kind::kCos;
+  if (type == "TAN") return Kind::kTan;
+  if (type == "CSC") return Kind::kCsc;
+  if (type == "SEC") return Kind::kSec;
+  if (type == "COT") return Kind::kCot;
+  return Kind::kNone;
+}
+
+bool isWhole(long double q) { return std::floor(q) == q; }
+
+}  // namespace
+
+float degreesPerRadian() {
+  const float pi = 3.1415927f;
+  return static_cast<float>(360.0L / (static_cast<long double>(pi) * 2));
+}
+
+SampleGrid makeSampleGrid(float density, const GraphArea& area) {
+  SampleGrid g;
+  g.firstX = -720;
+  g.lastX = 720;
+  g.xStep = static_cast<float>(1.0L / density);
+  g.firstPixelX = area.left;
+  g.pixelStep = static_cast<float>((static_cast<long double>(area.right) - area.left) /
+                                   (static_cast<long double>(density) * 1440));
+  return g;
+}
+
+CurveCoefficients makeCurveCoefficients(const FunctionSlot& slot, const GraphArea& area) {
+  const long double height = static_cast<long double>(area.bottom) - area.top;
+  CurveCoefficients c;
+  c.angleFactor = static_cast<float>(360.0L / slot.period);
+  c.amplitudePixels = static_cast<float>(height * slot.amplitude / 8);
+  c.offsetPixels = static_cast<float>(height * slot.vShift / 8);
+  c.hShift = slot.hShift;
+  return c;
+}
+
+float evaluateSample(const CurveCoefficients& c, std::string_view type, float x, float dpr) {
+  const long double theta = static_cast<long double>(c.angleFactor) * x + c.hShift;
+  const long double r = theta / dpr;
+  const long double b = c.amplitudePixels;
+  const long double a = c.offsetPixels;
+  // A pole of the reciprocal is marked by the graph's bottom as offset: never visible.
+  constexpr float kPole = 359;
+  long double s = 0;
+  switch (kindOf(type)) {
+    case Kind::kSin: s = std::sin(r) * b + a; break;
+    case Kind::kCos: s = std::cos(r) * b + a; break;
+    case Kind::kTan: s = std::tan(r) * b + a; break;
+    case Kind::kCsc:
+      if (isWhole(theta / 180)) return kPole;
+      s = (1 / std::sin(r)) * b + a;
+      break;
+    case Kind::kSec:
+      if (isWhole((theta - 90) / 180)) return kPole;
+      s = (1 / std::cos(r)) * b + a;
+      break;
+    case Kind::kCot:
+      if (isWhole(theta / 180)) return kPole;
+      s = (1 / std::tan(r)) * b + a;
+      break;
+    case Kind::kNone: return std::nanf("");
+  }
+  return static_cast<float>(s);
+}
+
+int sampleCount(const SampleGrid& grid) {
+  int n = 0;
+  for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) ++n;
+  return n;
+}
+
+}  // namespace pelmorvian

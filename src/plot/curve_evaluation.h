@@ -1,0 +1,49 @@
+// The arithmetic of a plot: the sample grid, a function's coefficients in pixels, its value per sample.
+#pragma once
+
+#include <string_view>
+
+#include "core/grapher_state.h"
+
+namespace pelmorvian {
+
+// 360 / (2 pi) with pi the single 3.1415927: exactly 57.2957763671875.
+float degreesPerRadian();
+
+struct SampleGrid {
+  float firstX = 0;       // degrees
+  float lastX = 0;        // degrees, inclusive
+  float xStep = 0;        // degrees per sample
+  float firstPixelX = 0;  // pixel column of the first sample
+  float pixelStep = 0;    // pixel columns per sample
+};
+
+// Requires density > 0.
+SampleGrid makeSampleGrid(float density, const GraphArea& area);
+
+struct CurveCoefficients {
+  float angleFactor = 0;      // c = 360 / period
+  float amplitudePixels = 0;  // b in pixels
+  float offsetPixels = 0;     // a in pixels
+  float hShift = 0;           // degrees
+};
+
+// Requires period != 0. A product beyond the range of a single is held as an infinity.
+CurveCoefficients makeCurveCoefficients(const FunctionSlot& slot, const GraphArea& area);
+
+// The function's value at x degrees as pixels above the horizontal axis; 359 at a pole of the
+// reciprocal functions. May be an infinity or NaN for extreme parameters, which are never visible.
+float evaluateSample(const CurveCoefficients& c, std::string_view type, float x, float degreesPerRadian);
+
+inline bool isVisible(float s, const GraphArea& area) {
+  return s >= -area.centreY && s <= area.centreY;  // false for NaN
+}
+
+inline long double screenY(float s, const GraphArea& area) {
+  return static_cast<long double>(area.centreY) - s;
+}
+
+// Samples of the grid: positions from firstX while <= lastX, accumulated in single precision.
+int sampleCount(const SampleGrid& grid);
+
+}  // namespace pelmorvian
