@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 TESTS ?= ON
 
-.PHONY: run test build configure deps-run deps-test clean
+.PHONY: run test bench build configure deps-run deps-test clean
 
 run: deps-run
 	$(MAKE) build TESTS=OFF
@@ -13,6 +13,10 @@ run: deps-run
 test: deps-test
 	$(MAKE) build TESTS=ON
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: deps-test
+	$(MAKE) build TESTS=ON
+	./$(BUILD)/bench/plot_bench
 
 deps-run:
 	scripts/install-deps run

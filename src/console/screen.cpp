@@ -19,19 +19,23 @@ constexpr int kMaxY = kScreenHeight - 1;
 // Beyond this radius the outline is traced per visible column and row instead.
 constexpr long double kTracedRadius = 2048;
 
-// Nearest whole value, ties to even; NaN and infinities have none.
+// Nearest whole value, ties to even (the default rounding mode); NaN and infinities have none.
 std::optional<long double> roundCoordinate(long double v) {
   if (!std::isfinite(v)) return std::nullopt;
-  return std::nearbyintl(v);
+  return std::rint(v);
 }
 
 // A real used as a row, column, attribute or count, rounded and range-checked.
 int checkedInt(double v, int low, int high) {
   if (!(v >= low - 1.0 && v <= high + 1.0)) illegalFunctionCall();
-  const double r = std::nearbyint(v);
+  const double r = std::rint(v);
   if (r < low || r > high) illegalFunctionCall();
   return static_cast<int>(r);
 }
+
+// A whole value known to lie well within the int range. Going through double keeps the x87 unit
+// from switching its rounding mode for the conversion, which costs more than the drawing.
+int whole(long double v) { return static_cast<int>(static_cast<double>(v)); }
 
 std::uint8_t checkedAttribute(double attribute) {
   return static_cast<std::uint8_t>(checkedInt(attribute, 0, kAttributes - 1));
@@ -146,7 +150,7 @@ void Screen::plotInt(long long x, long long y, std::uint8_t attribute) {
 
 void Screen::plot(long double x, long double y, std::uint8_t attribute) {
   if (!(x >= 0 && x <= kMaxX && y >= 0 && y <= kMaxY)) return;
-  plotInt(static_cast<long long>(x), static_cast<long long>(y), attribute);
+  plotInt(whole(x), whole(y), attribute);
 }
 
 void Screen::pset(long double x, long double y, double attribute) {
@@ -167,15 +171,20 @@ void Screen::line(long double x1, long double y1, long double x2, long double y2
     plot(*ax, *ay, a);
     return;
   }
+  // Plot bars and axes are vertical or horizontal: fill those directly.
+  if (dx == 0 || dy == 0) {
+    fillRounded(*ax, *ay, *bx, *by, a);
+    return;
+  }
   // Only the major coordinates on the screen are walked, so the cost never exceeds 640 steps.
   if (std::fabs(dx) >= std::fabs(dy)) {
     const long double lo = std::max(std::min(*ax, *bx), 0.0L);
     const long double hi = std::min(std::max(*ax, *bx), static_cast<long double>(kMaxX));
-    for (long double x = lo; x <= hi; x += 1) plot(x, std::nearbyintl(*ay + (x - *ax) * dy / dx), a);
+    for (long double x = lo; x <= hi; x += 1) plot(x, std::rint(*ay + (x - *ax) * dy / dx), a);
   } else {
     const long double lo = std::max(std::min(*ay, *by), 0.0L);
     const long double hi = std::min(std::max(*ay, *by), static_cast<long double>(kMaxY));
-    for (long double y = lo; y <= hi; y += 1) plot(std::nearbyintl(*ax + (y - *ay) * dx / dy), y, a);
+    for (long double y = lo; y <= hi; y += 1) plot(std::rint(*ax + (y - *ay) * dx / dy), y, a);
   }
 }
 
@@ -191,15 +200,23 @@ void Screen::fillBox(long double x1, long double y1, long double x2, long double
   const auto ax = roundCoordinate(x1), ay = roundCoordinate(y1);
   const auto bx = roundCoordinate(x2), by = roundCoordinate(y2);
   if (!ax || !ay || !bx || !by) return;
-  const long double left = std::max(std::min(*ax, *bx), 0.0L);
-  const long double right = std::min(std::max(*ax, *bx), static_cast<long double>(kMaxX));
-  const long double top = std::max(std::min(*ay, *by), 0.0L);
-  const long double bottom = std::min(std::max(*ay, *by), static_cast<long double>(kMaxY));
+  fillRounded(*ax, *ay, *bx, *by, a);
+}
+
+void Screen::fillRounded(long double x1, long double y1, long double x2, long double y2, std::uint8_t a) {
+  const long double left = std::max(std::min(x1, x2), 0.0L);
+  const long double right = std::min(std::max(x1, x2), static_cast<long double>(kMaxX));
+  const long double top = std::max(std::min(y1, y2), 0.0L);
+  const long double bottom = std::min(std::max(y1, y2), static_cast<long double>(kMaxY));
   if (left > right || top > bottom) return;
-  const auto l = static_cast<std::size_t>(left), r = static_cast<std::size_t>(right);
-  for (auto y = static_cast<std::size_t>(top); y <= static_cast<std::size_t>(bottom); ++y) {
-    std::memset(&fb_.pixels[y * kScreenWidth + l], a, r - l + 1);
+  const auto l = static_cast<std::size_t>(whole(left)), r = static_cast<std::size_t>(whole(right));
+  const auto t = static_cast<std::size_t>(whole(top)), b = static_cast<std::size_t>(whole(bottom));
+  std::uint8_t* p = &fb_.pixels[t * kScreenWidth + l];
+  if (l == r) {  // a connection bar: one column
+    for (std::size_t y = t; y <= b; ++y, p += kScreenWidth) *p = a;
+    return;
   }
+  for (std::size_t y = t; y <= b; ++y, p += kScreenWidth) std::memset(p, a, r - l + 1);
 }
 
 void Screen::circle(long double x, long double y, long double radius, double attribute) {
@@ -210,8 +227,8 @@ void Screen::circle(long double x, long double y, long double radius, double att
   if (cx + r < 0 || cx - r > kMaxX || cy + r < 0 || cy - r > kMaxY) return;
   if (r <= kTracedRadius) {
     // Midpoint circle; the centre is within reach of the screen here, so it fits the integers.
-    const auto icx = static_cast<long long>(cx), icy = static_cast<long long>(cy);
-    long long px = static_cast<long long>(r), py = 0, err = 1 - px;
+    const long long icx = whole(cx), icy = whole(cy);
+    long long px = whole(r), py = 0, err = 1 - px;
     while (px >= py) {
       plotInt(icx + px, icy + py, a);
       plotInt(icx - px, icy + py, a);
@@ -235,15 +252,15 @@ void Screen::circle(long double x, long double y, long double radius, double att
     const long double d = sx - cx;
     if (std::fabs(d) > r) continue;
     const long double h = std::sqrt(r * r - d * d);
-    plot(sx, std::nearbyintl(cy - h), a);
-    plot(sx, std::nearbyintl(cy + h), a);
+    plot(sx, std::rint(cy - h), a);
+    plot(sx, std::rint(cy + h), a);
   }
   for (int sy = 0; sy <= kMaxY; ++sy) {
     const long double d = sy - cy;
     if (std::fabs(d) > r) continue;
     const long double w = std::sqrt(r * r - d * d);
-    plot(std::nearbyintl(cx - w), sy, a);
-    plot(std::nearbyintl(cx + w), sy, a);
+    plot(std::rint(cx - w), sy, a);
+    plot(std::rint(cx + w), sy, a);
   }
 }
 
@@ -255,7 +272,7 @@ void Screen::paint(long double x, long double y, double attribute) {
     return fb_.pixels[static_cast<std::size_t>(cy) * kScreenWidth + static_cast<std::size_t>(cx)];
   };
   // Span fill with an explicit stack: each pushed seed starts a run, so work is bounded by the screen.
-  std::vector<std::pair<int, int>> seeds{{static_cast<int>(*px), static_cast<int>(*py)}};
+  std::vector<std::pair<int, int>> seeds{{whole(*px), whole(*py)}};
   while (!seeds.empty()) {
     const auto [sx, sy] = seeds.back();
     seeds.pop_back();

@@ -55,6 +55,8 @@ class Screen {
   void drawCell(int row, int column, std::uint8_t code);
   void plot(long double x, long double y, std::uint8_t attribute);
   void plotInt(long long x, long long y, std::uint8_t attribute);
+  // Fills the rectangle between corners already rounded, clipped to the screen.
+  void fillRounded(long double x1, long double y1, long double x2, long double y2, std::uint8_t attribute);
   void scrollUp();
 
   Framebuffer fb_;

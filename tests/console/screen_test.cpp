@@ -248,8 +248,12 @@ TEST_F(ScreenTest, PaintInsideACircleFillsTheDiscOnly) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const double d = std::hypot(x - 100, y - 100);
-      if (d < 19.5) ASSERT_EQ(pixel(x, y), 15) << x << "," << y;
-      if (d > 20.5) ASSERT_NE(pixel(x, y), 15) << x << "," << y;
+      if (d < 19.5) {
+        ASSERT_EQ(pixel(x, y), 15) << x << "," << y;
+      }
+      if (d > 20.5) {
+        ASSERT_NE(pixel(x, y), 15) << x << "," << y;
+      }
     }
   }
   EXPECT_GT(count(15), outline);
