@@ -310,5 +310,36 @@ TEST(PlotThroughLoopTest, LinkedSecondaryInAFractionalSetDrawsBarsInTheRoundedSe
   EXPECT_EQ(s.pixel(360, 135), 2);
 }
 
+TEST(PlotThroughLoopTest, EscHeldBackStopsTheNewPlot) {
+  Session s("{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}{after 200}{Esc}");
+  s.run();
+  EXPECT_EQ(s.tones().back(), (Tone{100, 4}));
+  EXPECT_NE(s.state().primarySamples[199], 0);
+  EXPECT_EQ(s.state().primarySamples[200], 0);
+  EXPECT_EQ(s.platform.inner().keysLeft(), 0u);
+}
+
+TEST(PlotThroughLoopTest, TheDialogsExtremesPlotAndShowWithoutFault) {
+  Session s("{F1}sin{Enter}3e38{Enter}1e-30{Enter}1e30,1e30{Enter}6{Enter}"
+            "{F1}y{Enter}csc{Enter}-3e38{Enter}1e-30{Enter}-1e30,-1e30{Enter}");
+  s.platform.before(29, [&] {  // the link answer, within the second dialog
+    s.state().connection = 1;
+    s.state().summation = 1;
+  });
+  s.run();
+  EXPECT_EQ(s.state().currentFunction, 2);
+  EXPECT_EQ(s.text(6, 2, 7), " 3E+38 ");
+  EXPECT_EQ(s.text(7, 2, 7), "-3E+38 ");
+  EXPECT_EQ(s.text(9, 2, 7), " 1E-30 ");
+  EXPECT_EQ(s.text(12, 2, 7), " 1E+30 ");
+  EXPECT_EQ(s.text(16, 2, 7), "-1E+30 ");
+  // Neither curve is visible anywhere on the graph.
+  int dots = 0;
+  for (int y = 0; y <= 359; ++y) {
+    for (int x = 120; x <= 639; ++x) dots += s.pixel(x, y) == 6;
+  }
+  EXPECT_EQ(dots, 0);
+}
+
 }  // namespace
 }  // namespace pelmorvian
