@@ -1,8 +1,117 @@
-// F7: the function edit dialog. Edits nothing yet.
+// F7: the function edit dialog.
 #include "dialogs/edit_dialog.h"
 
-namespace pelmorvian {
+#include "console/cp437.h"
+#include "dialogs/function_questions.h"
+#include "dialogs/setup_dialog.h"
+#include "panels/command_bar.h"
 
-void editFunction(Grapher& /*g*/) {}
+namespace pelmorvian {
+namespace {
+
+void noFunctionError(Grapher& g) {
+  Screen& s = g.screen;
+  g.speaker.sound(100, 4);
+  s.color(12);
+  s.locate(27, 5);
+  s.printLine("ERROR!  NO FUNCTION HAS BEEN DEFINED YET.  USE"_cp);
+  s.locate(28, 5);
+  s.print("'"_cp);
+  s.color(15);
+  s.print("SET UP A FUNCTION"_cp);
+  s.color(12);
+  s.printLine("' FIRST.    PRESS ESC."_cp);
+  while (!key::isChar(g.keyboard.wait(), key::kEsc)) {
+  }
+}
+
+void showChoice(Screen& s, float slotNumber) {
+  s.locate(28, 40);
+  s.color(slotNumber == 1 ? 15 : 8);
+  s.printNumber(1, false);
+  s.print("       "_cp);
+  s.color(slotNumber == 2 ? 15 : 8);
+  s.printNumber(2, true);
+}
+
+// With a linked secondary: Right and Left switch between 1 and 2, Enter confirms.
+float chooseFunction(Grapher& g) {
+  Screen& s = g.screen;
+  s.printLine("   USE ARROWS TO CHOOSE FUNCTION"_cp);
+  s.print("   TO EDIT.  "_cp);
+  s.print("◄─┘"_cp);
+  s.printLine(" WHEN DONE."_cp);
+  s.locate(28, 40);
+  s.color(15);
+  s.printNumber(1, false);
+  s.print("       "_cp);
+  s.printNumber(2, true);
+  float slotNumber = g.state.currentFunction;
+  for (;;) {
+    showChoice(s, slotNumber);
+    std::string k;
+    do {
+      k = g.keyboard.wait();
+    } while (!key::isChar(k, key::kEnter) && !key::isExtended(k));
+    if (!key::isExtended(k)) return slotNumber;
+    if (key::scanCode(k) == key::kRight) slotNumber += 1;
+    if (key::scanCode(k) == key::kLeft) slotNumber -= 1;
+    if (slotNumber < 1) slotNumber = 2;
+    if (slotNumber > 2) slotNumber = 1;
+  }
+}
+
+}  // namespace
+
+void editFunction(Grapher& g) {
+  Screen& s = g.screen;
+  GrapherState& st = g.state;
+  s.color(7);
+  s.locate(27, 1);
+  if (st.functions[1].type.empty()) {
+    noFunctionError(g);
+    return;
+  }
+  float slotNumber = 1;
+  if (st.currentFunction == 2) slotNumber = chooseFunction(g);
+
+  clearMessageArea(g);
+  s.color(7);
+  s.locate(26, 20);
+  s.printLine("WHAT DO YOU WANT TO EDIT?"_cp);
+  s.locate(27, 2);
+  s.printLine("1.  FUNCTION TYPE  2.  AMPLITUDE    3.  PERIOD"_cp);
+  s.locate(28, 2);
+  s.print("4.  H & V SHIFT    5.  COLOR"_cp);
+  s.color(15);
+  float choice = 0;
+  do {
+    s.locate(28, 40);
+    choice = g.lineInput.inputReal("CHOOSE:"_cp);
+  } while (!(choice >= 1 && choice <= 5));
+
+  clearMessageArea(g);
+  s.locate(27, 10);
+  s.color(15);
+  FunctionSlot& f = slot(st, slotNumber);
+  if (choice == 1) {
+    readFunctionType(g, slotNumber, 10);
+  } else if (choice == 2) {
+    f.amplitude = askReal(g, 27, 10, "AMPLITUDE:"_cp, isAmplitude);
+  } else if (choice == 3) {
+    // An accepted period is marked by the 800 Hz tone alone.
+    f.period = askReal(g, 27, 10, "PERIOD:"_cp, isPeriod, false);
+  } else if (choice == 4) {
+    s.locate(27, 10);
+    const auto [h, v] = g.lineInput.inputTwoReals("HORIZ. & VERT. SHIFT"_cp);
+    f.hShift = h;
+    f.vShift = v;
+    answeredTone(g);
+    acceptedTone(g);
+  } else if (choice == 5) {
+    st.colorSet = askReal(g, 27, 10, "COLOR SET:"_cp, isColorSet);
+    s.fillBox(500, 418, 614, 429, 0);
+  }
+}
 
 }  // namespace pelmorvian

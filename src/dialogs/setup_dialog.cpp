@@ -1,10 +1,10 @@
 // F1: the function set-up dialog.
 #include "dialogs/setup_dialog.h"
 
-#include <cmath>
 #include <string_view>
 
 #include "console/cp437.h"
+#include "dialogs/function_questions.h"
 #include "panels/side_panel.h"
 
 namespace pelmorvian {
@@ -12,24 +12,6 @@ namespace {
 
 bool isTypeName(std::string_view t) {
   return t == "SIN" || t == "COS" || t == "TAN" || t == "CSC" || t == "SEC" || t == "COT";
-}
-
-// The tone after every answer to a function question, and the one after an accepted answer.
-void answered(Grapher& g) { g.speaker.sound(800, 1); }
-void accepted(Grapher& g) { g.speaker.sound(1000, 1); }
-
-// Asks at the place until the answer passes, with the tones of a function question.
-template <typename Accept>
-float askReal(Grapher& g, int row, int column, std::string_view prompt, Accept ok) {
-  for (;;) {
-    g.screen.locate(row, column);
-    const float v = g.lineInput.inputReal(prompt);
-    answered(g);
-    if (ok(v)) {
-      accepted(g);
-      return v;
-    }
-  }
 }
 
 }  // namespace
@@ -43,10 +25,10 @@ void readFunctionType(Grapher& g, float slotNumber, float column) {
     for (char& c : t) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    answered(g);
+    answeredTone(g);
     if (isTypeName(t)) {
       slot(g.state, slotNumber).type = t;
-      accepted(g);
+      acceptedTone(g);
       return;
     }
   }
@@ -89,16 +71,16 @@ void setUpFunction(Grapher& g) {
   const float n = st.currentFunction;
   FunctionSlot& f = slot(st, n);
   readFunctionType(g, n, 2);
-  f.amplitude = askReal(g, 27, 24, "AMPLITUDE:"_cp, [](float v) { return std::fabs(v) > 0; });
-  f.period = askReal(g, 27, 42, "PERIOD:"_cp, [](float v) { return v > 0; });
+  f.amplitude = askReal(g, 27, 24, "AMPLITUDE:"_cp, isAmplitude);
+  f.period = askReal(g, 27, 42, "PERIOD:"_cp, isPeriod);
   s.locate(28, 2);
   const auto [h, v] = g.lineInput.inputTwoReals("HORIZ. & VERT. SHIFT:"_cp);
   f.hShift = h;
   f.vShift = v;
-  answered(g);
-  accepted(g);
+  answeredTone(g);
+  acceptedTone(g);
   if (st.currentFunction == 1) {
-    st.colorSet = askReal(g, 28, 35, "COLOR SET (1-6):"_cp, [](float c) { return c > 0 && c < 7; });
+    st.colorSet = askReal(g, 28, 35, "COLOR SET (1-6):"_cp, isColorSet);
   }
 }
 

@@ -292,14 +292,16 @@ TEST(CommandLoopTest, ReplotsClearTheGraphOnlyWhenAFunctionIsThere) {
     float currentFunction;
     bool clears;
   };
-  for (const Case c : {Case{"{F2}", "", 1, false}, Case{"{F7}", "", 1, false}, Case{"{F3}", "", 1, false},
-                       Case{"{F2}", "SIN", 1, true}, Case{"{F7}", "COS", 2, true},
-                       Case{"{F3}", "SIN", 1, false}, Case{"{F4}", "SIN", 1, false},
-                       Case{"{F3}", "SIN", 2, true}, Case{"{F4}", "TAN", 2, true}}) {
+  for (const Case c :
+       {Case{"{F2}{Enter}", "", 1, false}, Case{"{F7}{Esc}", "", 1, false}, Case{"{F3}{Enter}", "", 1, false},
+        Case{"{F2}{Enter}", "SIN", 1, true}, Case{"{F7}{Enter}2.5{Enter}", "COS", 2, true},
+        Case{"{F3}{Enter}", "SIN", 1, false}, Case{"{F4}{Right}{Enter}", "SIN", 1, false},
+        Case{"{F3}{Enter}", "SIN", 2, true}, Case{"{F4}{Enter}", "TAN", 2, true}}) {
     Session s(c.key);
     s.platform.before(0, [&] {
       scribble(s);
-      s.state().functions[1].type = c.primary;
+      s.state().functions[1] = {c.primary, 1, 360, 0, 0};
+      if (c.currentFunction == 2) s.state().functions[2] = {"COS", 1, 360, 0, 0};
       s.state().currentFunction = c.currentFunction;
       s.state().link = c.currentFunction == 2 ? 1 : 0;
       s.state().colorSet = *c.primary ? 1 : 0;

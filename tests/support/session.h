@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <string_view>
@@ -74,12 +75,23 @@ class Session {
   const std::vector<Tone>& tones() const { return platform.inner().tones(); }
 
   // Characters of a run of cells (UTF-8), and the glyph attribute of one cell.
-  std::string text(int row, int column, int count) const {
+  static std::string text(const Framebuffer& f, int row, int column, int count) {
     std::string out;
-    for (int c = column; c < column + count; ++c) out += readCell(fb(), row, c).character;
+    for (int c = column; c < column + count; ++c) out += readCell(f, row, c).character;
     return out;
   }
-  int attribute(int row, int column) const { return readCell(fb(), row, column).attribute; }
+  static int attribute(const Framebuffer& f, int row, int column) { return readCell(f, row, column).attribute; }
+  std::string text(int row, int column, int count) const { return text(fb(), row, column, count); }
+  int attribute(int row, int column) const { return attribute(fb(), row, column); }
+
+  // The screen as it stands just before key n (from 0) is taken; filled in by run().
+  std::shared_ptr<Framebuffer> captureBefore(std::size_t keyIndex) {
+    auto shot = std::make_shared<Framebuffer>();
+    platform.before(keyIndex, [this, shot] { *shot = fb(); });
+    return shot;
+  }
+  // The same, just before the last key of the script.
+  std::shared_ptr<Framebuffer> captureBeforeLastKey() { return captureBefore(platform.inner().keysLeft() - 1); }
   int pixel(int x, int y) const { return fb().at(x, y); }
 
   HookedPlatform platform;

@@ -1,0 +1,33 @@
+// What the set-up and edit dialogs share: numeric questions with their tones.
+#pragma once
+
+#include <string_view>
+
+#include "core/grapher.h"
+
+namespace pelmorvian {
+
+// The tone after every answer to a function question, and the one after an accepted answer.
+inline void answeredTone(Grapher& g) { g.speaker.sound(800, 1); }
+inline void acceptedTone(Grapher& g) { g.speaker.sound(1000, 1); }
+
+// Asks at the place until ok(answer) holds, with the 800 Hz tone after every answer and,
+// when acceptTone, the 1000 Hz tone after the accepted one.
+template <typename Accept>
+float askReal(Grapher& g, int row, int column, std::string_view prompt, Accept ok, bool acceptTone = true) {
+  for (;;) {
+    g.screen.locate(row, column);
+    const float v = g.lineInput.inputReal(prompt);
+    answeredTone(g);
+    if (ok(v)) {
+      if (acceptTone) acceptedTone(g);
+      return v;
+    }
+  }
+}
+
+inline bool isAmplitude(float v) { return v != 0; }
+inline bool isPeriod(float v) { return v > 0; }
+inline bool isColorSet(float v) { return v > 0 && v < 7; }
+
+}  // namespace pelmorvian
