@@ -1,0 +1,163 @@
+// The replot rules after F2, F3, F4 and F7, and clear all after a full session.
+#include <gtest/gtest.h>
+
+#include "panels/command_bar.h"
+#include "panels/graph_frame.h"
+#include "panels/side_panel.h"
+#include "plot/plot_pass.h"
+#include "support/session.h"
+
+namespace pelmorvian {
+namespace {
+
+using testing::Session;
+
+constexpr const char* kPrimary = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
+constexpr const char* kLinked = "{F1}y{Enter}cos{Enter}2{Enter}12345{Enter}10,-1{Enter}";
+
+std::size_t keys(const std::string& script) { return parseKeyScript(script).keys.size(); }
+
+int countIn(const Session& s, int attribute, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) n += s.pixel(x, y) == attribute;
+  }
+  return n;
+}
+
+TEST(ReplotTest, F2WithALinkedPairReplotsThePrimaryThenTheSecondary) {
+  const std::string setup = std::string(kPrimary) + kLinked;
+  Session s(setup + "{F2}{Right}{Enter}");
+  s.platform.before(keys(setup), [&] {
+    s.state().connection = 1;
+    s.state().summation = 1;
+  });
+  s.run();
+  EXPECT_EQ(s.state().currentFunction, 2);
+  EXPECT_EQ(s.state().density, 1.5f);
+
+  // The same screen drawn step by step: clear, primary at the new density, then secondary.
+  Session oracle("");
+  Grapher& g = oracle.grapher;
+  initialiseState(g.state);
+  g.screen.open();
+  g.screen.setPalette(6, 42, 42, 0);
+  drawGraphFrame(g);
+  drawSidePanel(g);
+  g.state.functions = s.state().functions;
+  g.state.colorSet = 3;
+  g.state.density = 1.5f;
+  g.state.connection = 1;
+  g.state.summation = 1;
+  g.state.link = 1;
+  clearGraph(g);
+  g.state.currentFunction = 1;
+  plotCurve(g);
+  g.state.currentFunction = 2;
+  plotCurve(g);
+  showStatus(g);
+  clearMessageArea(g);
+  showCommandBar(g);
+  EXPECT_EQ(oracle.state().primarySamples, s.state().primarySamples);
+  EXPECT_TRUE(oracle.fb().pixels == s.fb().pixels);
+}
+
+TEST(ReplotTest, F3WithAPrimaryAloneOnlyShowsTheFlagAndTheNextReplotRefuses) {
+  const std::string f3 = std::string(kPrimary) + "{F3}{Right}{Enter}";
+  Session s(f3 + "{F2}{Right}{Enter}{Esc}");
+  const auto afterF3 = s.captureBefore(keys(f3));
+  const auto refused = s.captureBeforeLastKey();
+  s.run();
+  // F3 left the curve alone and showed ON.
+  EXPECT_EQ(afterF3->at(395, 135), 3);
+  EXPECT_EQ(Session::text(*afterF3, 20, 3, 3), "ON ");
+  // The replot after F2 cleared the graph and refused with its message and tones.
+  EXPECT_EQ(Session::text(*refused, 27, 12, 37), "ERROR!!  LINKED FUNCTIONS SET WITHOUT");
+  EXPECT_EQ(refused->at(395, 135), 0);
+  const std::vector<Tone> last(s.tones().end() - 3, s.tones().end());
+  EXPECT_EQ(last, (std::vector<Tone>{{1100, 1}, {200, 1}, {600, 1}}));
+  EXPECT_EQ(countIn(s, 3, 81, 0, 639, 359), 0);
+  EXPECT_EQ(s.text(18, 2, 4), " 1.5");
+}
+
+TEST(ReplotTest, F4WithAPrimaryAloneLeavesTheGraph) {
+  Session s(std::string(kPrimary) + "{F4}{Left}{Enter}");
+  s.run();
+  EXPECT_EQ(s.state().summation, 1);
+  EXPECT_EQ(s.pixel(395, 135), 3);
+  EXPECT_EQ(s.pixel(548, 422), 15);
+  EXPECT_EQ(s.text(22, 3, 3), "ON ");
+}
+
+TEST(ReplotTest, EscInThePrimarysReplotLeavesTheSecondaryWithOlderSamples) {
+  const std::string setup = std::string(kPrimary) + kLinked;
+  Session s(setup + "{F2}{Right}{Enter}{after 100}{Esc}");
+  std::vector<float> older;
+  s.platform.before(keys(setup), [&] {
+    s.state().connection = 1;
+    older = s.state().primarySamples;
+  });
+  s.run();
+  const GrapherState& st = s.state();
+  EXPECT_EQ(st.currentFunction, 2);
+  EXPECT_EQ(s.tones().back(), (Tone{100, 4}));
+  // Samples 0 to 99 are the new pass's; from 100 on the density-1 pass's remain.
+  EXPECT_NE(st.primarySamples[99], older[99]);
+  for (std::size_t k = 100; k < older.size(); ++k) ASSERT_EQ(st.primarySamples[k], older[k]) << k;
+  // The secondary's pass went on to the right edge, bars and all.
+  EXPECT_GT(countIn(s, 11, 600, 0, 639, 359), 0);
+  EXPECT_EQ(countIn(s, 3, 140, 0, 639, 359) > 0, true);
+}
+
+TEST(ReplotTest, F7WithAPrimaryAloneReplotsIt) {
+  Session s(std::string(kPrimary) + "{F7}2{Enter}2{Enter}");
+  s.run();
+  EXPECT_EQ(s.pixel(395, 135), 0);  // the amplitude-1 dot at x = 90 is gone
+  EXPECT_EQ(s.pixel(395, 90), 3);   // 89.75 pixels above the axis
+  EXPECT_EQ(s.state().currentFunction, 1);
+}
+
+TEST(ReplotTest, ClearAllAfterASessionBlanksLegendColumns2To5AndResetsTheOptions) {
+  const std::string script =
+      std::string(kPrimary) + kLinked + "{F3}{Right}{Enter}{F4}{Right}{Enter}{F2}{Right}{Enter}{F6}";
+  Session s(script);
+  std::vector<float> samples;
+  s.platform.before(keys(script) - 1, [&] { samples = s.state().primarySamples; });
+  s.run();
+  const GrapherState& st = s.state();
+  EXPECT_EQ(st.currentFunction, 1);
+  EXPECT_EQ(st.colorSet, 0);
+  EXPECT_EQ(st.density, 1);
+  EXPECT_EQ(st.connection, 0);
+  EXPECT_EQ(st.summation, 0);
+  EXPECT_EQ(st.link, 0);
+  EXPECT_TRUE(st.functions[1].type.empty());
+  EXPECT_TRUE(st.functions[2].type.empty());
+  EXPECT_EQ(st.functions[2].amplitude, 2);
+  EXPECT_EQ(st.functions[2].period, 12345);
+  EXPECT_EQ(st.functions[2].hShift, 10);
+  EXPECT_EQ(st.functions[2].vShift, -1);
+  EXPECT_EQ(st.functions[1].period, 360);
+  EXPECT_EQ(st.primarySamples, samples);
+  for (const int row : {3, 4, 6, 7, 9, 10, 12, 13, 15, 16}) EXPECT_EQ(s.text(row, 2, 4), "    ") << row;
+  // " 12345 " stood from column 2: its last digits stay.
+  EXPECT_EQ(s.text(10, 1, 8), "     45 ");
+  EXPECT_EQ(s.attribute(10, 6), 3);
+  EXPECT_EQ(countIn(s, 3, 81, 0, 639, 359), 0);
+  EXPECT_EQ(countIn(s, 11, 81, 0, 639, 359), 0);
+  EXPECT_EQ(countIn(s, 15, 500, 418, 614, 429), 0);
+  EXPECT_EQ(s.text(18, 1, 5), "  1  ");
+  EXPECT_EQ(s.attribute(18, 3), 7);
+}
+
+TEST(ReplotTest, AfterClearAllTheOptionsReplotNothing) {
+  for (const char* keysAfter : {"{F2}{Right}{Enter}", "{F3}{Right}{Enter}", "{F4}{Right}{Enter}", "{F7}{Esc}"}) {
+    Session s(std::string(kPrimary) + "{F6}" + keysAfter);
+    s.run();
+    EXPECT_EQ(countIn(s, 3, 81, 0, 639, 359), 0) << keysAfter;
+    EXPECT_EQ(countIn(s, 15, 500, 418, 614, 429), 0) << keysAfter;
+  }
+}
+
+}  // namespace
+}  // namespace pelmorvian

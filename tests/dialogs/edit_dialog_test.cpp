@@ -1,0 +1,184 @@
+// F7: the error display, the function chooser, the menu and each edit, headless through the loop.
+#include "dialogs/edit_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "support/session.h"
+
+namespace pelmorvian {
+namespace {
+
+using testing::Session;
+
+constexpr const char* kPrimary = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
+constexpr const char* kLinked = "{F1}y{Enter}cos{Enter}2{Enter}180{Enter}10,-1{Enter}";
+
+std::vector<Tone> tonesAfter(const Session& s, std::size_t skip) {
+  return {s.tones().begin() + static_cast<std::ptrdiff_t>(skip), s.tones().end()};
+}
+
+TEST(EditDialogTest, WithoutAFunctionShowsTheErrorAndWaitsForEscAlone) {
+  Session s("{F7}{Enter}{Left}{Right}x{F7}{Esc}{F5}");
+  const auto shot = s.captureBefore(6);
+  s.run();
+  EXPECT_EQ(s.platform.inner().keysLeft(), 0u);
+  EXPECT_EQ(s.tones(), (std::vector<Tone>{{100, 4}}));
+  const Framebuffer& f = *shot;
+  EXPECT_EQ(Session::text(f, 27, 1, 56), "    ERROR!  NO FUNCTION HAS BEEN DEFINED YET.  USE      ");
+  EXPECT_EQ(Session::text(f, 28, 1, 56), "    'SET UP A FUNCTION' FIRST.    PRESS ESC.            ");
+  EXPECT_EQ(Session::attribute(f, 27, 5), 12);
+  EXPECT_EQ(Session::attribute(f, 28, 5), 12);
+  EXPECT_EQ(Session::attribute(f, 28, 6), 15);
+  EXPECT_EQ(Session::attribute(f, 28, 22), 15);
+  EXPECT_EQ(Session::attribute(f, 28, 23), 12);
+  const GrapherState& st = s.state();
+  EXPECT_EQ(st.colorSet, 0);
+  EXPECT_EQ(st.currentFunction, 1);
+  EXPECT_TRUE(st.functions[1].type.empty());
+}
+
+TEST(EditDialogTest, WithAPrimaryAloneTheMenuComesAtOnce) {
+  const std::string script = std::string(kPrimary) + "{F7}0{Enter}6{Enter}-1{Enter}{Enter}2{Enter}-3{Enter}";
+  Session s(script);
+  const auto menu = s.captureBefore(parseKeyScript(kPrimary).keys.size() + 1);
+  s.run();
+  const Framebuffer& f = *menu;
+  EXPECT_EQ(Session::text(f, 26, 1, 56), std::string(19, ' ') + "WHAT DO YOU WANT TO EDIT?" + std::string(12, ' '));
+  EXPECT_EQ(Session::text(f, 27, 1, 56), " 1.  FUNCTION TYPE  2.  AMPLITUDE    3.  PERIOD         ");
+  EXPECT_EQ(Session::text(f, 28, 1, 48), " 4.  H & V SHIFT    5.  COLOR          CHOOSE:? ");
+  EXPECT_EQ(Session::attribute(f, 26, 20), 7);
+  EXPECT_EQ(Session::attribute(f, 28, 2), 7);
+  EXPECT_EQ(Session::attribute(f, 28, 40), 15);
+  EXPECT_EQ(s.state().functions[1].amplitude, -3);
+  // Refused choices have no tone; the amplitude's tones follow.
+  EXPECT_EQ(tonesAfter(s, 10), (std::vector<Tone>{{800, 1}, {1000, 1}}));
+}
+
+TEST(EditDialogTest, RefusedChoicesAreAskedAgainAtRow28Column40) {
+  const std::string script = std::string(kPrimary) + "{F7}0{Enter}6{Enter}2{Enter}";
+  Session s(script);
+  const auto shot = s.captureBeforeLastKey();
+  s.run();
+  // Each refusal is asked again at the same place; the last answer typed stands there.
+  EXPECT_EQ(Session::text(*shot, 28, 40, 10), "CHOOSE:? 2");
+}
+
+TEST(EditDialogTest, TheChooserOpensOn2AndSwitchesWithEitherArrow) {
+  const std::string base = std::string(kPrimary) + kLinked;
+  const std::size_t start = parseKeyScript(base).keys.size();
+  Session s(base + "{F7}{Right}{Up}{Down}x{Left}{Enter}2{Enter}5{Enter}");
+  const auto opened = s.captureBefore(start + 1);
+  const auto afterRight = s.captureBefore(start + 2);
+  const auto afterUpDown = s.captureBefore(start + 5);
+  const auto afterLeft = s.captureBefore(start + 6);
+  s.run();
+  const Framebuffer& f = *opened;
+  EXPECT_EQ(Session::text(f, 27, 1, 56), "   USE ARROWS TO CHOOSE FUNCTION" + std::string(24, ' '));
+  EXPECT_EQ(Session::text(f, 28, 1, 51), "   TO EDIT.  ◄─┘ WHEN DONE.             1         2");
+  EXPECT_EQ(Session::attribute(f, 27, 4), 7);
+  EXPECT_EQ(Session::attribute(f, 28, 14), 7);
+  EXPECT_EQ(Session::attribute(f, 28, 41), 8);
+  EXPECT_EQ(Session::attribute(f, 28, 51), 15);
+  EXPECT_EQ(Session::attribute(*afterRight, 28, 41), 15);
+  EXPECT_EQ(Session::attribute(*afterRight, 28, 51), 8);
+  EXPECT_EQ(Session::attribute(*afterUpDown, 28, 41), 15);
+  EXPECT_EQ(Session::attribute(*afterLeft, 28, 51), 15);
+  // Slot 2 was chosen: its amplitude changed, the primary's did not.
+  EXPECT_EQ(s.state().functions[2].amplitude, 5);
+  EXPECT_EQ(s.state().functions[1].amplitude, 1);
+}
+
+struct EditCase {
+  const char* keys;  // after F7 (and the chooser's Enter when linked)
+  bool linked;
+  std::function<void(const GrapherState&)> check;
+  std::vector<Tone> tones;
+};
+
+class EditChoiceTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditChoiceTest, ChangesOneFieldWithItsTones) {
+  const EditCase& c = GetParam();
+  const std::string base = std::string(kPrimary) + (c.linked ? kLinked : "");
+  Session s(base + "{F7}" + (c.linked ? "{Enter}" : "") + c.keys);
+  s.run();
+  c.check(s.state());
+  EXPECT_EQ(tonesAfter(s, c.linked ? 19 : 10), c.tones);
+}
+
+const std::vector<Tone> kAccepted{{800, 1}, {1000, 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, EditChoiceTest,
+    ::testing::Values(
+        EditCase{"1{Enter}sine{Enter}tan{Enter}", false,
+                 [](const GrapherState& st) { EXPECT_EQ(st.functions[1].type, "TAN"); },
+                 {{800, 1}, {800, 1}, {1000, 1}}},
+        EditCase{"2{Enter}0{Enter}{Enter}-2.5{Enter}", false,
+                 [](const GrapherState& st) { EXPECT_EQ(st.functions[1].amplitude, -2.5f); },
+                 {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
+        EditCase{"3{Enter}0{Enter}-90{Enter}90{Enter}", false,
+                 [](const GrapherState& st) { EXPECT_EQ(st.functions[1].period, 90); },
+                 {{800, 1}, {800, 1}, {800, 1}}},
+        EditCase{"4{Enter}1{Enter}30,-2{Enter}", false,
+                 [](const GrapherState& st) {
+                   EXPECT_EQ(st.functions[1].hShift, 30);
+                   EXPECT_EQ(st.functions[1].vShift, -2);
+                 },
+                 kAccepted},
+        EditCase{"5{Enter}7{Enter}0{Enter}4.5{Enter}", false,
+                 [](const GrapherState& st) { EXPECT_EQ(st.colorSet, 4.5f); },
+                 {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
+        EditCase{"5.0{Enter}2{Enter}", true,
+                 [](const GrapherState& st) {
+                   EXPECT_EQ(st.colorSet, 2);
+                   EXPECT_EQ(st.currentFunction, 2);
+                 },
+                 kAccepted},
+        EditCase{"2.5{Enter}", false,
+                 [](const GrapherState& st) {
+                   EXPECT_EQ(st.functions[1].type, "SIN");
+                   EXPECT_EQ(st.functions[1].amplitude, 1);
+                   EXPECT_EQ(st.functions[1].period, 360);
+                   EXPECT_EQ(st.colorSet, 3);
+                 },
+                 {}},
+        EditCase{"1{Enter}sec{Enter}", true,
+                 [](const GrapherState& st) {
+                   EXPECT_EQ(st.functions[2].type, "SEC");
+                   EXPECT_EQ(st.functions[1].type, "SIN");
+                 },
+                 kAccepted}));
+
+TEST(EditDialogTest, QuestionsStandAtRow27Column10) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+  };
+  for (const Case c : {Case{"1{Enter}cos{Enter}", "FUNCTION TYPE:? cos"}, Case{"2{Enter}4{Enter}", "AMPLITUDE:? 4"},
+                       Case{"3{Enter}45{Enter}", "PERIOD:? 45"},
+                       Case{"4{Enter}1,2{Enter}", "HORIZ. & VERT. SHIFT? 1,2"},
+                       Case{"5{Enter}2{Enter}", "COLOR SET:? 2"}}) {
+    Session s(std::string(kPrimary) + "{F7}" + c.keys);
+    const auto shot = s.captureBeforeLastKey();
+    s.run();
+    const std::string shown = c.shown;
+    EXPECT_EQ(Session::text(*shot, 27, 1, 9 + static_cast<int>(shown.size())), std::string(9, ' ') + shown) << c.keys;
+    EXPECT_EQ(Session::attribute(*shot, 27, 10), 15);
+    EXPECT_EQ(Session::text(*shot, 26, 1, 56), std::string(56, ' '));
+  }
+}
+
+TEST(EditDialogTest, AColourSetEditBlanksTheMarkerStripAndTheReplotMarksTheNewSet) {
+  Session s(std::string(kPrimary) + "{F7}5{Enter}6{Enter}");
+  const auto beforeEdit = s.captureBeforeLastKey();
+  s.run();
+  EXPECT_EQ(s.pixel(548, 422), 0);   // the old marker for set 3 is gone
+  EXPECT_EQ(s.pixel(608, 422), 15);  // the replot's marker for set 6
+  EXPECT_EQ(Session::attribute(*beforeEdit, 3, 3), 3);
+  EXPECT_EQ(s.attribute(3, 3), 6);
+  EXPECT_EQ(s.pixel(395, 135), 6);
+}
+
+}  // namespace
+}  // namespace pelmorvian
