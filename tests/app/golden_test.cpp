@@ -1,0 +1,73 @@
+// One long session through every command against a golden screenshot, so any change to any
+// pixel shows. On a mismatch the picture drawn now is left beside the test for inspection.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "console/png_io.h"
+#include "support/session.h"
+
+namespace pelmorvian {
+namespace {
+
+using testing::Session;
+
+std::string fixturePath(const char* name) { return std::string(PELMORVIAN_FIXTURES) + "/" + name; }
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(GoldenTest, AFullSessionDrawsTheGoldenScreen) {
+  Session s(read(fixturePath("full_session.keys")));
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(s.platform.inner().keysLeft(), 0u);
+
+  const auto golden = readPalettePng(fixturePath("full_session.png"));
+  ASSERT_TRUE(golden.has_value());
+  ASSERT_EQ(golden->pixels.size(), s.fb().pixels.size());
+  long differing = 0;
+  for (std::size_t i = 0; i < golden->pixels.size(); ++i) differing += golden->pixels[i] != s.fb().pixels[i];
+  bool samePalette = golden->palette.size() == 16;
+  for (std::size_t a = 0; samePalette && a < 16; ++a) {
+    const Rgb6 c = s.fb().palette[a];
+    samePalette = golden->palette[a] == std::array<std::uint8_t, 3>{to8Bit(c.red), to8Bit(c.green), to8Bit(c.blue)};
+  }
+  if (differing != 0 || !samePalette) {
+    writeScreenshot("full_session.actual.png", s.fb());
+    ADD_FAILURE() << differing << " pixels differ from " << fixturePath("full_session.png")
+                  << (samePalette ? "" : ", and the palette") << "; see full_session.actual.png";
+  }
+
+  // What the picture should show, independently of the golden file.
+  const GrapherState& st = s.state();
+  EXPECT_EQ(st.functions[1].type, "COS");
+  EXPECT_EQ(st.functions[1].hShift, 60);
+  EXPECT_EQ(st.functions[1].vShift, 0.5f);
+  EXPECT_EQ(st.functions[2].type, "SIN");
+  EXPECT_EQ(st.colorSet, 5);
+  EXPECT_EQ(st.density, 2);
+  EXPECT_EQ(st.connection, 1);
+  EXPECT_EQ(st.summation, 1);
+  EXPECT_EQ(st.link, 1);
+  EXPECT_EQ(st.currentFunction, 2);
+  EXPECT_EQ(s.text(3, 3, 3), "COS");
+  EXPECT_EQ(s.text(4, 3, 3), "SIN");
+  EXPECT_EQ(s.attribute(3, 3), 5);
+  EXPECT_EQ(s.text(18, 2, 3), " 2 ");
+  EXPECT_EQ(s.text(20, 3, 3), "ON ");
+  EXPECT_EQ(s.text(22, 3, 3), "ON ");
+  EXPECT_EQ(s.text(23, 7, 3), "ON ");
+  EXPECT_EQ(s.pixel(588, 422), 15);  // marker for set 5; the old ones were blanked
+  EXPECT_EQ(s.pixel(528, 422), 0);
+  EXPECT_EQ(s.pixel(508, 422), 0);
+  EXPECT_EQ(s.pixel(337, 0), 8);  // the primary's guide at 360 - 0.3875 x 60
+  EXPECT_EQ(s.tones().size(), 33u);  // 10 + 10 + 9 for the three set-ups, 2 + 2 for the edits
+}
+
+}  // namespace
+}  // namespace pelmorvian
