@@ -55,6 +55,17 @@ void BM_SecondaryPlotPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SecondaryPlotPass)->Unit(benchmark::kMicrosecond);
 
+// F2's replot of the pair: clear, the primary's pass, the secondary's pass.
+void BM_FullReplot(benchmark::State& state) {
+  LinkedPair pair;
+  for (auto _ : state) {
+    replotRuleA(pair.grapher);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kSamples);
+}
+BENCHMARK(BM_FullReplot)->Unit(benchmark::kMicrosecond);
+
 void BM_Floor(benchmark::State& state) {
   std::vector<float> values(kSamples);
   Framebuffer fb;
@@ -88,7 +99,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto floor = times_.find("BM_Floor");
     if (floor == times_.end() || floor->second <= 0) return;
     for (const auto& [name, t] : times_) {
-      if (name != "BM_Floor") std::printf("%s / BM_Floor = %.2f\n", name.c_str(), t / floor->second);
+      // A full replot is two passes: it is held against twice the floor.
+      const double floors = name == "BM_FullReplot" ? 2 : 1;
+      if (name != "BM_Floor") {
+        std::printf("%s / (%g x BM_Floor) = %.2f\n", name.c_str(), floors, t / (floors * floor->second));
+      }
     }
   }
 

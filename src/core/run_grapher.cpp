@@ -50,6 +50,8 @@ void replotBoth(Grapher& g) {
   plotCurve(g);
 }
 
+}  // namespace
+
 // After F2 and F7.
 void replotRuleA(Grapher& g) {
   if (!hasPrimary(g.state)) return;
@@ -67,6 +69,8 @@ void replotRuleB(Grapher& g) {
   clearGraph(g);
   replotBoth(g);
 }
+
+namespace {
 
 void quitQuestion(Grapher& g) {
   clearMessageArea(g);

@@ -14,6 +14,11 @@ int runProgram(Grapher& g);
 // The start values of the state, its tables and the graph rectangle.
 void initialiseState(GrapherState& state);
 
+// After F2 and F7: with a primary, clear the graph and plot it, then the linked secondary.
+void replotRuleA(Grapher& g);
+// After F3 and F4: only a linked pair is cleared and replotted.
+void replotRuleB(Grapher& g);
+
 // F6: graph, legend cells and options.
 void clearAll(Grapher& g);
 
