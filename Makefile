@@ -1,28 +1,65 @@
-# The two everyday commands: `make run` and `make test`.
+# The two everyday commands: `make run` and `make test`. Also: bench, soak, fuzz, pictures, lint.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 ARGS ?=
 TESTS ?= ON
+SCRIPTS ?= 20000
+SEED ?= 1
+SECONDS ?= 60
 
-.PHONY: run test bench build configure deps-run deps-test clean
+.PHONY: run test test-release test-sanitize bench soak fuzz pictures lint build configure \
+	deps-run deps-test deps-fuzz clean
 
 run: deps-run
 	$(MAKE) build TESTS=OFF
 	./$(BUILD)/pelmorvian-grapher $(ARGS)
 
+# Every test in a Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps-test
+	$(MAKE) test-release
+	$(MAKE) test-sanitize
+	$(MAKE) lint
+
+test-release:
 	$(MAKE) build TESTS=ON
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORVIAN_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 bench: deps-test
 	$(MAKE) build TESTS=ON
 	./$(BUILD)/bench/plot_bench
+
+soak: deps-test
+	$(MAKE) build TESTS=ON
+	./$(BUILD)/tests/soak --scripts $(SCRIPTS) --seed $(SEED)
+
+fuzz: deps-fuzz
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORVIAN_FUZZ=ON -DPELMORVIAN_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_script_fuzz
+	for t in line_input key_script; do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+	  ./$(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(SECONDS) $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
+# clang-format and clang-tidy, both clean; clang-tidy reads the Release build's compile commands.
+lint: deps-test
+	$(MAKE) configure TESTS=ON
+	scripts/lint $(BUILD) $(JOBS)
 
 deps-run:
 	scripts/install-deps run
 
 deps-test:
 	scripts/install-deps test
+
+deps-fuzz:
+	scripts/install-deps fuzz
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPELMORVIAN_TESTS=$(TESTS)
@@ -31,4 +68,4 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -43,8 +43,8 @@ int runHeadless(const Options& options) {
     }
     KeyScript script = parseKeyScript(text);
     if (!script.error.empty()) {
-      std::fprintf(stderr, "pelmorvian-grapher: %s: %s\n",
-                   source.isFile ? source.value.c_str() : "--keys", script.error.c_str());
+      std::fprintf(stderr, "pelmorvian-grapher: %s: %s\n", source.isFile ? source.value.c_str() : "--keys",
+                   script.error.c_str());
       return 2;
     }
     keys.insert(keys.end(), script.keys.begin(), script.keys.end());

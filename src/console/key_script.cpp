@@ -2,8 +2,8 @@
 #include "console/key_script.h"
 
 #include <array>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 #include "console/cp437.h"
@@ -118,7 +118,8 @@ KeyScript parseKeyScript(std::string_view s) {
     }
     push(std::string(1, static_cast<char>(code)));
   }
-  if (pendingAfter > 0) return fail(cat({"{after ", std::to_string(pendingAfter), "} has no key after it", at(afterPosition)}));
+  if (pendingAfter > 0)
+    return fail(cat({"{after ", std::to_string(pendingAfter), "} has no key after it", at(afterPosition)}));
   return out;
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-
 namespace pelmorvian {
 namespace {
 
@@ -78,8 +77,7 @@ std::optional<float> parseReal(const Item& item) {
 
 }  // namespace
 
-std::optional<std::vector<InputValue>> parseInputLine(std::string_view line,
-                                                      std::span<const InputTarget> targets) {
+std::optional<std::vector<InputValue>> parseInputLine(std::string_view line, std::span<const InputTarget> targets) {
   const std::vector<Item> items = splitItems(line);
   if (items.size() != targets.size()) return std::nullopt;
   std::vector<InputValue> values;
@@ -133,8 +131,7 @@ std::string LineInput::readLine() {
   }
 }
 
-std::vector<InputValue> LineInput::input(std::string_view prompt,
-                                         std::span<const InputTarget> targets) {
+std::vector<InputValue> LineInput::input(std::string_view prompt, std::span<const InputTarget> targets) {
   for (;;) {
     screen_.print(prompt);
     screen_.print("? ");

@@ -21,8 +21,7 @@ inline constexpr std::size_t kMaxLineLength = 255;
 
 // The values of a typed line for those targets, or nothing when it must be typed again:
 // a wrong count of items, a real item that is not wholly a number, or one beyond a single.
-std::optional<std::vector<InputValue>> parseInputLine(std::string_view line,
-                                                      std::span<const InputTarget> targets);
+std::optional<std::vector<InputValue>> parseInputLine(std::string_view line, std::span<const InputTarget> targets);
 
 class LineInput {
  public:

@@ -66,7 +66,7 @@ std::string formatNumber(float value) {
     std::snprintf(exp, sizeof exp, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
     out += exp;
   } else if (d.exponent >= 0) {
-    const auto intDigits = static_cast<std::size_t>(d.exponent + 1);
+    const auto intDigits = static_cast<std::size_t>(d.exponent) + 1;
     if (d.digits.size() <= intDigits) {
       out += d.digits + std::string(intDigits - d.digits.size(), '0');
     } else {

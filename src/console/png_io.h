@@ -17,7 +17,7 @@ std::string writeScreenshot(const std::string& path, const Framebuffer& fb);
 struct PaletteImage {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;              // palette indices, row by row
+  std::vector<std::uint8_t> pixels;                  // palette indices, row by row
   std::vector<std::array<std::uint8_t, 3>> palette;  // 8-bit RGB
 };
 

@@ -46,9 +46,7 @@ std::uint8_t checkedAttribute(double attribute) {
 Rgb6 defaultPaletteEntry(int attribute) {
   if (attribute == 6) return {42, 21, 0};
   const int intensity = (attribute & 8) ? 21 : 0;
-  auto component = [&](int bit) {
-    return static_cast<std::uint8_t>(((attribute & bit) ? 42 : 0) + intensity);
-  };
+  auto component = [&](int bit) { return static_cast<std::uint8_t>(((attribute & bit) ? 42 : 0) + intensity); };
   return {component(4), component(2), component(1)};
 }
 

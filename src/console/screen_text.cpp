@@ -20,7 +20,8 @@ const std::map<Bitmap, std::uint8_t>& glyphCodes() {
       Bitmap b{};
       bool ink = false;
       for (int r = 0; r < kCellHeight; ++r) {
-        b[static_cast<std::size_t>(r)] = kFont8x16[static_cast<std::size_t>(code * kCellHeight + r)];
+        b[static_cast<std::size_t>(r)] =
+            kFont8x16[static_cast<std::size_t>(code) * kCellHeight + static_cast<std::size_t>(r)];
         ink = ink || b[static_cast<std::size_t>(r)] != 0;
       }
       if (ink) m.emplace(b, static_cast<std::uint8_t>(code));

@@ -35,8 +35,8 @@ struct SdlTonePlayer::Impl {
           // Phase 0 at the start of the tone; the sign flips every half cycle.
           const auto halfCycles = (2 * self->position * static_cast<std::uint64_t>(self->frequency)) /
                                   static_cast<std::uint64_t>(self->rate);
-          const double edge = std::min(static_cast<double>(self->position),
-                                       static_cast<double>(self->length - self->position));
+          const double edge =
+              std::min(static_cast<double>(self->position), static_cast<double>(self->length - self->position));
           v = (halfCycles % 2 == 0 ? 1.0 : -1.0) * kVolume * std::min(1.0, edge / fade);
         }
         ++self->position;

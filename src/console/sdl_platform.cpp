@@ -27,27 +27,58 @@ constexpr double kPumpInterval = 0.001;
 int scanCodeOf(SDL_Keycode sym, bool numLock) {
   if (numLock && sym >= SDLK_KP_1 && sym <= SDLK_KP_PERIOD) return 0;
   switch (sym) {
-    case SDLK_F1: return key::kF1;
-    case SDLK_F2: return key::kF1 + 1;
-    case SDLK_F3: return key::kF1 + 2;
-    case SDLK_F4: return key::kF1 + 3;
-    case SDLK_F5: return key::kF1 + 4;
-    case SDLK_F6: return key::kF1 + 5;
-    case SDLK_F7: return key::kF1 + 6;
-    case SDLK_F8: return key::kF1 + 7;
-    case SDLK_F9: return key::kF1 + 8;
-    case SDLK_F10: return key::kF1 + 9;
-    case SDLK_HOME: case SDLK_KP_7: return key::kHome;
-    case SDLK_UP: case SDLK_KP_8: return key::kUp;
-    case SDLK_PAGEUP: case SDLK_KP_9: return key::kPageUp;
-    case SDLK_LEFT: case SDLK_KP_4: return key::kLeft;
-    case SDLK_RIGHT: case SDLK_KP_6: return key::kRight;
-    case SDLK_END: case SDLK_KP_1: return key::kEnd;
-    case SDLK_DOWN: case SDLK_KP_2: return key::kDown;
-    case SDLK_PAGEDOWN: case SDLK_KP_3: return key::kPageDown;
-    case SDLK_INSERT: case SDLK_KP_0: return key::kInsert;
-    case SDLK_DELETE: case SDLK_KP_PERIOD: return key::kDelete;
-    default: return 0;
+    case SDLK_F1:
+      return key::kF1;
+    case SDLK_F2:
+      return key::kF1 + 1;
+    case SDLK_F3:
+      return key::kF1 + 2;
+    case SDLK_F4:
+      return key::kF1 + 3;
+    case SDLK_F5:
+      return key::kF1 + 4;
+    case SDLK_F6:
+      return key::kF1 + 5;
+    case SDLK_F7:
+      return key::kF1 + 6;
+    case SDLK_F8:
+      return key::kF1 + 7;
+    case SDLK_F9:
+      return key::kF1 + 8;
+    case SDLK_F10:
+      return key::kF1 + 9;
+    case SDLK_HOME:
+    case SDLK_KP_7:
+      return key::kHome;
+    case SDLK_UP:
+    case SDLK_KP_8:
+      return key::kUp;
+    case SDLK_PAGEUP:
+    case SDLK_KP_9:
+      return key::kPageUp;
+    case SDLK_LEFT:
+    case SDLK_KP_4:
+      return key::kLeft;
+    case SDLK_RIGHT:
+    case SDLK_KP_6:
+      return key::kRight;
+    case SDLK_END:
+    case SDLK_KP_1:
+      return key::kEnd;
+    case SDLK_DOWN:
+    case SDLK_KP_2:
+      return key::kDown;
+    case SDLK_PAGEDOWN:
+    case SDLK_KP_3:
+      return key::kPageDown;
+    case SDLK_INSERT:
+    case SDLK_KP_0:
+      return key::kInsert;
+    case SDLK_DELETE:
+    case SDLK_KP_PERIOD:
+      return key::kDelete;
+    default:
+      return 0;
   }
 }
 
@@ -81,9 +112,7 @@ struct SdlPlatform::Impl {
     SDL_Quit();
   }
 
-  double now() const {
-    return static_cast<double>(SDL_GetPerformanceCounter() - counterStart) / counterFrequency;
-  }
+  double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - counterStart) / counterFrequency; }
 
   void present() {
     if (!framebuffer) return;
@@ -267,8 +296,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
   }
   SDL_RenderSetLogicalSize(impl->renderer, kScreenWidth, kScreenHeight);
   SDL_RenderSetIntegerScale(impl->renderer, SDL_TRUE);
-  impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    kScreenWidth, kScreenHeight);
+  impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                    kScreenHeight);
   if (!impl->texture) {
     error = std::string("cannot create the screen texture (") + SDL_GetError() + ")";
     return nullptr;

@@ -1,18 +1,21 @@
 // The one context the grapher's routines share: its state and the console services.
 #pragma once
 
+#include <functional>
+
 #include "console/console.h"
 #include "core/grapher_state.h"
 
 namespace pelmorvian {
 
 struct Grapher {
-  explicit Grapher(Console& c)
-      : screen(c.screen), keyboard(c.keyboard), lineInput(c.lineInput), speaker(c.speaker) {}
+  explicit Grapher(Console& c) : screen(c.screen), keyboard(c.keyboard), lineInput(c.lineInput), speaker(c.speaker) {}
   Grapher(const Grapher&) = delete;
   Grapher& operator=(const Grapher&) = delete;
 
   GrapherState state;
+  // Called each time the command loop is about to wait for the next command; for observers.
+  std::function<void(const GrapherState&)> betweenCommands;
   Screen& screen;
   Keyboard& keyboard;
   LineInput& lineInput;

@@ -120,6 +120,7 @@ void runGrapher(Grapher& g) {
     showStatus(g);
     clearMessageArea(g);
     showCommandBar(g);
+    if (g.betweenCommands) g.betweenCommands(g.state);
     const float code = static_cast<float>(key::scanCode(waitForExtendedKey(g)));
     if (code == 59) {
       clearMessageArea(g);

@@ -43,9 +43,8 @@ void drawSidePanel(Grapher& g) {
     std::string_view text;
   };
   static constexpr Label kLabels[] = {
-      {2, "Function:"_cp}, {5, "Amp.:"_cp},     {8, "Period:"_cp},
-      {11, "H. shift:"_cp}, {14, "V. shift:"_cp}, {17, "Density:"_cp},
-      {19, "Connect:"_cp},  {21, "Summation:"_cp}, {23, "Link:"_cp},
+      {2, "Function:"_cp}, {5, "Amp.:"_cp},     {8, "Period:"_cp},     {11, "H. shift:"_cp}, {14, "V. shift:"_cp},
+      {17, "Density:"_cp}, {19, "Connect:"_cp}, {21, "Summation:"_cp}, {23, "Link:"_cp},
   };
   for (const Label& label : kLabels) {
     s.locate(label.row, 1);

@@ -57,9 +57,15 @@ float evaluateSample(const CurveCoefficients& c, std::string_view type, float x,
   constexpr float kPole = 359;
   long double s = 0;
   switch (kindOf(type)) {
-    case Kind::kSin: s = std::sin(r) * b + a; break;
-    case Kind::kCos: s = std::cos(r) * b + a; break;
-    case Kind::kTan: s = std::tan(r) * b + a; break;
+    case Kind::kSin:
+      s = std::sin(r) * b + a;
+      break;
+    case Kind::kCos:
+      s = std::cos(r) * b + a;
+      break;
+    case Kind::kTan:
+      s = std::tan(r) * b + a;
+      break;
     case Kind::kCsc:
       if (isWhole(theta / 180)) return kPole;
       s = (1 / std::sin(r)) * b + a;
@@ -72,7 +78,8 @@ float evaluateSample(const CurveCoefficients& c, std::string_view type, float x,
       if (isWhole(theta / 180)) return kPole;
       s = (1 / std::tan(r)) * b + a;
       break;
-    case Kind::kNone: return std::nanf("");
+    case Kind::kNone:
+      return std::nanf("");
   }
   return static_cast<float>(s);
 }

@@ -39,9 +39,7 @@ inline bool isVisible(float s, const GraphArea& area) {
   return s >= -area.centreY && s <= area.centreY;  // false for NaN
 }
 
-inline long double screenY(float s, const GraphArea& area) {
-  return static_cast<long double>(area.centreY) - s;
-}
+inline long double screenY(float s, const GraphArea& area) { return static_cast<long double>(area.centreY) - s; }
 
 // Samples of the grid: positions from firstX while <= lastX, accumulated in single precision.
 int sampleCount(const SampleGrid& grid);

@@ -73,9 +73,9 @@ TEST_F(CliTest, HelpAndVersion) {
 }
 
 TEST_F(CliTest, BadCommandLinesGetOneLineAndExitCode2) {
-  for (const char* args : {"--bogus", "--scale", "--scale 0", "--scale x", "--scale 2x", "--plot-rate -1",
-                           "--headless", "--keys {F1}", "--headless --keys '' --scale 2", "--headless --mute --keys ''",
-                           "--headless --keys-file /nonexistent/file"}) {
+  for (const char* args :
+       {"--bogus", "--scale", "--scale 0", "--scale x", "--scale 2x", "--plot-rate -1", "--headless", "--keys {F1}",
+        "--headless --keys '' --scale 2", "--headless --mute --keys ''", "--headless --keys-file /nonexistent/file"}) {
     const Result r = run(args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;

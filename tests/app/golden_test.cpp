@@ -65,7 +65,7 @@ TEST(GoldenTest, AFullSessionDrawsTheGoldenScreen) {
   EXPECT_EQ(s.pixel(588, 422), 15);  // marker for set 5; the old ones were blanked
   EXPECT_EQ(s.pixel(528, 422), 0);
   EXPECT_EQ(s.pixel(508, 422), 0);
-  EXPECT_EQ(s.pixel(337, 0), 8);  // the primary's guide at 360 - 0.3875 x 60
+  EXPECT_EQ(s.pixel(337, 0), 8);     // the primary's guide at 360 - 0.3875 x 60
   EXPECT_EQ(s.tones().size(), 33u);  // 10 + 10 + 9 for the three set-ups, 2 + 2 for the edits
 }
 

@@ -29,15 +29,12 @@ TEST_P(KeyScriptTest, Parses) {
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyScriptTest,
     ::testing::Values(
-        GoodCase{"", {}}, GoodCase{"ab", keys({ch('a'), ch('b')})},
-        GoodCase{"a\nb\r\n", keys({ch('a'), ch('b')})}, GoodCase{"{{}", keys({ch('{'), ch('}')})},
-        GoodCase{"{F1}{F8}{F10}", keys({ext(59), ext(66), ext(68)})},
+        GoodCase{"", {}}, GoodCase{"ab", keys({ch('a'), ch('b')})}, GoodCase{"a\nb\r\n", keys({ch('a'), ch('b')})},
+        GoodCase{"{{}", keys({ch('{'), ch('}')})}, GoodCase{"{F1}{F8}{F10}", keys({ext(59), ext(66), ext(68)})},
         GoodCase{"{Enter}{Esc}{Backspace}", keys({ch(13), ch(27), ch(8)})},
         GoodCase{"{Left}{Right}{Up}{Down}", keys({ext(75), ext(77), ext(72), ext(80)})},
-        GoodCase{"{after 3}{Esc}x", keys({ch(27, 3), ch('x')})},
-        GoodCase{"{after 1}a", keys({ch('a', 1)})},
-        GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})},
-        GoodCase{"☺⌂", keys({ch(1), ch(127)})}));
+        GoodCase{"{after 3}{Esc}x", keys({ch(27, 3), ch('x')})}, GoodCase{"{after 1}a", keys({ch('a', 1)})},
+        GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})}, GoodCase{"☺⌂", keys({ch(1), ch(127)})}));
 
 struct BadCase {
   const char* script;
@@ -54,20 +51,17 @@ TEST_P(KeyScriptErrorTest, NamesTheFaultAndItsPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyScriptErrorTest,
-    ::testing::Values(BadCase{"ab{F13}", "unknown key {F13} at character 3"},
-                      BadCase{"{f1}", "unknown key {f1} at character 1"},
-                      BadCase{"é{Tab}", "unknown key {Tab} at character 2"},
-                      BadCase{"{F01}", "unknown key {F01} at character 1"},
-                      BadCase{"{}", "unknown key {} at character 1"},
-                      BadCase{"x{Enter", "unclosed { at character 2"},
-                      BadCase{"{after 0}a", "unknown key {after 0} at character 1"},
-                      BadCase{"{after x}a", "unknown key {after x} at character 1"},
-                      BadCase{"a{after 2}", "{after 2} has no key after it at character 2"},
-                      BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},
-                      BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at character 2"},
-                      BadCase{"\t", "character (U+0009) is not in code page 437 at character 1"},
-                      BadCase{"a\xFF", "malformed UTF-8 at character 2"},
-                      BadCase{"\xC3", "malformed UTF-8 at character 1"}));
+    ::testing::Values(
+        BadCase{"ab{F13}", "unknown key {F13} at character 3"}, BadCase{"{f1}", "unknown key {f1} at character 1"},
+        BadCase{"é{Tab}", "unknown key {Tab} at character 2"}, BadCase{"{F01}", "unknown key {F01} at character 1"},
+        BadCase{"{}", "unknown key {} at character 1"}, BadCase{"x{Enter", "unclosed { at character 2"},
+        BadCase{"{after 0}a", "unknown key {after 0} at character 1"},
+        BadCase{"{after x}a", "unknown key {after x} at character 1"},
+        BadCase{"a{after 2}", "{after 2} has no key after it at character 2"},
+        BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},
+        BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at character 2"},
+        BadCase{"\t", "character (U+0009) is not in code page 437 at character 1"},
+        BadCase{"a\xFF", "malformed UTF-8 at character 2"}, BadCase{"\xC3", "malformed UTF-8 at character 1"}));
 
 TEST(HeadlessPlatformTest, AKeyHeldBackByAfterComesAtTheNthNonWaitingPoll) {
   HeadlessPlatform p(parseKeyScript("{after 3}{Esc}{after 2}x").keys);

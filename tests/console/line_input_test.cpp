@@ -25,7 +25,8 @@ struct ParseCase {
 std::string show(const std::vector<InputValue>& v) {
   std::string out;
   for (const auto& x : v) {
-    out += std::holds_alternative<float>(x) ? std::to_string(std::get<float>(x)) : "\"" + std::get<std::string>(x) + "\"";
+    out +=
+        std::holds_alternative<float>(x) ? std::to_string(std::get<float>(x)) : "\"" + std::get<std::string>(x) + "\"";
     out += ";";
   }
   return out;
@@ -53,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Empty lines and items.
         ParseCase{"", kReal, reals({0})}, ParseCase{"", kText, text("")}, ParseCase{"", kTwo, kRedo},
-        ParseCase{"   ", kReal, reals({0})}, ParseCase{"1,", kTwo, reals({1, 0})},
-        ParseCase{",", kTwo, reals({0, 0})},
+        ParseCase{"   ", kReal, reals({0})}, ParseCase{"1,", kTwo, reals({1, 0})}, ParseCase{",", kTwo, reals({0, 0})},
         // Not a number, or the wrong count.
         ParseCase{"abc", kReal, kRedo}, ParseCase{"12x", kReal, kRedo}, ParseCase{"1", kTwo, kRedo},
         ParseCase{"1,2,3", kTwo, kRedo}, ParseCase{"1 2", kReal, kRedo}, ParseCase{".", kReal, kRedo},
@@ -69,9 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The range of a single.
         ParseCase{"1e38", kReal, reals({1e38f})}, ParseCase{"3e38", kReal, reals({3e38f})},
         ParseCase{"3.4028235e38", kReal, reals({3.4028235e38f})}, ParseCase{"1e39", kReal, kRedo},
-        ParseCase{"-1e39", kReal, kRedo}, ParseCase{"3.5e38", kReal, kRedo},
-        ParseCase{"1e-30", kReal, reals({1e-30f})}, ParseCase{"1e-50", kReal, reals({0})},
-        ParseCase{"99999999999999999999999999999999999999999", kReal, kRedo},
+        ParseCase{"-1e39", kReal, kRedo}, ParseCase{"3.5e38", kReal, kRedo}, ParseCase{"1e-30", kReal, reals({1e-30f})},
+        ParseCase{"1e-50", kReal, reals({0})}, ParseCase{"99999999999999999999999999999999999999999", kReal, kRedo},
         // Texts: blanks dropped, letters kept, quotes may hold commas.
         ParseCase{"  sin  ", kText, text("sin")}, ParseCase{"S I N", kText, text("S I N")},
         ParseCase{"\"a, b\"", kText, text("a, b")}, ParseCase{"  \" x \"  ", kText, text(" x ")},

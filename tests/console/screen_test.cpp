@@ -95,7 +95,7 @@ TEST_F(ScreenTest, ATextLongerThanTheRestOfTheRowStartsOnTheNext) {
 }
 
 TEST_F(ScreenTest, ALineEndOnRow29ScrollsRows1To29WithTheirPixels) {
-  screen.pset(3, 16, 5);   // row 2
+  screen.pset(3, 16, 5);     // row 2
   screen.pset(100, 470, 6);  // row 30
   screen.locate(29, 1);
   screen.print("BOTTOM");

@@ -84,35 +84,34 @@ TEST_P(StartupPixelTest, Is) {
 
 INSTANTIATE_TEST_SUITE_P(
     Furniture, StartupPixelTest,
-    ::testing::Values(
-        PixelCase{80, 0, 9, "frame top"}, PixelCase{80, 360, 9, "frame corner"},
-        PixelCase{639, 360, 9, "frame right end"}, PixelCase{81, 361, 0, "below the frame"},
-        PixelCase{639, 0, 0, "no top-right frame"}, PixelCase{81, 180, 15, "horizontal axis, left"},
-        PixelCase{639, 180, 15, "horizontal axis, right"}, PixelCase{300, 179, 0, "axis is one pixel"},
-        PixelCase{300, 181, 0, "axis is one pixel"}, PixelCase{360, 0, 15, "vertical axis, top"},
-        PixelCase{360, 359, 15, "vertical axis, bottom"}, PixelCase{361, 100, 0, "vertical axis width"},
-        // Ticks on the horizontal axis: long at 81, 220, 360, 500, 639; short at 151, 290, 430, 569.
-        PixelCase{81, 176, 15, "long tick top"}, PixelCase{81, 184, 15, "long tick bottom"},
-        PixelCase{81, 175, 0, "long tick length"}, PixelCase{220, 176, 15, "long tick at 220.5"},
-        PixelCase{500, 184, 15, "long tick at 499.5"}, PixelCase{151, 178, 15, "short tick top"},
-        PixelCase{151, 182, 15, "short tick bottom"}, PixelCase{151, 177, 0, "short tick length"},
-        PixelCase{290, 182, 15, "short tick at 290.25"}, PixelCase{569, 178, 15, "short tick at 569.25"},
-        PixelCase{430, 183, 0, "short tick at 429.75"}, PixelCase{152, 178, 0, "tick width"},
-        // Ticks on the vertical axis: long on whole units, short between.
-        PixelCase{356, 0, 15, "top tick long"}, PixelCase{364, 0, 15, "top tick long"},
-        PixelCase{355, 0, 0, "top tick length"}, PixelCase{358, 22, 15, "tick at 22.4375"},
-        PixelCase{357, 22, 0, "short tick length"}, PixelCase{356, 45, 15, "long tick at 44.875"},
-        PixelCase{356, 180, 15, "long tick on the axis"}, PixelCase{362, 337, 15, "tick at 336.5625"},
-        PixelCase{364, 359, 15, "bottom tick long"},
-        // Swatches: attribute k at x = 500 + 20(k-1) on top, k + 8 below, borders in 8.
-        PixelCase{500, 380, 8, "swatch border"}, PixelCase{514, 394, 8, "swatch border"},
-        PixelCase{507, 387, 1, "swatch 1"}, PixelCase{607, 387, 6, "swatch 6"},
-        PixelCase{507, 407, 9, "swatch 9"}, PixelCase{607, 407, 14, "swatch 14"},
-        PixelCase{600, 400, 8, "swatch 14 border"}, PixelCase{515, 387, 0, "gap between swatches"},
-        PixelCase{627, 387, 0, "no seventh swatch"}, PixelCase{507, 422, 0, "marker strip black"},
-        // Title box.
-        PixelCase{464, 431, 15, "title box"}, PixelCase{639, 464, 15, "title box"},
-        PixelCase{464, 450, 15, "title box left"}, PixelCase{465, 450, 0, "inside the title box"}));
+    ::testing::Values(PixelCase{80, 0, 9, "frame top"}, PixelCase{80, 360, 9, "frame corner"},
+                      PixelCase{639, 360, 9, "frame right end"}, PixelCase{81, 361, 0, "below the frame"},
+                      PixelCase{639, 0, 0, "no top-right frame"}, PixelCase{81, 180, 15, "horizontal axis, left"},
+                      PixelCase{639, 180, 15, "horizontal axis, right"}, PixelCase{300, 179, 0, "axis is one pixel"},
+                      PixelCase{300, 181, 0, "axis is one pixel"}, PixelCase{360, 0, 15, "vertical axis, top"},
+                      PixelCase{360, 359, 15, "vertical axis, bottom"}, PixelCase{361, 100, 0, "vertical axis width"},
+                      // Ticks on the horizontal axis: long at 81, 220, 360, 500, 639; short at 151, 290, 430, 569.
+                      PixelCase{81, 176, 15, "long tick top"}, PixelCase{81, 184, 15, "long tick bottom"},
+                      PixelCase{81, 175, 0, "long tick length"}, PixelCase{220, 176, 15, "long tick at 220.5"},
+                      PixelCase{500, 184, 15, "long tick at 499.5"}, PixelCase{151, 178, 15, "short tick top"},
+                      PixelCase{151, 182, 15, "short tick bottom"}, PixelCase{151, 177, 0, "short tick length"},
+                      PixelCase{290, 182, 15, "short tick at 290.25"}, PixelCase{569, 178, 15, "short tick at 569.25"},
+                      PixelCase{430, 183, 0, "short tick at 429.75"}, PixelCase{152, 178, 0, "tick width"},
+                      // Ticks on the vertical axis: long on whole units, short between.
+                      PixelCase{356, 0, 15, "top tick long"}, PixelCase{364, 0, 15, "top tick long"},
+                      PixelCase{355, 0, 0, "top tick length"}, PixelCase{358, 22, 15, "tick at 22.4375"},
+                      PixelCase{357, 22, 0, "short tick length"}, PixelCase{356, 45, 15, "long tick at 44.875"},
+                      PixelCase{356, 180, 15, "long tick on the axis"}, PixelCase{362, 337, 15, "tick at 336.5625"},
+                      PixelCase{364, 359, 15, "bottom tick long"},
+                      // Swatches: attribute k at x = 500 + 20(k-1) on top, k + 8 below, borders in 8.
+                      PixelCase{500, 380, 8, "swatch border"}, PixelCase{514, 394, 8, "swatch border"},
+                      PixelCase{507, 387, 1, "swatch 1"}, PixelCase{607, 387, 6, "swatch 6"},
+                      PixelCase{507, 407, 9, "swatch 9"}, PixelCase{607, 407, 14, "swatch 14"},
+                      PixelCase{600, 400, 8, "swatch 14 border"}, PixelCase{515, 387, 0, "gap between swatches"},
+                      PixelCase{627, 387, 0, "no seventh swatch"}, PixelCase{507, 422, 0, "marker strip black"},
+                      // Title box.
+                      PixelCase{464, 431, 15, "title box"}, PixelCase{639, 464, 15, "title box"},
+                      PixelCase{464, 450, 15, "title box left"}, PixelCase{465, 450, 0, "inside the title box"}));
 
 // A scribble over graph, marker strip, legend and message area, made while the loop waits.
 void scribble(Session& s) {
@@ -234,8 +233,7 @@ TEST_P(QuitTest, OnlyYOrLowerYEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuitTest,
                          ::testing::Values(QuitCase{"{F8}y{Enter}", true}, QuitCase{"{F8}Y{Enter}", true},
-                                           QuitCase{"{F8}  y {Enter}", true},
-                                           QuitCase{"{F8}\"y\"{Enter}", true},
+                                           QuitCase{"{F8}  y {Enter}", true}, QuitCase{"{F8}\"y\"{Enter}", true},
                                            QuitCase{"{F8}yes{Enter}", false}, QuitCase{"{F8}Y Y{Enter}", false},
                                            QuitCase{"{F8}n{Enter}", false}, QuitCase{"{F8}{Enter}", false},
                                            QuitCase{"{F8}x{Backspace}y{Enter}", true},

@@ -110,55 +110,59 @@ const std::vector<Tone> kAccepted{{800, 1}, {1000, 1}};
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, EditChoiceTest,
-    ::testing::Values(
-        EditCase{"1{Enter}sine{Enter}tan{Enter}", false,
-                 [](const GrapherState& st) { EXPECT_EQ(st.functions[1].type, "TAN"); },
-                 {{800, 1}, {800, 1}, {1000, 1}}},
-        EditCase{"2{Enter}0{Enter}{Enter}-2.5{Enter}", false,
-                 [](const GrapherState& st) { EXPECT_EQ(st.functions[1].amplitude, -2.5f); },
-                 {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
-        EditCase{"3{Enter}0{Enter}-90{Enter}90{Enter}", false,
-                 [](const GrapherState& st) { EXPECT_EQ(st.functions[1].period, 90); },
-                 {{800, 1}, {800, 1}, {800, 1}}},
-        EditCase{"4{Enter}1{Enter}30,-2{Enter}", false,
-                 [](const GrapherState& st) {
-                   EXPECT_EQ(st.functions[1].hShift, 30);
-                   EXPECT_EQ(st.functions[1].vShift, -2);
-                 },
-                 kAccepted},
-        EditCase{"5{Enter}7{Enter}0{Enter}4.5{Enter}", false,
-                 [](const GrapherState& st) { EXPECT_EQ(st.colorSet, 4.5f); },
-                 {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
-        EditCase{"5.0{Enter}2{Enter}", true,
-                 [](const GrapherState& st) {
-                   EXPECT_EQ(st.colorSet, 2);
-                   EXPECT_EQ(st.currentFunction, 2);
-                 },
-                 kAccepted},
-        EditCase{"2.5{Enter}", false,
-                 [](const GrapherState& st) {
-                   EXPECT_EQ(st.functions[1].type, "SIN");
-                   EXPECT_EQ(st.functions[1].amplitude, 1);
-                   EXPECT_EQ(st.functions[1].period, 360);
-                   EXPECT_EQ(st.colorSet, 3);
-                 },
-                 {}},
-        EditCase{"1{Enter}sec{Enter}", true,
-                 [](const GrapherState& st) {
-                   EXPECT_EQ(st.functions[2].type, "SEC");
-                   EXPECT_EQ(st.functions[1].type, "SIN");
-                 },
-                 kAccepted}));
+    ::testing::Values(EditCase{"1{Enter}sine{Enter}tan{Enter}",
+                               false,
+                               [](const GrapherState& st) { EXPECT_EQ(st.functions[1].type, "TAN"); },
+                               {{800, 1}, {800, 1}, {1000, 1}}},
+                      EditCase{"2{Enter}0{Enter}{Enter}-2.5{Enter}",
+                               false,
+                               [](const GrapherState& st) { EXPECT_EQ(st.functions[1].amplitude, -2.5f); },
+                               {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
+                      EditCase{"3{Enter}0{Enter}-90{Enter}90{Enter}",
+                               false,
+                               [](const GrapherState& st) { EXPECT_EQ(st.functions[1].period, 90); },
+                               {{800, 1}, {800, 1}, {800, 1}}},
+                      EditCase{"4{Enter}1{Enter}30,-2{Enter}", false,
+                               [](const GrapherState& st) {
+                                 EXPECT_EQ(st.functions[1].hShift, 30);
+                                 EXPECT_EQ(st.functions[1].vShift, -2);
+                               },
+                               kAccepted},
+                      EditCase{"5{Enter}7{Enter}0{Enter}4.5{Enter}",
+                               false,
+                               [](const GrapherState& st) { EXPECT_EQ(st.colorSet, 4.5f); },
+                               {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
+                      EditCase{"5.0{Enter}2{Enter}", true,
+                               [](const GrapherState& st) {
+                                 EXPECT_EQ(st.colorSet, 2);
+                                 EXPECT_EQ(st.currentFunction, 2);
+                               },
+                               kAccepted},
+                      EditCase{"2.5{Enter}",
+                               false,
+                               [](const GrapherState& st) {
+                                 EXPECT_EQ(st.functions[1].type, "SIN");
+                                 EXPECT_EQ(st.functions[1].amplitude, 1);
+                                 EXPECT_EQ(st.functions[1].period, 360);
+                                 EXPECT_EQ(st.colorSet, 3);
+                               },
+                               {}},
+                      EditCase{"1{Enter}sec{Enter}", true,
+                               [](const GrapherState& st) {
+                                 EXPECT_EQ(st.functions[2].type, "SEC");
+                                 EXPECT_EQ(st.functions[1].type, "SIN");
+                               },
+                               kAccepted}));
 
 TEST(EditDialogTest, QuestionsStandAtRow27Column10) {
   struct Case {
     const char* keys;
     const char* shown;
   };
-  for (const Case c : {Case{"1{Enter}cos{Enter}", "FUNCTION TYPE:? cos"}, Case{"2{Enter}4{Enter}", "AMPLITUDE:? 4"},
-                       Case{"3{Enter}45{Enter}", "PERIOD:? 45"},
-                       Case{"4{Enter}1,2{Enter}", "HORIZ. & VERT. SHIFT? 1,2"},
-                       Case{"5{Enter}2{Enter}", "COLOR SET:? 2"}}) {
+  for (const Case c :
+       {Case{"1{Enter}cos{Enter}", "FUNCTION TYPE:? cos"}, Case{"2{Enter}4{Enter}", "AMPLITUDE:? 4"},
+        Case{"3{Enter}45{Enter}", "PERIOD:? 45"}, Case{"4{Enter}1,2{Enter}", "HORIZ. & VERT. SHIFT? 1,2"},
+        Case{"5{Enter}2{Enter}", "COLOR SET:? 2"}}) {
     Session s(std::string(kPrimary) + "{F7}" + c.keys);
     const auto shot = s.captureBeforeLastKey();
     s.run();

@@ -81,11 +81,11 @@ TEST(SetupDialogTest, RefusedAnswersAreAskedAgainAtTheSamePlace) {
   EXPECT_EQ(st.functions[1].vShift, 1.5f);
   EXPECT_EQ(st.colorSet, 6.5f);
   // "abc" is refused inside the line input, without a tone.
-  EXPECT_EQ(s.tones(), tones({800, 800, 800, 800, 1000,    // type
-                              800, 800, 800, 1000,         // amplitude
-                              800, 800, 800, 1000,         // period
-                              800, 1000,                   // shifts
-                              800, 800, 800, 1000}));      // colour set
+  EXPECT_EQ(s.tones(), tones({800, 800, 800, 800, 1000,  // type
+                              800, 800, 800, 1000,       // amplitude
+                              800, 800, 800, 1000,       // period
+                              800, 1000,                 // shifts
+                              800, 800, 800, 1000}));    // colour set
 }
 
 TEST(SetupDialogTest, ARefusedTypeBlanks25CellsAndAsksAgain) {
@@ -149,8 +149,8 @@ TEST(SetupDialogTest, TheLinkQuestionIsAskedInLightRedAndThenPaintedBlack) {
 
 TEST(SetupDialogTest, DecliningTheLinkReplacesThePrimaryAndKeepsSlot2) {
   for (const char* answer : {"n", "yes", "", "YES", " N "}) {
-    const std::string script = std::string(kPrimary) + "{F1}y{Enter}cos{Enter}2{Enter}180{Enter}10,-1{Enter}" +
-                               "{F1}" + answer + "{Enter}tan{Enter}-3{Enter}90{Enter}5,0.5{Enter}5{Enter}";
+    const std::string script = std::string(kPrimary) + "{F1}y{Enter}cos{Enter}2{Enter}180{Enter}10,-1{Enter}" + "{F1}" +
+                               answer + "{Enter}tan{Enter}-3{Enter}90{Enter}5,0.5{Enter}5{Enter}";
     Session s(script);
     const Snapshot snap = snapshotBeforeLastKey(s, keyCount(script.c_str()));
     EXPECT_EQ(snap.rows[0], "         PRIMARY FUNCTION:                              ") << answer;

@@ -173,19 +173,19 @@ TEST_P(ConnectionBarTest, JoinsTheCurvesWithinTheClamps) {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ConnectionBarTest,
-    ::testing::Values(BarCase{0, 44.875f, 136, 178},         // primary 179.5, secondary 134.625
-                      BarCase{44.875f, 0, 136, 178},         // either order
-                      BarCase{400, 500, 0, 2},               // both above: three dots at the top
-                      BarCase{-400, -500, 357, 359},         // both below
-                      BarCase{0, 0, 178, 180},               // same row r: r + 1 to r - 1
-                      BarCase{0, 1, 178, 180},               // rows 179.5 and 178.5: covers both dots
-                      BarCase{359, 44.875f, 2, 134},         // a pole above and a visible curve
-                      BarCase{kInf, 0, 2, 178},              // an infinity clamps like a far value
-                      BarCase{-kInf, kInf, 2, 357},          // across the whole graph
-                      BarCase{kNaN, 0, 1, 0},                // a NaN primary draws nothing
-                      BarCase{0, kNaN, 178, 180}));          // a NaN secondary never replaces the primary's row
+INSTANTIATE_TEST_SUITE_P(Rows, ConnectionBarTest,
+                         ::testing::Values(BarCase{0, 44.875f, 136, 178},  // primary 179.5, secondary 134.625
+                                           BarCase{44.875f, 0, 136, 178},  // either order
+                                           BarCase{400, 500, 0, 2},        // both above: three dots at the top
+                                           BarCase{-400, -500, 357, 359},  // both below
+                                           BarCase{0, 0, 178, 180},        // same row r: r + 1 to r - 1
+                                           BarCase{0, 1, 178, 180},        // rows 179.5 and 178.5: covers both dots
+                                           BarCase{359, 44.875f, 2, 134},  // a pole above and a visible curve
+                                           BarCase{kInf, 0, 2, 178},       // an infinity clamps like a far value
+                                           BarCase{-kInf, kInf, 2, 357},   // across the whole graph
+                                           BarCase{kNaN, 0, 1, 0},         // a NaN primary draws nothing
+                                           BarCase{0, kNaN, 178,
+                                                   180}));  // a NaN secondary never replaces the primary's row
 
 TEST_F(PassTest, SummationDotIsTheMeanRowClampedAtTheBottomOnly) {
   st().colorSet = 2;
@@ -320,8 +320,9 @@ TEST(PlotThroughLoopTest, EscHeldBackStopsTheNewPlot) {
 }
 
 TEST(PlotThroughLoopTest, TheDialogsExtremesPlotAndShowWithoutFault) {
-  Session s("{F1}sin{Enter}3e38{Enter}1e-30{Enter}1e30,1e30{Enter}6{Enter}"
-            "{F1}y{Enter}csc{Enter}-3e38{Enter}1e-30{Enter}-1e30,-1e30{Enter}");
+  Session s(
+      "{F1}sin{Enter}3e38{Enter}1e-30{Enter}1e30,1e30{Enter}6{Enter}"
+      "{F1}y{Enter}csc{Enter}-3e38{Enter}1e-30{Enter}-1e30,-1e30{Enter}");
   s.platform.before(29, [&] {  // the link answer, within the second dialog
     s.state().connection = 1;
     s.state().summation = 1;

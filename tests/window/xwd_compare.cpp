@@ -1,4 +1,7 @@
-// Compares a window captured by xwd with a headless palette screenshot, pixel for pixel.
+// Compares a window captured by xwd with a headless palette screenshot, pixel for pixel:
+//   xwd_compare [--scale N] [--offset X Y] WINDOW.xwd HEADLESS.png
+// With a scale each screenshot pixel is an N x N block at the offset, and the rest is black.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -26,13 +29,26 @@ int shiftOf(std::uint32_t mask) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: xwd_compare WINDOW.xwd HEADLESS.png\n");
+  std::uint32_t scale = 1, offsetX = 0, offsetY = 0;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--scale" && i + 1 < argc) {
+      scale = static_cast<std::uint32_t>(std::stoul(argv[++i]));
+    } else if (a == "--offset" && i + 2 < argc) {
+      offsetX = static_cast<std::uint32_t>(std::stoul(argv[++i]));
+      offsetY = static_cast<std::uint32_t>(std::stoul(argv[++i]));
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2 || scale == 0) {
+    std::fprintf(stderr, "usage: xwd_compare [--scale N] [--offset X Y] WINDOW.xwd HEADLESS.png\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
+  std::ifstream in(files[0], std::ios::binary);
   const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto png = pelmorvian::readPalettePng(argv[2]);
+  const auto png = pelmorvian::readPalettePng(files[1]);
   if (d.size() < 100 || !png) {
     std::fprintf(stderr, "xwd_compare: cannot read the inputs\n");
     return 2;
@@ -44,8 +60,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xwd_compare: expected a 32-bit ZPixmap\n");
     return 2;
   }
-  if (width != static_cast<std::uint32_t>(png->width) || height != static_cast<std::uint32_t>(png->height)) {
-    std::fprintf(stderr, "xwd_compare: window is %ux%u, screenshot %dx%d\n", width, height, png->width, png->height);
+  const auto pictureWidth = static_cast<std::uint32_t>(png->width) * scale;
+  const auto pictureHeight = static_cast<std::uint32_t>(png->height) * scale;
+  const bool exact = scale == 1 && offsetX == 0 && offsetY == 0;
+  if ((exact && (width != pictureWidth || height != pictureHeight)) || width < offsetX + pictureWidth ||
+      height < offsetY + pictureHeight) {
+    std::fprintf(stderr, "xwd_compare: window is %ux%u, picture %ux%u at %u,%u\n", width, height, pictureWidth,
+                 pictureHeight, offsetX, offsetY);
     return 1;
   }
   const std::size_t data = headerSize + std::size_t{colours} * 12;
@@ -61,7 +82,12 @@ int main(int argc, char** argv) {
                                                 (std::uint32_t{d[at + 2]} << 16) | (std::uint32_t{d[at + 3]} << 24))
                                              : be32(d, at);
       const unsigned r = (v & red) >> shiftOf(red), g = (v & green) >> shiftOf(green), b = (v & blue) >> shiftOf(blue);
-      const auto& want = png->palette[png->pixels[std::size_t{y} * width + x]];
+      const bool inside = x >= offsetX && y >= offsetY && x < offsetX + pictureWidth && y < offsetY + pictureHeight;
+      const std::array<std::uint8_t, 3> black{0, 0, 0};
+      const auto& want =
+          inside ? png->palette[png->pixels[std::size_t{(y - offsetY) / scale} * static_cast<std::size_t>(png->width) +
+                                            (x - offsetX) / scale]]
+                 : black;
       if (r != want[0] || g != want[1] || b != want[2]) {
         if (mismatches < 5) {
           std::fprintf(stderr, "pixel %u,%u: window %u,%u,%u, screenshot %u,%u,%u\n", x, y, r, g, b, want[0], want[1],

@@ -1,0 +1,125 @@
+#!/bin/sh
+# The window under Xvfb: the close button, SIGTERM and Ctrl+C end it with 0 and no output, also
+# in the middle of a plot; a resized window keeps the picture centred at a whole scale; a held
+# arrow key repeats in the density adjuster.
+set -u
+binary="$1"
+compare="$2"
+send_close="$3"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
+  exit 1
+}
+unset XMODIFIERS WAYLAND_DISPLAY
+
+display=121
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+i=0
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+  i=$((i + 1)); [ "$i" -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+done
+
+# Starts the window (Ctrl+C reaches it as in a terminal) and sets $window.
+start() {
+  env --default-signal=INT "$binary" --scale 1 --mute "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  window=""
+  i=0
+  while [ -z "$window" ]; do
+    window="$(xdotool search --name '^Pelmorvian Function Grapher$' 2>/dev/null | head -n 1)"
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "no window appeared"; sleep 0.1
+  done
+  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  sleep 0.3
+}
+
+# Waits for the program to end; it must exit with 0 and say nothing.
+expect_clean_end() {
+  i=0
+  while kill -0 "$app_pid" 2>/dev/null; do
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "$1 did not end the program"; sleep 0.1
+  done
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
+  [ ! -s "$work/app.out" ] || fail "stdout after $1: $(cat "$work/app.out")"
+  [ ! -s "$work/app.err" ] || fail "stderr after $1"
+}
+
+start
+"$send_close" "$window" || fail "cannot send the close request"
+expect_clean_end "the close button"
+
+start
+kill -TERM "$app_pid"
+expect_clean_end "SIGTERM at the command bar"
+
+start
+kill -INT "$app_pid"
+expect_clean_end "Ctrl+C at the command bar"
+
+# SIGTERM while a density-10 plot is being drawn (about three seconds at the default rate).
+start
+xdotool key F2
+for _ in $(seq 18); do xdotool key Right; done
+xdotool key Return F1
+xdotool type sin
+xdotool key Return
+xdotool type 1
+xdotool key Return
+xdotool type 360
+xdotool key Return
+xdotool type 0,0
+xdotool key Return
+xdotool type 3
+xdotool key Return
+sleep 1.2
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the signal"
+kill -TERM "$app_pid"
+expect_clean_end "SIGTERM during a plot"
+
+# Resized to 1300x1000 the picture is drawn at scale 2, centred: offsets 10 and 20.
+"$binary" --headless --keys '{F9}' --screenshot "$work/headless.png" || fail "headless run failed"
+start
+xdotool windowmove --sync "$window" 0 0 && xdotool windowsize --sync "$window" 1300 1000 || fail "cannot resize"
+sleep 0.5
+xdotool key F9
+i=0
+until xwd -id "$window" -silent >"$work/big.xwd" 2>/dev/null &&
+  "$compare" --scale 2 --offset 10 20 "$work/big.xwd" "$work/headless.png" 2>"$work/compare.err"; do
+  i=$((i + 1))
+  if [ "$i" -gt 30 ]; then cat "$work/compare.err" >&2; fail "the resized window is not the picture at scale 2, centred"; fi
+  sleep 0.2
+done
+
+# A held Right arrow repeats in the density adjuster: F2, hold, Enter, F8 y.
+xdotool key F2
+xdotool keydown Right
+sleep 1.5
+xdotool keyup Right
+xdotool key Return
+sleep 0.3
+xwd -id "$window" -silent >"$work/held.xwd" 2>/dev/null
+xdotool key F8
+xdotool type y
+xdotool key Return
+expect_clean_end "F8 y"
+"$binary" --headless --keys '{F2}{Right}{Enter}' --screenshot "$work/one-step.png"
+if "$compare" --scale 2 --offset 10 20 "$work/held.xwd" "$work/one-step.png" 2>/dev/null; then
+  fail "holding Right stepped the density only once"
+fi
+echo "close button, SIGTERM and Ctrl+C end with 0; resizing keeps the picture; held arrows repeat"
