@@ -47,6 +47,13 @@ fuzz: deps-fuzz
 	  ./$(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(SECONDS) $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 
+# The README's pictures, rendered headless from docs/keys.
+pictures: deps-run
+	$(MAKE) build TESTS=OFF
+	for k in docs/keys/*.keys; do \
+	  ./$(BUILD)/pelmorvian-grapher --headless --keys-file "$$k" --screenshot "docs/pictures/$$(basename "$$k" .keys).png" || exit 1; \
+	done
+
 # clang-format and clang-tidy, both clean; clang-tidy reads the Release build's compile commands.
 lint: deps-test
 	$(MAKE) configure TESTS=ON

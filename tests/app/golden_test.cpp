@@ -2,6 +2,7 @@
 // pixel shows. On a mismatch the picture drawn now is left beside the test for inspection.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -67,6 +68,25 @@ TEST(GoldenTest, AFullSessionDrawsTheGoldenScreen) {
   EXPECT_EQ(s.pixel(508, 422), 0);
   EXPECT_EQ(s.pixel(337, 0), 8);     // the primary's guide at 360 - 0.3875 x 60
   EXPECT_EQ(s.tones().size(), 33u);  // 10 + 10 + 9 for the three set-ups, 2 + 2 for the edits
+}
+
+// The README's pictures are rendered from docs/keys; each must still be what the program draws
+// (make pictures renders them again).
+TEST(GoldenTest, TheDocumentedPicturesAreCurrent) {
+  const std::filesystem::path docs(PELMORVIAN_DOCS);
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(docs / "keys")) {
+    if (entry.path().extension() != ".keys") continue;
+    ++pictures;
+    const std::string name = entry.path().stem().string();
+    Session s(read(entry.path().string()));
+    s.run();
+    const auto png = readPalettePng((docs / "pictures" / (name + ".png")).string());
+    ASSERT_TRUE(png.has_value()) << name << ": no picture; run make pictures";
+    EXPECT_TRUE(std::equal(png->pixels.begin(), png->pixels.end(), s.fb().pixels.begin(), s.fb().pixels.end()))
+        << "docs/pictures/" << name << ".png is stale; run make pictures";
+  }
+  EXPECT_EQ(pictures, 4);
 }
 
 }  // namespace
