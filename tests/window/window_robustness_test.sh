@@ -1,7 +1,7 @@
 #!/bin/sh
 # The window under Xvfb: the close button, SIGTERM and Ctrl+C end it with 0 and no output, also
-# in the middle of a plot; a resized window keeps the picture centred at a whole scale; a held
-# arrow key repeats in the density adjuster.
+# in the middle of a plot; a resized window keeps the picture centred at a whole scale; losing the
+# focus loses nothing; a held arrow key repeats in the density adjuster.
 set -u
 binary="$1"
 compare="$2"
@@ -106,6 +106,24 @@ until xwd -id "$window" -silent >"$work/big.xwd" 2>/dev/null &&
   sleep 0.2
 done
 
+# Losing the focus in the middle of the density adjuster and getting it back loses nothing.
+"$binary" --headless --keys '{F2}{Right}{Enter}' --screenshot "$work/one-step.png"
+root="$(xdotool search --maxdepth 0 --name '')"
+xdotool key F2
+sleep 0.2
+xdotool windowfocus --sync "$root"
+sleep 0.3
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool key Right Return
+i=0
+until xwd -id "$window" -silent >"$work/refocused.xwd" 2>/dev/null &&
+  "$compare" --scale 2 --offset 10 20 "$work/refocused.xwd" "$work/one-step.png" 2>"$work/compare.err"; do
+  i=$((i + 1))
+  if [ "$i" -gt 30 ]; then cat "$work/compare.err" >&2; fail "losing the focus changed what the adjuster did"; fi
+  sleep 0.2
+done
+
 # A held Right arrow repeats in the density adjuster: F2, hold, Enter, F8 y.
 xdotool key F2
 xdotool keydown Right
@@ -118,8 +136,9 @@ xdotool key F8
 xdotool type y
 xdotool key Return
 expect_clean_end "F8 y"
-"$binary" --headless --keys '{F2}{Right}{Enter}' --screenshot "$work/one-step.png"
-if "$compare" --scale 2 --offset 10 20 "$work/held.xwd" "$work/one-step.png" 2>/dev/null; then
+# One step more than the adjuster before it would be this picture: a repeat goes further.
+"$binary" --headless --keys '{F2}{Right}{Enter}{F2}{Right}{Enter}' --screenshot "$work/two-steps.png"
+if "$compare" --scale 2 --offset 10 20 "$work/held.xwd" "$work/two-steps.png" 2>/dev/null; then
   fail "holding Right stepped the density only once"
 fi
-echo "close button, SIGTERM and Ctrl+C end with 0; resizing keeps the picture; held arrows repeat"
+echo "close button, SIGTERM and Ctrl+C end with 0; resizing keeps the picture; focus changes lose nothing; held arrows repeat"
