@@ -1,6 +1,6 @@
 #!/bin/sh
-# The real window under Xvfb: typed keys give the headless picture, F8 "y" ends with 0,
-# and without a display the program says so in one line and exits with 1.
+# The real window under Xvfb: typed keys give the headless picture, F12 saves it, F8 "y" ends
+# with 0, and without a display the program says so in one line and exits with 1.
 set -u
 binary="$1"
 compare="$2"
@@ -38,7 +38,8 @@ done
 
 "$binary" --headless --keys '{F9}{F8}ab' --screenshot "$work/headless.png" || fail "headless run failed"
 
-"$binary" --scale 1 --mute >"$work/app.out" 2>"$work/app.err" &
+binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
+(cd "$work" && exec "$binary" --scale 1 --mute >"$work/app.out" 2>"$work/app.err") &
 app_pid=$!
 window=""
 i=0
@@ -59,6 +60,16 @@ until xwd -id "$window" -silent >"$work/window.xwd" 2>/dev/null && "$compare" "$
   sleep 0.1
 done
 
+# F12 saves what is shown, in the current folder, and prints the name; the program never sees it.
+xdotool key F12
+i=0
+until [ -s "$work/app.out" ]; do
+  i=$((i + 1)); [ "$i" -gt 50 ] && fail "F12 printed no file name"; sleep 0.1
+done
+shot="$(head -n 1 "$work/app.out")"
+case "$shot" in pelmorvian-*.png) ;; *) fail "F12 printed '$shot'" ;; esac
+cmp -s "$work/$shot" "$work/headless.png" || fail "the F12 screenshot differs from the headless one"
+
 xdotool key BackSpace BackSpace
 xdotool type y
 xdotool key Return
@@ -70,5 +81,5 @@ wait "$app_pid"
 rc=$?
 app_pid=""
 [ "$rc" -eq 0 ] || fail "exit code $rc after F8 y"
-[ ! -s "$work/app.out" ] || fail "unexpected output: $(cat "$work/app.out")"
-echo "window matches the headless screenshot; F8 y ended with 0"
+[ "$(wc -l <"$work/app.out")" -eq 1 ] || fail "unexpected output: $(cat "$work/app.out")"
+echo "window matches the headless screenshot; F12 saved it; F8 y ended with 0"
