@@ -1,7 +1,6 @@
 // Line reading with echo and Backspace, and the item parser behind "Redo from start".
 #include "console/line_input.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 

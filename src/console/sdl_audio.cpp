@@ -48,8 +48,11 @@ struct SdlTonePlayer::Impl {
 
 SdlTonePlayer::SdlTonePlayer() : impl_(std::make_unique<Impl>()) {}
 
-SdlTonePlayer::~SdlTonePlayer() {
+SdlTonePlayer::~SdlTonePlayer() { close(); }
+
+void SdlTonePlayer::close() {
   if (impl_->device != 0) SDL_CloseAudioDevice(impl_->device);
+  impl_->device = 0;
 }
 
 std::string SdlTonePlayer::open() {
@@ -69,6 +72,7 @@ std::string SdlTonePlayer::open() {
 }
 
 void SdlTonePlayer::start(int frequency, double seconds) {
+  if (impl_->device == 0) return;
   const auto samples = static_cast<std::uint64_t>(std::llround(std::clamp(seconds, 0.0, 86400.0) * impl_->rate));
   SDL_LockAudioDevice(impl_->device);
   impl_->frequency = std::min(frequency, impl_->rate / 2);
@@ -78,6 +82,7 @@ void SdlTonePlayer::start(int frequency, double seconds) {
 }
 
 bool SdlTonePlayer::busy() const {
+  if (impl_->device == 0) return false;
   SDL_LockAudioDevice(impl_->device);
   const bool playing = impl_->position < impl_->length;
   SDL_UnlockAudioDevice(impl_->device);

@@ -21,6 +21,8 @@ class SdlTonePlayer {
   // True while a tone plays.
   bool busy() const;
   void stop();
+  // Closes the device; also done on destruction. SDL must still be initialised.
+  void close();
   int sampleRate() const;
 
  private:

@@ -106,6 +106,7 @@ struct SdlPlatform::Impl {
   double silentToneEnd = 0;
 
   ~Impl() {
+    tones.close();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
