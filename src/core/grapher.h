@@ -22,7 +22,7 @@ struct Grapher {
   Speaker& speaker;
 };
 
-// Slot n of the function table for a real index (rounded, ties to even).
+// Slot n of the function table for a real index, rounded ties to even; callers hold 1 or 2.
 FunctionSlot& slot(GrapherState& state, float index);
 
 }  // namespace pelmorvian
