@@ -11,8 +11,6 @@
 #include "console/headless_platform.h"
 #include "core/grapher.h"
 #include "core/run_grapher.h"
-#include "panels/graph_frame.h"
-#include "panels/side_panel.h"
 #include "plot/curve_evaluation.h"
 #include "plot/plot_pass.h"
 
@@ -24,10 +22,7 @@ constexpr int kSamples = 14401;
 // A start-up screen with a linked pair at density 10, connection and summation on.
 struct LinkedPair {
   LinkedPair() : platform({}), console(platform), grapher(console) {
-    initialiseState(grapher.state);
-    console.screen.open();
-    drawGraphFrame(grapher);
-    drawSidePanel(grapher);
+    startUp(grapher);
     GrapherState& st = grapher.state;
     st.functions[1] = {"SIN", 2, 360, 0, 0};
     st.functions[2] = {"COS", 1.5f, 180, 30, 0.5f};

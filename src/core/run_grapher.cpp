@@ -109,12 +109,16 @@ void clearAll(Grapher& g) {
   showStatus(g);
 }
 
-void runGrapher(Grapher& g) {
+void startUp(Grapher& g) {
   initialiseState(g.state);
   g.screen.open();
   g.screen.setPalette(6, 42, 42, 0);
   drawGraphFrame(g);
   drawSidePanel(g);
+}
+
+void runGrapher(Grapher& g) {
+  startUp(g);
 
   for (;;) {
     showStatus(g);

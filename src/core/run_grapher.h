@@ -14,6 +14,10 @@ int runProgram(Grapher& g);
 // The start values of the state, its tables and the graph rectangle.
 void initialiseState(GrapherState& state);
 
+// Start values, the screen opened with attribute 6 recoloured, the frame and the side panel:
+// all that runGrapher does before its command loop.
+void startUp(Grapher& g);
+
 // After F2 and F7: with a primary, clear the graph and plot it, then the linked secondary.
 void replotRuleA(Grapher& g);
 // After F3 and F4: only a linked pair is cleared and replotted.

@@ -41,16 +41,11 @@ TEST(StartupTest, TheWholeScreenMatchesItsTextDump) {
   EXPECT_TRUE(s.tones().empty());
 }
 
-TEST(StartupTest, StateStartsAsSpecifiedAndAttribute6IsRecoloured) {
+TEST(StartupTest, StateHasItsStartValuesAndAttribute6IsRecoloured) {
   Session s("");
   s.run();
   const GrapherState& st = s.state();
-  EXPECT_EQ(st.currentFunction, 1);
-  EXPECT_EQ(st.colorSet, 0);
-  EXPECT_EQ(st.density, 1);
-  EXPECT_EQ(st.summation, 0);
-  EXPECT_EQ(st.connection, 0);
-  EXPECT_EQ(st.link, 0);
+  testing::expectClearedOptions(st);
   ASSERT_EQ(st.primarySamples.size(), 14401u);
   for (const FunctionSlot& f : st.functions) EXPECT_TRUE(f.type.empty());
   EXPECT_EQ(st.graphArea.left, 81);
@@ -171,14 +166,7 @@ TEST(CommandLoopTest, F6ClearsGraphLegendCellsAndOptionsButKeepsTheNumbers) {
   });
   s.run();
   const GrapherState& st = s.state();
-  EXPECT_EQ(st.currentFunction, 1);
-  EXPECT_EQ(st.colorSet, 0);
-  EXPECT_EQ(st.density, 1);
-  EXPECT_EQ(st.connection, 0);
-  EXPECT_EQ(st.summation, 0);
-  EXPECT_EQ(st.link, 0);
-  EXPECT_TRUE(st.functions[1].type.empty());
-  EXPECT_TRUE(st.functions[2].type.empty());
+  testing::expectClearedOptions(st);
   EXPECT_EQ(st.functions[1].amplitude, 2);
   EXPECT_EQ(st.functions[1].hShift, 10);
   EXPECT_EQ(st.functions[2].period, 180);

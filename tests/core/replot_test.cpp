@@ -39,11 +39,7 @@ TEST(ReplotTest, F2WithALinkedPairReplotsThePrimaryThenTheSecondary) {
   // The same screen drawn step by step: clear, primary at the new density, then secondary.
   Session oracle("");
   Grapher& g = oracle.grapher;
-  initialiseState(g.state);
-  g.screen.open();
-  g.screen.setPalette(6, 42, 42, 0);
-  drawGraphFrame(g);
-  drawSidePanel(g);
+  startUp(g);
   g.state.functions = s.state().functions;
   g.state.colorSet = 3;
   g.state.density = 1.5f;
@@ -125,14 +121,7 @@ TEST(ReplotTest, ClearAllAfterASessionBlanksLegendColumns2To5AndResetsTheOptions
   s.platform.before(keys(script) - 1, [&] { samples = s.state().primarySamples; });
   s.run();
   const GrapherState& st = s.state();
-  EXPECT_EQ(st.currentFunction, 1);
-  EXPECT_EQ(st.colorSet, 0);
-  EXPECT_EQ(st.density, 1);
-  EXPECT_EQ(st.connection, 0);
-  EXPECT_EQ(st.summation, 0);
-  EXPECT_EQ(st.link, 0);
-  EXPECT_TRUE(st.functions[1].type.empty());
-  EXPECT_TRUE(st.functions[2].type.empty());
+  testing::expectClearedOptions(st);
   EXPECT_EQ(st.functions[2].amplitude, 2);
   EXPECT_EQ(st.functions[2].period, 12345);
   EXPECT_EQ(st.functions[2].hShift, 10);

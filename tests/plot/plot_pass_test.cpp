@@ -22,11 +22,7 @@ class PassTest : public ::testing::Test {
  protected:
   void start(std::string_view script = "") {
     session = std::make_unique<Session>(script);
-    initialiseState(st());
-    screen().open();
-    screen().setPalette(6, 42, 42, 0);
-    drawGraphFrame(g());
-    drawSidePanel(g());
+    startUp(g());
   }
   void SetUp() override { start(); }
 

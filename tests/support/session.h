@@ -60,6 +60,18 @@ inline std::vector<ScriptKey> keysOf(std::string_view script) {
   return parsed.keys;
 }
 
+// The options and slots as start-up and clear all leave them.
+inline void expectClearedOptions(const GrapherState& st) {
+  EXPECT_EQ(st.currentFunction, 1);
+  EXPECT_EQ(st.colorSet, 0);
+  EXPECT_EQ(st.density, 1);
+  EXPECT_EQ(st.connection, 0);
+  EXPECT_EQ(st.summation, 0);
+  EXPECT_EQ(st.link, 0);
+  EXPECT_TRUE(st.functions[1].type.empty());
+  EXPECT_TRUE(st.functions[2].type.empty());
+}
+
 class Session {
  public:
   explicit Session(std::string_view script) : platform(keysOf(script)), console(platform), grapher(console) {}

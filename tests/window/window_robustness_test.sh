@@ -22,15 +22,8 @@ fail() {
 }
 unset XMODIFIERS WAYLAND_DISPLAY
 
-display=121
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-i=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-  i=$((i + 1)); [ "$i" -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
-done
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 121 1600x1200x24
 
 # Starts the window (Ctrl+C reaches it as in a terminal) and sets $window.
 start() {

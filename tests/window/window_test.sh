@@ -26,15 +26,8 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "without a display the exit code is $rc, not 1"
 [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "without a display stderr is not one line: $(cat "$work/nodisplay.err")"
 
-display=91
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-i=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-  i=$((i + 1)); [ "$i" -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
-done
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 91 1024x768x24
 
 "$binary" --headless --keys '{F9}{F8}ab' --screenshot "$work/headless.png" || fail "headless run failed"
 
