@@ -36,6 +36,25 @@ class Keyboard {
   std::string poll() { return platform_.pollKey(); }
   // Where the program would poll again and again: presents and sleeps until a key comes.
   std::string wait() { return platform_.waitKey(); }
+  // Waits until Esc comes; every other key is read and dropped.
+  void waitForEsc() {
+    while (!key::isChar(wait(), key::kEsc)) {
+    }
+  }
+  // Waits for an extended key; ordinary keys are dropped.
+  std::string waitForExtended() {
+    for (;;) {
+      std::string k = wait();
+      if (key::isExtended(k)) return k;
+    }
+  }
+  // Waits for Enter or an extended key; other ordinary keys are dropped.
+  std::string waitForEnterOrExtended() {
+    for (;;) {
+      std::string k = wait();
+      if (key::isChar(k, key::kEnter) || key::isExtended(k)) return k;
+    }
+  }
 
  private:
   Platform& platform_;

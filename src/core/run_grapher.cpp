@@ -79,13 +79,6 @@ void quitQuestion(Grapher& g) {
   if (answer == "Y" || answer == "y") throw ProgramEnd{0, {}};
 }
 
-std::string waitForExtendedKey(Grapher& g) {
-  for (;;) {
-    std::string k = g.keyboard.wait();
-    if (key::isExtended(k)) return k;
-  }
-}
-
 }  // namespace
 
 void clearAll(Grapher& g) {
@@ -125,7 +118,7 @@ void runGrapher(Grapher& g) {
     clearMessageArea(g);
     showCommandBar(g);
     if (g.betweenCommands) g.betweenCommands(g.state);
-    const float code = static_cast<float>(key::scanCode(waitForExtendedKey(g)));
+    const float code = static_cast<float>(key::scanCode(g.keyboard.waitForExtended()));
     if (code == 59) {
       clearMessageArea(g);
       setUpFunction(g);

@@ -5,23 +5,10 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "dialogs/function_questions.h"
 
 namespace pelmorvian {
 namespace {
-
-constexpr std::string_view kEnterGlyph = "◄─┘"_cp;
-
-// Waits for Enter (true) or an extended key (false, with its scan code); other keys are dropped.
-bool waitEnterOrExtended(Grapher& g, int& scanCode) {
-  for (;;) {
-    const std::string k = g.keyboard.wait();
-    if (key::isChar(k, key::kEnter)) return true;
-    if (key::isExtended(k)) {
-      scanCode = key::scanCode(k);
-      return false;
-    }
-  }
-}
 
 void toggle(Grapher& g, float& flag) {
   Screen& s = g.screen;
@@ -41,8 +28,9 @@ void toggle(Grapher& g, float& flag) {
       s.color(12);
       s.printLine("OFF"_cp);
     }
-    int code = 0;
-    if (waitEnterOrExtended(g, code)) return;
+    const std::string k = g.keyboard.waitForEnterOrExtended();
+    if (!key::isExtended(k)) return;
+    const int code = key::scanCode(k);
     if (code == key::kRight || code == key::kLeft) flag = flag == 1 ? 0 : 1;
   }
 }
@@ -71,8 +59,9 @@ void adjustDensity(Grapher& g) {
     s.locate(29, 30);
     const int blocks = static_cast<int>(std::floor(2 * density));
     for (int i = 0; i < blocks; ++i) s.print("█"_cp);
-    int code = 0;
-    if (waitEnterOrExtended(g, code)) return;
+    const std::string k = g.keyboard.waitForEnterOrExtended();
+    if (!key::isExtended(k)) return;
+    const int code = key::scanCode(k);
     if (code == key::kRight) density += 0.5f;
     if (code == key::kLeft) density -= 0.5f;
     if (density > 10) density = 10;

@@ -21,8 +21,7 @@ void noFunctionError(Grapher& g) {
   s.print("SET UP A FUNCTION"_cp);
   s.color(12);
   s.printLine("' FIRST.    PRESS ESC."_cp);
-  while (!key::isChar(g.keyboard.wait(), key::kEsc)) {
-  }
+  g.keyboard.waitForEsc();
 }
 
 void showChoice(Screen& s, float slotNumber) {
@@ -39,7 +38,7 @@ float chooseFunction(Grapher& g) {
   Screen& s = g.screen;
   s.printLine("   USE ARROWS TO CHOOSE FUNCTION"_cp);
   s.print("   TO EDIT.  "_cp);
-  s.print("◄─┘"_cp);
+  s.print(kEnterGlyph);
   s.printLine(" WHEN DONE."_cp);
   s.locate(28, 40);
   s.color(15);
@@ -49,10 +48,7 @@ float chooseFunction(Grapher& g) {
   float slotNumber = g.state.currentFunction;
   for (;;) {
     showChoice(s, slotNumber);
-    std::string k;
-    do {
-      k = g.keyboard.wait();
-    } while (!key::isChar(k, key::kEnter) && !key::isExtended(k));
+    const std::string k = g.keyboard.waitForEnterOrExtended();
     if (!key::isExtended(k)) return slotNumber;
     if (key::scanCode(k) == key::kRight) slotNumber += 1;
     if (key::scanCode(k) == key::kLeft) slotNumber -= 1;

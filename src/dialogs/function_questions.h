@@ -1,11 +1,15 @@
-// What the set-up and edit dialogs share: numeric questions with their tones.
+// What the dialogs and adjusters share: numeric questions with their tones, the Enter glyph.
 #pragma once
 
 #include <string_view>
 
+#include "console/cp437.h"
 #include "core/grapher.h"
 
 namespace pelmorvian {
+
+// The Enter key as the instructions show it.
+inline constexpr std::string_view kEnterGlyph = "◄─┘"_cp;
 
 // The tone after every answer to a function question, and the one after an accepted answer.
 inline void answeredTone(Grapher& g) { g.speaker.sound(800, 1); }

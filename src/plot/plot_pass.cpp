@@ -23,8 +23,7 @@ bool refuseUnlinked(Grapher& g) {
   g.screen.printLine("ERROR!!  LINKED FUNCTIONS SET WITHOUT"_cp);
   g.screen.tab(12);
   g.screen.printLine("SECONDARY FUNCTION.   PRESS ESC."_cp);
-  while (!key::isChar(g.keyboard.wait(), key::kEsc)) {
-  }
+  g.keyboard.waitForEsc();
   return true;
 }
 
