@@ -17,14 +17,6 @@ constexpr const char* kLinked = "{F1}y{Enter}cos{Enter}2{Enter}12345{Enter}10,-1
 
 std::size_t keys(const std::string& script) { return parseKeyScript(script).keys.size(); }
 
-int countIn(const Session& s, int attribute, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) n += s.pixel(x, y) == attribute;
-  }
-  return n;
-}
-
 TEST(ReplotTest, F2WithALinkedPairReplotsThePrimaryThenTheSecondary) {
   const std::string setup = std::string(kPrimary) + kLinked;
   Session s(setup + "{F2}{Right}{Enter}");
@@ -72,7 +64,7 @@ TEST(ReplotTest, F3WithAPrimaryAloneOnlyShowsTheFlagAndTheNextReplotRefuses) {
   EXPECT_EQ(refused->at(395, 135), 0);
   const std::vector<Tone> last(s.tones().end() - 3, s.tones().end());
   EXPECT_EQ(last, (std::vector<Tone>{{1100, 1}, {200, 1}, {600, 1}}));
-  EXPECT_EQ(countIn(s, 3, 81, 0, 639, 359), 0);
+  EXPECT_EQ(s.count(3, 81, 0, 639, 359), 0);
   EXPECT_EQ(s.text(18, 2, 4), " 1.5");
 }
 
@@ -101,8 +93,8 @@ TEST(ReplotTest, EscInThePrimarysReplotLeavesTheSecondaryWithOlderSamples) {
   EXPECT_NE(st.primarySamples[99], older[99]);
   for (std::size_t k = 100; k < older.size(); ++k) ASSERT_EQ(st.primarySamples[k], older[k]) << k;
   // The secondary's pass went on to the right edge, bars and all.
-  EXPECT_GT(countIn(s, 11, 600, 0, 639, 359), 0);
-  EXPECT_EQ(countIn(s, 3, 140, 0, 639, 359) > 0, true);
+  EXPECT_GT(s.count(11, 600, 0, 639, 359), 0);
+  EXPECT_EQ(s.count(3, 140, 0, 639, 359) > 0, true);
 }
 
 TEST(ReplotTest, F7WithAPrimaryAloneReplotsIt) {
@@ -132,9 +124,9 @@ TEST(ReplotTest, ClearAllAfterASessionBlanksLegendColumns2To5AndResetsTheOptions
   // " 12345 " stood from column 2: its last digits stay.
   EXPECT_EQ(s.text(10, 1, 8), "     45 ");
   EXPECT_EQ(s.attribute(10, 6), 3);
-  EXPECT_EQ(countIn(s, 3, 81, 0, 639, 359), 0);
-  EXPECT_EQ(countIn(s, 11, 81, 0, 639, 359), 0);
-  EXPECT_EQ(countIn(s, 15, 500, 418, 614, 429), 0);
+  EXPECT_EQ(s.count(3, 81, 0, 639, 359), 0);
+  EXPECT_EQ(s.count(11, 81, 0, 639, 359), 0);
+  EXPECT_EQ(s.count(15, 500, 418, 614, 429), 0);
   EXPECT_EQ(s.text(18, 1, 5), "  1  ");
   EXPECT_EQ(s.attribute(18, 3), 7);
 }
@@ -143,8 +135,8 @@ TEST(ReplotTest, AfterClearAllTheOptionsReplotNothing) {
   for (const char* keysAfter : {"{F2}{Right}{Enter}", "{F3}{Right}{Enter}", "{F4}{Right}{Enter}", "{F7}{Esc}"}) {
     Session s(std::string(kPrimary) + "{F6}" + keysAfter);
     s.run();
-    EXPECT_EQ(countIn(s, 3, 81, 0, 639, 359), 0) << keysAfter;
-    EXPECT_EQ(countIn(s, 15, 500, 418, 614, 429), 0) << keysAfter;
+    EXPECT_EQ(s.count(3, 81, 0, 639, 359), 0) << keysAfter;
+    EXPECT_EQ(s.count(15, 500, 418, 614, 429), 0) << keysAfter;
   }
 }
 

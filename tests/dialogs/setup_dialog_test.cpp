@@ -18,36 +18,21 @@ std::vector<Tone> tones(std::initializer_list<int> frequencies) {
   return out;
 }
 
-// The message area as it stands just before the last key of the script is taken.
-struct Snapshot {
-  std::string rows[4];
-  int attribute[4][57] = {};
-};
-
-Snapshot snapshotBeforeLastKey(Session& s, std::size_t keys) {
-  auto snap = std::make_shared<Snapshot>();
-  s.platform.before(keys - 1, [&s, snap] {
-    for (int r = 0; r < 4; ++r) {
-      snap->rows[r] = s.text(26 + r, 1, 56);
-      for (int c = 1; c <= 56; ++c) snap->attribute[r][c] = s.attribute(26 + r, c);
-    }
-  });
-  s.run();
-  return *snap;
-}
-
-std::size_t keyCount(const char* script) { return parseKeyScript(script).keys.size(); }
+// Row 26 + r of the message area, and the glyph attribute of one of its cells, on a captured screen.
+std::string row(const Framebuffer& f, int r) { return Session::text(f, 26 + r, 1, 56); }
+int attribute(const Framebuffer& f, int r, int column) { return Session::attribute(f, 26 + r, column); }
 
 TEST(SetupDialogTest, PrimaryPathAsksFiveQuestionsAtTheirPlaces) {
   Session s(kPrimary);
-  const Snapshot snap = snapshotBeforeLastKey(s, keyCount(kPrimary));
-  EXPECT_EQ(snap.rows[0], "         PRIMARY FUNCTION:                              ");
-  EXPECT_EQ(snap.rows[1], " FUNCTION TYPE:? sin   AMPLITUDE:? 1     PERIOD:? 360   ");
-  EXPECT_EQ(snap.rows[2], " HORIZ. & VERT. SHIFT:? 0,0       COLOR SET (1-6):? 3   ");
-  EXPECT_EQ(snap.attribute[0][10], 10);
-  EXPECT_EQ(snap.attribute[1][2], 15);
-  EXPECT_EQ(snap.attribute[1][18], 15);
-  EXPECT_EQ(snap.attribute[2][53], 15);
+  const auto snap = s.captureBeforeLastKey();
+  s.run();
+  EXPECT_EQ(row(*snap, 0), "         PRIMARY FUNCTION:                              ");
+  EXPECT_EQ(row(*snap, 1), " FUNCTION TYPE:? sin   AMPLITUDE:? 1     PERIOD:? 360   ");
+  EXPECT_EQ(row(*snap, 2), " HORIZ. & VERT. SHIFT:? 0,0       COLOR SET (1-6):? 3   ");
+  EXPECT_EQ(attribute(*snap, 0, 10), 10);
+  EXPECT_EQ(attribute(*snap, 1, 2), 15);
+  EXPECT_EQ(attribute(*snap, 1, 18), 15);
+  EXPECT_EQ(attribute(*snap, 2, 53), 15);
 
   const GrapherState& st = s.state();
   EXPECT_EQ(st.functions[1].type, "SIN");
@@ -91,9 +76,10 @@ TEST(SetupDialogTest, RefusedAnswersAreAskedAgainAtTheSamePlace) {
 TEST(SetupDialogTest, ARefusedTypeBlanks25CellsAndAsksAgain) {
   const char* script = "{F1}tangent{Enter}tan{Enter}";
   Session s(script);
-  const Snapshot snap = snapshotBeforeLastKey(s, keyCount(script));
+  const auto snap = s.captureBeforeLastKey();
+  s.run();
   // The second attempt's prompt over the blanked first one; "tan" typed but not yet entered.
-  EXPECT_EQ(snap.rows[1].substr(0, 30), " FUNCTION TYPE:? tan          ");
+  EXPECT_EQ(row(*snap, 1).substr(0, 30), " FUNCTION TYPE:? tan          ");
 }
 
 TEST(SetupDialogTest, ColourSetFractionsAndBoundsAreStoredAsTyped) {
@@ -112,12 +98,13 @@ TEST(SetupDialogTest, ColourSetFractionsAndBoundsAreStoredAsTyped) {
 TEST(SetupDialogTest, LinkedSecondaryTakesSlot2AndTheColourSetOfThePrimary) {
   const std::string script = std::string(kPrimary) + "{F1}y{Enter}cos{Enter}2{Enter}180{Enter}10,-1{Enter}";
   Session s(script);
-  const Snapshot snap = snapshotBeforeLastKey(s, keyCount(script.c_str()));
-  EXPECT_EQ(snap.rows[0], "         SECONDARY FUNCTION:                            ");
+  const auto snap = s.captureBeforeLastKey();
+  s.run();
+  EXPECT_EQ(row(*snap, 0), "         SECONDARY FUNCTION:                            ");
   // The link question was painted over in attribute 0 before the function questions.
-  EXPECT_EQ(snap.rows[1], " FUNCTION TYPE:? cos   AMPLITUDE:? 2     PERIOD:? 180   ");
-  EXPECT_EQ(snap.rows[2], " HORIZ. & VERT. SHIFT:? 10,-1                           ");
-  EXPECT_EQ(snap.attribute[0][10], 10);
+  EXPECT_EQ(row(*snap, 1), " FUNCTION TYPE:? cos   AMPLITUDE:? 2     PERIOD:? 180   ");
+  EXPECT_EQ(row(*snap, 2), " HORIZ. & VERT. SHIFT:? 10,-1                           ");
+  EXPECT_EQ(attribute(*snap, 0, 10), 10);
 
   const GrapherState& st = s.state();
   EXPECT_EQ(st.functions[2].type, "COS");
@@ -138,11 +125,12 @@ TEST(SetupDialogTest, LinkedSecondaryTakesSlot2AndTheColourSetOfThePrimary) {
 TEST(SetupDialogTest, TheLinkQuestionIsAskedInLightRedAndThenPaintedBlack) {
   const std::string script = std::string(kPrimary) + "{F1}Y{Enter}";
   Session s(script);
-  const Snapshot asked = snapshotBeforeLastKey(s, keyCount(script.c_str()));
-  EXPECT_EQ(asked.rows[1], "       DO YOU WANT SECONDARY FUNCTION TO BE             ");
-  EXPECT_EQ(asked.rows[2], "       LINKED WITH THE PRIMARY ONE (Y/N)?? Y            ");
-  EXPECT_EQ(asked.attribute[1][8], 12);
-  EXPECT_EQ(asked.attribute[2][44], 12);
+  const auto asked = s.captureBeforeLastKey();
+  s.run();
+  EXPECT_EQ(row(*asked, 1), "       DO YOU WANT SECONDARY FUNCTION TO BE             ");
+  EXPECT_EQ(row(*asked, 2), "       LINKED WITH THE PRIMARY ONE (Y/N)?? Y            ");
+  EXPECT_EQ(attribute(*asked, 1, 8), 12);
+  EXPECT_EQ(attribute(*asked, 2, 44), 12);
   EXPECT_EQ(s.state().link, 1);
   EXPECT_EQ(s.state().currentFunction, 2);
 }
@@ -152,9 +140,10 @@ TEST(SetupDialogTest, DecliningTheLinkReplacesThePrimaryAndKeepsSlot2) {
     const std::string script = std::string(kPrimary) + "{F1}y{Enter}cos{Enter}2{Enter}180{Enter}10,-1{Enter}" + "{F1}" +
                                answer + "{Enter}tan{Enter}-3{Enter}90{Enter}5,0.5{Enter}5{Enter}";
     Session s(script);
-    const Snapshot snap = snapshotBeforeLastKey(s, keyCount(script.c_str()));
-    EXPECT_EQ(snap.rows[0], "         PRIMARY FUNCTION:                              ") << answer;
-    EXPECT_EQ(snap.rows[2].substr(34, 19), "COLOR SET (1-6):? 5") << answer;
+    const auto snap = s.captureBeforeLastKey();
+    s.run();
+    EXPECT_EQ(row(*snap, 0), "         PRIMARY FUNCTION:                              ") << answer;
+    EXPECT_EQ(row(*snap, 2).substr(34, 19), "COLOR SET (1-6):? 5") << answer;
     const GrapherState& st = s.state();
     EXPECT_EQ(st.functions[1].type, "TAN");
     EXPECT_EQ(st.functions[1].amplitude, -3);

@@ -39,11 +39,7 @@ class PassTest : public ::testing::Test {
     return out;
   }
   int count(int attribute, int x0 = 0, int y0 = 0, int x1 = kScreenWidth - 1, int y1 = kScreenHeight - 1) const {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) n += pixel(x, y) == attribute;
-    }
-    return n;
+    return session->count(attribute, x0, y0, x1, y1);
   }
   void primary(FunctionSlot f, float colorSet = 3) {
     st().functions[1] = std::move(f);

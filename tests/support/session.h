@@ -105,6 +105,14 @@ class Session {
   // The same, just before the last key of the script.
   std::shared_ptr<Framebuffer> captureBeforeLastKey() { return captureBefore(platform.inner().keysLeft() - 1); }
   int pixel(int x, int y) const { return fb().at(x, y); }
+  // Pixels of the attribute in the rectangle, edges included; the whole screen by default.
+  int count(int attribute, int x0 = 0, int y0 = 0, int x1 = kScreenWidth - 1, int y1 = kScreenHeight - 1) const {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) n += pixel(x, y) == attribute;
+    }
+    return n;
+  }
 
   HookedPlatform platform;
   Console console;
