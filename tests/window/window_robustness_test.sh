@@ -29,14 +29,7 @@ start_xvfb 121 1600x1200x24
 start() {
   env --default-signal=INT "$binary" --scale 1 --mute "$@" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
-  window=""
-  i=0
-  while [ -z "$window" ]; do
-    window="$(xdotool search --name '^Pelmorvian Function Grapher$' 2>/dev/null | head -n 1)"
-    i=$((i + 1)); [ "$i" -gt 100 ] && fail "no window appeared"; sleep 0.1
-  done
-  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-  sleep 0.3
+  find_window 0.3
 }
 
 # Waits for the program to end; it must exit with 0 and say nothing.
@@ -91,13 +84,8 @@ start
 xdotool windowmove --sync "$window" 0 0 && xdotool windowsize --sync "$window" 1300 1000 || fail "cannot resize"
 sleep 0.5
 xdotool key F9
-i=0
-until xwd -id "$window" -silent >"$work/big.xwd" 2>/dev/null &&
-  "$compare" --scale 2 --offset 10 20 "$work/big.xwd" "$work/headless.png" 2>"$work/compare.err"; do
-  i=$((i + 1))
-  if [ "$i" -gt 30 ]; then cat "$work/compare.err" >&2; fail "the resized window is not the picture at scale 2, centred"; fi
-  sleep 0.2
-done
+expect_picture 30 0.2 "$work/headless.png" "the resized window is not the picture at scale 2, centred" \
+  --scale 2 --offset 10 20
 
 # Losing the focus in the middle of the density adjuster and getting it back loses nothing.
 "$binary" --headless --keys '{F2}{Right}{Enter}' --screenshot "$work/one-step.png"
@@ -109,13 +97,7 @@ sleep 0.3
 xdotool windowfocus --sync "$window"
 sleep 0.3
 xdotool key Right Return
-i=0
-until xwd -id "$window" -silent >"$work/refocused.xwd" 2>/dev/null &&
-  "$compare" --scale 2 --offset 10 20 "$work/refocused.xwd" "$work/one-step.png" 2>"$work/compare.err"; do
-  i=$((i + 1))
-  if [ "$i" -gt 30 ]; then cat "$work/compare.err" >&2; fail "losing the focus changed what the adjuster did"; fi
-  sleep 0.2
-done
+expect_picture 30 0.2 "$work/one-step.png" "losing the focus changed what the adjuster did" --scale 2 --offset 10 20
 
 # A held Right arrow repeats in the density adjuster: F2, hold, Enter, F8 y.
 xdotool key F2

@@ -34,24 +34,11 @@ start_xvfb 91 1024x768x24
 binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
 (cd "$work" && exec "$binary" --scale 1 --mute >"$work/app.out" 2>"$work/app.err") &
 app_pid=$!
-window=""
-i=0
-while [ -z "$window" ]; do
-  window="$(xdotool search --name '^Pelmorvian Function Grapher$' 2>/dev/null | head -n 1)"
-  i=$((i + 1)); [ "$i" -gt 100 ] && fail "no window appeared"; sleep 0.1
-done
-xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-sleep 0.2
+find_window 0.2
 xdotool key F9 F8
 xdotool type ab
 
-# The window presents when the program next waits; give it a moment.
-i=0
-until xwd -id "$window" -silent >"$work/window.xwd" 2>/dev/null && "$compare" "$work/window.xwd" "$work/headless.png" 2>"$work/compare.err"; do
-  i=$((i + 1))
-  if [ "$i" -gt 50 ]; then cat "$work/compare.err" >&2; fail "the window does not match the headless screenshot"; fi
-  sleep 0.1
-done
+expect_picture 50 0.1 "$work/headless.png" "the window does not match the headless screenshot"
 
 # F12 saves what is shown, in the current folder, and prints the name; the program never sees it.
 xdotool key F12

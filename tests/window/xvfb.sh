@@ -1,5 +1,7 @@
-# Sourced by the window tests: starts a private Xvfb at the first free display from $1 with
-# screen size $2, exports DISPLAY and sets $xvfb_pid; needs fail() and $work.
+# Sourced by the window tests, which define fail() and $work.
+
+# Starts a private Xvfb at the first free display from $1 with screen size $2; exports DISPLAY
+# and sets $xvfb_pid.
 start_xvfb() {
   display="$1"
   while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
@@ -9,5 +11,31 @@ start_xvfb() {
   i=0
   until xdotool getdisplaygeometry >/dev/null 2>&1; do
     i=$((i + 1)); [ "$i" -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+  done
+}
+
+# Waits for the grapher's window, focuses it, lets it settle $1 seconds; sets $window.
+find_window() {
+  window=""
+  i=0
+  while [ -z "$window" ]; do
+    window="$(xdotool search --name '^Pelmorvian Function Grapher$' 2>/dev/null | head -n 1)"
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "no window appeared"; sleep 0.1
+  done
+  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  sleep "$1"
+}
+
+# Captures the window until it shows the screenshot $3, trying $1 times $2 seconds apart (it
+# presents when the program next waits); else fails with $4. Further arguments go to xwd_compare.
+expect_picture() {
+  tries="$1" delay="$2" png="$3" message="$4"
+  shift 4
+  i=0
+  until xwd -id "$window" -silent >"$work/capture.xwd" 2>/dev/null &&
+    "$compare" "$@" "$work/capture.xwd" "$png" 2>"$work/compare.err"; do
+    i=$((i + 1))
+    if [ "$i" -gt "$tries" ]; then cat "$work/compare.err" >&2; fail "$message"; fi
+    sleep "$delay"
   done
 }
