@@ -54,18 +54,19 @@ int runHeadless(const Options& options) {
   Console console(platform);
   Grapher grapher(console);
   int code = runProgram(grapher);
+  // A file that cannot be written is a failure, unless the run already failed.
+  const auto written = [&code](bool ok) {
+    if (!ok && code == 0) code = 1;
+  };
 
   const Framebuffer& fb = console.screen.framebuffer();
   if (!options.screenshotPath.empty()) {
-    if (const std::string error = writeScreenshot(options.screenshotPath, fb); !error.empty()) {
-      std::fprintf(stderr, "pelmorvian-grapher: %s\n", error.c_str());
-      code = code == 0 ? 1 : code;
-    }
+    const std::string error = writeScreenshot(options.screenshotPath, fb);
+    if (!error.empty()) std::fprintf(stderr, "pelmorvian-grapher: %s\n", error.c_str());
+    written(error.empty());
   }
-  if (!options.textPath.empty() && !writeFile(options.textPath, screenText(fb))) code = code == 0 ? 1 : code;
-  if (!options.tonesPath.empty() && !writeFile(options.tonesPath, formatTones(platform.tones()))) {
-    code = code == 0 ? 1 : code;
-  }
+  if (!options.textPath.empty()) written(writeFile(options.textPath, screenText(fb)));
+  if (!options.tonesPath.empty()) written(writeFile(options.tonesPath, formatTones(platform.tones())));
   return code;
 }
 
