@@ -40,7 +40,6 @@ class HookedPlatform final : public Platform {
 
   void before(std::size_t keyIndex, Hook hook) { hooks_[keyIndex] = std::move(hook); }
   const HeadlessPlatform& inner() const { return inner_; }
-  std::size_t taken() const { return taken_; }
 
  private:
   void runHook() {
