@@ -14,15 +14,18 @@ start_xvfb() {
   done
 }
 
-# Waits for the grapher's window, focuses it, lets it settle $1 seconds; sets $window.
+# Waits for the grapher's window and focuses it, then lets it settle $1 seconds; sets $window.
+# SDL may replace its first window while setting up the renderer, so a window found can vanish
+# before it takes the focus: look again until one does.
 find_window() {
-  window=""
   i=0
-  while [ -z "$window" ]; do
-    window="$(xdotool search --name '^Pelmorvian Function Grapher$' 2>/dev/null | head -n 1)"
-    i=$((i + 1)); [ "$i" -gt 100 ] && fail "no window appeared"; sleep 0.1
+  while :; do
+    window="$(xdotool search --onlyvisible --name '^Pelmorvian Function Grapher$' 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>"$work/focus.err" && break
+    i=$((i + 1))
+    [ "$i" -gt 100 ] && fail "no window took the focus: $(cat "$work/focus.err" 2>/dev/null)"
+    sleep 0.1
   done
-  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
   sleep "$1"
 }
 
