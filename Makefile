@@ -2,6 +2,7 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+NOWINDOW_BUILD ?= build-nowindow
 JOBS ?= $(shell nproc)
 ARGS ?=
 TESTS ?= ON
@@ -9,17 +10,19 @@ SCRIPTS ?= 20000
 SEED ?= 1
 SECONDS ?= 60
 
-.PHONY: run test test-release test-sanitize bench soak fuzz pictures lint build configure \
+.PHONY: run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
 	deps-run deps-test deps-fuzz clean
 
 run: deps-run
 	$(MAKE) build TESTS=OFF
 	./$(BUILD)/pelmorvian-grapher $(ARGS)
 
-# Every test in a Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test in a Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a build without the window as on a machine without SDL2's development files.
 test: deps-test
 	$(MAKE) test-release
 	$(MAKE) test-sanitize
+	$(MAKE) test-nowindow
 	$(MAKE) lint
 
 test-release:
@@ -30,6 +33,12 @@ test-sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORVIAN_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# pkg-config is pointed at an empty folder so SDL2 cannot be found even by accident.
+test-nowindow:
+	PKG_CONFIG_LIBDIR=/nonexistent cmake -S . -B $(NOWINDOW_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELMORVIAN_WINDOW=OFF
+	cmake --build $(NOWINDOW_BUILD) -j $(JOBS)
+	ctest --test-dir $(NOWINDOW_BUILD) --output-on-failure -j $(JOBS)
 
 bench: deps-test
 	$(MAKE) build TESTS=ON
@@ -75,4 +84,4 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(NOWINDOW_BUILD)

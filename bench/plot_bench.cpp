@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_platform.h"
 #include "console/console.h"
-#include "console/headless_platform.h"
-#include "core/grapher.h"
 #include "core/run_grapher.h"
+#include "model/grapher.h"
 #include "plot/curve_evaluation.h"
 #include "plot/plot_pass.h"
 
@@ -24,8 +24,8 @@ struct LinkedPair {
   LinkedPair() : platform({}), console(platform), grapher(console) {
     startUp(grapher);
     GrapherState& st = grapher.state;
-    st.functions[1] = {"SIN", 2, 360, 0, 0};
-    st.functions[2] = {"COS", 1.5f, 180, 30, 0.5f};
+    st.functions[1] = {FunctionType::kSin, 2, 360, 0, 0};
+    st.functions[2] = {FunctionType::kCos, 1.5f, 180, 30, 0.5f};
     st.colorSet = 3;
     st.density = 10;
     st.connection = 1;

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "backends/headless/headless_platform.h"
+#include "backends/output/png_io.h"
+#include "backends/output/screen_text.h"
 #include "console/console.h"
-#include "console/headless_platform.h"
-#include "console/png_io.h"
-#include "console/screen_text.h"
 #include "core/run_grapher.h"
 
 namespace pelmorvian {

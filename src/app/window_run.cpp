@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "backends/sdl/sdl_platform.h"
 #include "console/console.h"
-#include "console/sdl_platform.h"
 #include "core/run_grapher.h"
 
 namespace pelmorvian {

@@ -101,14 +101,14 @@ std::string LineInput::readLine() {
   std::string line;
   std::vector<Echo> echoes;
   for (;;) {
-    const std::string k = keyboard_.wait();
-    if (k.size() != 1) continue;  // extended keys do not edit the line
-    const char c = k[0];
-    if (c == key::kEnter) {
+    const Key k = keyboard_.wait();
+    if (!k.isChar()) continue;  // extended keys do not edit the line
+    const char c = k.asChar();
+    if (c == kEnterChar) {
       screen_.lineEnd();
       return line;
     }
-    if (c == key::kBackspace) {
+    if (c == kBackspaceChar) {
       if (line.empty()) continue;
       line.pop_back();
       const Echo e = echoes.back();
@@ -123,7 +123,7 @@ std::string LineInput::readLine() {
       }
       continue;
     }
-    if (c == key::kEsc || line.size() >= kMaxLineLength) continue;
+    if (c == kEscChar || line.size() >= kMaxLineLength) continue;
     const auto [row, column] = screen_.putChar(static_cast<std::uint8_t>(c));
     echoes.push_back({row, column, screen_.scrollCount()});
     line += c;

@@ -1,28 +1,30 @@
-// The seam between the program and whatever shows it: a window, or a headless script.
+// The seam between the program and whatever shows it: a window, a web page or a headless script.
 #pragma once
 
 #include <string>
 
 #include "console/framebuffer.h"
+#include "console/keys.h"
 
 namespace pelmorvian {
 
+// Each call is made by the console services on the program's one thread.
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Called once by the Console; the backend shows this framebuffer whenever it presents.
+  // Called once by the Console: the framebuffer shown whenever the backend presents.
   virtual void attach(const Framebuffer& framebuffer) = 0;
   // Shows the framebuffer now.
   virtual void present() = 0;
-  // Returns the next key without waiting: "" for none, one character, or "\0" + scan code.
-  virtual std::string pollKey() = 0;
-  // Presents, then blocks until a key arrives and returns it.
-  virtual std::string waitKey() = 0;
+  // Returns the next key without waiting, or Key{} when none is there.
+  virtual Key pollKey() = 0;
+  // Presents, then sleeps until a key arrives and returns it; may end the program instead.
+  virtual Key waitKey() = 0;
   // Waits for the previous tone to end, then starts this one and returns while it plays.
   // A duration of 0 stops the tone. Frequency 0 is a rest.
   virtual void playTone(int frequency, double ticks) = 0;
-  // Seconds since the backend started.
+  // Returns seconds since the backend started.
   virtual double now() = 0;
 };
 
@@ -35,10 +37,6 @@ struct ProgramEnd {
 
 // Clock ticks per second of the tone durations.
 inline constexpr double kTicksPerSecond = 18.2065;
-
-}  // namespace pelmorvian
-
-namespace pelmorvian {
 
 // Ends the program as a fatal misuse of a console service.
 [[noreturn]] inline void illegalFunctionCall() { throw ProgramEnd{1, "Illegal function call"}; }

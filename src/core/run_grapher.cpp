@@ -15,11 +15,6 @@
 
 namespace pelmorvian {
 
-FunctionSlot& slot(GrapherState& state, float index) {
-  const float n = std::nearbyint(index);
-  return state.functions[n == 2 ? 2 : (n == 0 ? 0 : 1)];
-}
-
 void initialiseState(GrapherState& st) {
   st.currentFunction = 1;
   st.colorSet = 0;
@@ -40,7 +35,7 @@ void initialiseState(GrapherState& st) {
 
 namespace {
 
-bool hasPrimary(const GrapherState& st) { return !st.functions[1].type.empty(); }
+bool hasPrimary(const GrapherState& st) { return isDefined(st.functions[1]); }
 
 // Primary first, so the secondary's bars read this density's primarySamples.
 void replotBoth(Grapher& g) {
@@ -96,8 +91,8 @@ void clearAll(Grapher& g) {
   st.summation = 0;
   st.connection = 0;
   st.link = 0;
-  st.functions[1].type.clear();
-  st.functions[2].type.clear();
+  st.functions[1].type = FunctionType::kNone;
+  st.functions[2].type = FunctionType::kNone;
   st.density = 1;
   showStatus(g);
 }
@@ -118,35 +113,45 @@ void runGrapher(Grapher& g) {
     clearMessageArea(g);
     showCommandBar(g);
     if (g.betweenCommands) g.betweenCommands(g.state);
-    const float code = static_cast<float>(key::scanCode(g.keyboard.waitForExtended()));
-    if (code == 59) {
-      clearMessageArea(g);
-      setUpFunction(g);
-      clearMessageArea(g);
-      plotCurve(g);
-    } else if (code == 60) {
-      clearMessageArea(g);
-      adjustDensity(g);
-      replotRuleA(g);
-    } else if (code == 61) {
-      clearMessageArea(g);
-      toggleConnection(g);
-      replotRuleB(g);
-    } else if (code == 62) {
-      clearMessageArea(g);
-      toggleSummation(g);
-      replotRuleB(g);
-    } else if (code == 63) {
-      clearMessageArea(g);
-      clearGraph(g);
-    } else if (code == 64) {
-      clearAll(g);
-    } else if (code == 65) {
-      clearMessageArea(g);
-      editFunction(g);
-      replotRuleA(g);
-    } else if (code == 66) {
-      quitQuestion(g);
+    switch (g.keyboard.waitForExtended().scanCode()) {
+      case ScanCode::kF1:
+        clearMessageArea(g);
+        setUpFunction(g);
+        clearMessageArea(g);
+        plotCurve(g);
+        break;
+      case ScanCode::kF2:
+        clearMessageArea(g);
+        adjustDensity(g);
+        replotRuleA(g);
+        break;
+      case ScanCode::kF3:
+        clearMessageArea(g);
+        toggleConnection(g);
+        replotRuleB(g);
+        break;
+      case ScanCode::kF4:
+        clearMessageArea(g);
+        toggleSummation(g);
+        replotRuleB(g);
+        break;
+      case ScanCode::kF5:
+        clearMessageArea(g);
+        clearGraph(g);
+        break;
+      case ScanCode::kF6:
+        clearAll(g);
+        break;
+      case ScanCode::kF7:
+        clearMessageArea(g);
+        editFunction(g);
+        replotRuleA(g);
+        break;
+      case ScanCode::kF8:
+        quitQuestion(g);
+        break;
+      default:
+        break;  // every other key is ignored
     }
   }
 }

@@ -1,7 +1,7 @@
 // runGrapher: start-up and the command loop.
 #pragma once
 
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

@@ -28,10 +28,9 @@ void toggle(Grapher& g, float& flag) {
       s.color(12);
       s.printLine("OFF"_cp);
     }
-    const std::string k = g.keyboard.waitForEnterOrExtended();
-    if (!key::isExtended(k)) return;
-    const int code = key::scanCode(k);
-    if (code == key::kRight || code == key::kLeft) flag = flag == 1 ? 0 : 1;
+    const Key k = g.keyboard.waitForEnterOrExtended();
+    if (!k.isExtended()) return;
+    if (k.is(ScanCode::kRight) || k.is(ScanCode::kLeft)) flag = flag == 1 ? 0 : 1;
   }
 }
 
@@ -59,11 +58,10 @@ void adjustDensity(Grapher& g) {
     s.locate(29, 30);
     const int blocks = static_cast<int>(std::floor(2 * density));
     for (int i = 0; i < blocks; ++i) s.print("█"_cp);
-    const std::string k = g.keyboard.waitForEnterOrExtended();
-    if (!key::isExtended(k)) return;
-    const int code = key::scanCode(k);
-    if (code == key::kRight) density += 0.5f;
-    if (code == key::kLeft) density -= 0.5f;
+    const Key k = g.keyboard.waitForEnterOrExtended();
+    if (!k.isExtended()) return;
+    if (k.is(ScanCode::kRight)) density += 0.5f;
+    if (k.is(ScanCode::kLeft)) density -= 0.5f;
     if (density > 10) density = 10;
     if (density <= 0.5f) density = 0.5f;
   }

@@ -1,7 +1,7 @@
 // F2, F3, F4: the density adjuster and the connection and summation toggles.
 #pragma once
 
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

@@ -48,10 +48,10 @@ float chooseFunction(Grapher& g) {
   float slotNumber = g.state.currentFunction;
   for (;;) {
     showChoice(s, slotNumber);
-    const std::string k = g.keyboard.waitForEnterOrExtended();
-    if (!key::isExtended(k)) return slotNumber;
-    if (key::scanCode(k) == key::kRight) slotNumber += 1;
-    if (key::scanCode(k) == key::kLeft) slotNumber -= 1;
+    const Key k = g.keyboard.waitForEnterOrExtended();
+    if (!k.isExtended()) return slotNumber;
+    if (k.is(ScanCode::kRight)) slotNumber += 1;
+    if (k.is(ScanCode::kLeft)) slotNumber -= 1;
     if (slotNumber < 1) slotNumber = 2;
     if (slotNumber > 2) slotNumber = 1;
   }
@@ -64,7 +64,7 @@ void editFunction(Grapher& g) {
   GrapherState& st = g.state;
   s.color(7);
   s.locate(27, 1);
-  if (st.functions[1].type.empty()) {
+  if (!isDefined(st.functions[1])) {
     noFunctionError(g);
     return;
   }

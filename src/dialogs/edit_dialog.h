@@ -1,7 +1,7 @@
 // F7: the function edit dialog.
 #pragma once
 
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

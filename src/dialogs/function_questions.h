@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

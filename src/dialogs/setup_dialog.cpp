@@ -1,20 +1,14 @@
 // F1: the function set-up dialog.
 #include "dialogs/setup_dialog.h"
 
-#include <string_view>
+#include <optional>
+#include <string>
 
 #include "console/cp437.h"
 #include "dialogs/function_questions.h"
 #include "panels/side_panel.h"
 
 namespace pelmorvian {
-namespace {
-
-bool isTypeName(std::string_view t) {
-  return t == "SIN" || t == "COS" || t == "TAN" || t == "CSC" || t == "SEC" || t == "COT";
-}
-
-}  // namespace
 
 void readFunctionType(Grapher& g, float slotNumber, float column) {
   for (;;) {
@@ -26,8 +20,8 @@ void readFunctionType(Grapher& g, float slotNumber, float column) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     answeredTone(g);
-    if (isTypeName(t)) {
-      slot(g.state, slotNumber).type = t;
+    if (const std::optional<FunctionType> type = parseFunctionType(t)) {
+      slot(g.state, slotNumber).type = *type;
       acceptedTone(g);
       return;
     }

@@ -1,7 +1,7 @@
 // F1: the function set-up dialog, and the function-type question it shares with F7.
 #pragma once
 
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

@@ -1,7 +1,7 @@
 // The message area (rows 26 to 29, columns 1 to 56) and the F1 to F8 command bar in it.
 #pragma once
 
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

@@ -1,7 +1,7 @@
 // The graph's fixed furniture: frame, axes, ticks and axis labels.
 #pragma once
 
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

@@ -1,7 +1,7 @@
 // Side panel, equation lines, colour swatches and the boxed title; the status values.
 #pragma once
 
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

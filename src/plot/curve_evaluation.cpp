@@ -6,18 +6,6 @@
 namespace pelmorvian {
 namespace {
 
-enum class Kind { kSin, kCos, kTan, kCsc, kSec, kCot, kNone };
-
-Kind kindOf(std::string_view type) {
-  if (type == "SIN") return Kind::kSin;
-  if (type == "COS") return Kind::kCos;
-  if (type == "TAN") return Kind::kTan;
-  if (type == "CSC") return Kind::kCsc;
-  if (type == "SEC") return Kind::kSec;
-  if (type == "COT") return Kind::kCot;
-  return Kind::kNone;
-}
-
 bool isWhole(long double q) { return std::floor(q) == q; }
 
 }  // namespace
@@ -48,7 +36,7 @@ CurveCoefficients makeCurveCoefficients(const FunctionSlot& slot, const GraphAre
   return c;
 }
 
-float evaluateSample(const CurveCoefficients& c, std::string_view type, float x, float dpr) {
+float evaluateSample(const CurveCoefficients& c, FunctionType type, float x, float dpr) {
   const long double theta = static_cast<long double>(c.angleFactor) * x + c.hShift;
   const long double r = theta / dpr;
   const long double b = c.amplitudePixels;
@@ -56,29 +44,29 @@ float evaluateSample(const CurveCoefficients& c, std::string_view type, float x,
   // A pole of the reciprocal is marked by the graph's bottom as offset: never visible.
   constexpr float kPole = 359;
   long double s = 0;
-  switch (kindOf(type)) {
-    case Kind::kSin:
+  switch (type) {
+    case FunctionType::kSin:
       s = std::sin(r) * b + a;
       break;
-    case Kind::kCos:
+    case FunctionType::kCos:
       s = std::cos(r) * b + a;
       break;
-    case Kind::kTan:
+    case FunctionType::kTan:
       s = std::tan(r) * b + a;
       break;
-    case Kind::kCsc:
+    case FunctionType::kCsc:
       if (isWhole(theta / 180)) return kPole;
       s = (1 / std::sin(r)) * b + a;
       break;
-    case Kind::kSec:
+    case FunctionType::kSec:
       if (isWhole((theta - 90) / 180)) return kPole;
       s = (1 / std::cos(r)) * b + a;
       break;
-    case Kind::kCot:
+    case FunctionType::kCot:
       if (isWhole(theta / 180)) return kPole;
       s = (1 / std::tan(r)) * b + a;
       break;
-    case Kind::kNone:
+    case FunctionType::kNone:
       return std::nanf("");
   }
   return static_cast<float>(s);

@@ -1,9 +1,7 @@
 // The arithmetic of a plot: the sample grid, a function's coefficients in pixels, its value per sample.
 #pragma once
 
-#include <string_view>
-
-#include "core/grapher_state.h"
+#include "model/grapher_state.h"
 
 namespace pelmorvian {
 
@@ -33,7 +31,7 @@ CurveCoefficients makeCurveCoefficients(const FunctionSlot& slot, const GraphAre
 
 // The function's value at x degrees as pixels above the horizontal axis; 359 at a pole of the
 // reciprocal functions. May be an infinity or NaN for extreme parameters, which are never visible.
-float evaluateSample(const CurveCoefficients& c, std::string_view type, float x, float degreesPerRadian);
+float evaluateSample(const CurveCoefficients& c, FunctionType type, float x, float degreesPerRadian);
 
 inline bool isVisible(float s, const GraphArea& area) {
   return s >= -area.centreY && s <= area.centreY;  // false for NaN

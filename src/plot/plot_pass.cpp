@@ -14,7 +14,7 @@ namespace {
 // Connection or summation asked for with no secondary: the three tones, the message, Esc.
 bool refuseUnlinked(Grapher& g) {
   const GrapherState& st = g.state;
-  if (!((st.connection == 1 || st.summation == 1) && st.functions[2].type.empty())) return false;
+  if (!((st.connection == 1 || st.summation == 1) && !isDefined(st.functions[2]))) return false;
   g.speaker.sound(1100, 1);
   g.speaker.sound(200, 1);
   g.speaker.sound(600, 1);
@@ -36,7 +36,7 @@ void drawLegend(Grapher& g) {
   for (float n = 1; n <= st.currentFunction; n += 1) {
     const FunctionSlot& f = slot(st, n);
     s.locate(n + 2, 3);
-    s.printLine(f.type);
+    s.printLine(functionTypeName(f.type));
     s.locate(n + 5, 2);
     s.printNumber(f.amplitude, true);
     s.locate(n + 8, 2);
@@ -125,7 +125,7 @@ void plotCurve(Grapher& g) {
     if (primary && stored) st.primarySamples[k] = s;
     index += 1;
     px += grid.pixelStep;
-    if (key::isChar(g.keyboard.poll(), key::kEsc)) {
+    if (g.keyboard.poll().isChar(kEscChar)) {
       g.speaker.sound(100, 4);
       return;
     }

@@ -1,7 +1,7 @@
 // The plot pass: one function drawn dot by dot over the graph.
 #pragma once
 
-#include "core/grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian {
 

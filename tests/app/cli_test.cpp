@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/headless_platform.h"
-#include "console/png_io.h"
+#include "backends/headless/headless_platform.h"
+#include "backends/output/png_io.h"
 #include "support/session.h"
 
 namespace pelmorvian {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/png_io.h"
+#include "backends/output/png_io.h"
 #include "support/session.h"
 
 namespace pelmorvian {
@@ -46,10 +46,10 @@ TEST(GoldenTest, AFullSessionDrawsTheGoldenScreen) {
 
   // What the picture should show, independently of the golden file.
   const GrapherState& st = s.state();
-  EXPECT_EQ(st.functions[1].type, "COS");
+  EXPECT_EQ(st.functions[1].type, FunctionType::kCos);
   EXPECT_EQ(st.functions[1].hShift, 60);
   EXPECT_EQ(st.functions[1].vShift, 0.5f);
-  EXPECT_EQ(st.functions[2].type, "SIN");
+  EXPECT_EQ(st.functions[2].type, FunctionType::kSin);
   EXPECT_EQ(st.colorSet, 5);
   EXPECT_EQ(st.density, 2);
   EXPECT_EQ(st.connection, 1);

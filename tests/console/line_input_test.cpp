@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/headless/headless_platform.h"
+#include "backends/headless/key_script.h"
+#include "backends/output/screen_text.h"
 #include "console/console.h"
-#include "console/headless_platform.h"
-#include "console/key_script.h"
-#include "console/screen_text.h"
 
 namespace pelmorvian {
 namespace {

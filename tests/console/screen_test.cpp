@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
+#include "backends/output/screen_text.h"
 #include "console/cp437.h"
 #include "console/platform.h"
-#include "console/screen_text.h"
 
 namespace pelmorvian {
 namespace {

@@ -47,7 +47,7 @@ TEST(StartupTest, StateHasItsStartValuesAndAttribute6IsRecoloured) {
   const GrapherState& st = s.state();
   testing::expectClearedOptions(st);
   ASSERT_EQ(st.primarySamples.size(), 14401u);
-  for (const FunctionSlot& f : st.functions) EXPECT_TRUE(f.type.empty());
+  for (const FunctionSlot& f : st.functions) EXPECT_FALSE(isDefined(f));
   EXPECT_EQ(st.graphArea.left, 81);
   EXPECT_EQ(st.graphArea.right, 639);
   EXPECT_EQ(st.graphArea.top, 0);
@@ -154,8 +154,8 @@ TEST(CommandLoopTest, F6ClearsGraphLegendCellsAndOptionsButKeepsTheNumbers) {
   s.platform.before(0, [&] {
     scribble(s);
     GrapherState& st = s.state();
-    st.functions[1] = {"SIN", 2, 360, 10, 1};
-    st.functions[2] = {"COS", -3, 180, -45, 1.5f};
+    st.functions[1] = {FunctionType::kSin, 2, 360, 10, 1};
+    st.functions[2] = {FunctionType::kCos, -3, 180, -45, 1.5f};
     st.currentFunction = 2;
     st.colorSet = 3;
     st.density = 2.5f;
@@ -286,8 +286,8 @@ TEST(CommandLoopTest, ReplotsClearTheGraphOnlyWhenAFunctionIsThere) {
     Session s(c.key);
     s.platform.before(0, [&] {
       scribble(s);
-      s.state().functions[1] = {c.primary, 1, 360, 0, 0};
-      if (c.currentFunction == 2) s.state().functions[2] = {"COS", 1, 360, 0, 0};
+      s.state().functions[1] = {testing::typeNamed(c.primary), 1, 360, 0, 0};
+      if (c.currentFunction == 2) s.state().functions[2] = {FunctionType::kCos, 1, 360, 0, 0};
       s.state().currentFunction = c.currentFunction;
       s.state().link = c.currentFunction == 2 ? 1 : 0;
       s.state().colorSet = *c.primary ? 1 : 0;

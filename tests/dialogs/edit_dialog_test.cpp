@@ -34,7 +34,7 @@ TEST(EditDialogTest, WithoutAFunctionShowsTheErrorAndWaitsForEscAlone) {
   const GrapherState& st = s.state();
   EXPECT_EQ(st.colorSet, 0);
   EXPECT_EQ(st.currentFunction, 1);
-  EXPECT_TRUE(st.functions[1].type.empty());
+  EXPECT_TRUE(!isDefined(st.functions[1]));
 }
 
 TEST(EditDialogTest, WithAPrimaryAloneTheMenuComesAtOnce) {
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     Choices, EditChoiceTest,
     ::testing::Values(EditCase{"1{Enter}sine{Enter}tan{Enter}",
                                false,
-                               [](const GrapherState& st) { EXPECT_EQ(st.functions[1].type, "TAN"); },
+                               [](const GrapherState& st) { EXPECT_EQ(st.functions[1].type, FunctionType::kTan); },
                                {{800, 1}, {800, 1}, {1000, 1}}},
                       EditCase{"2{Enter}0{Enter}{Enter}-2.5{Enter}",
                                false,
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"2.5{Enter}",
                                false,
                                [](const GrapherState& st) {
-                                 EXPECT_EQ(st.functions[1].type, "SIN");
+                                 EXPECT_EQ(st.functions[1].type, FunctionType::kSin);
                                  EXPECT_EQ(st.functions[1].amplitude, 1);
                                  EXPECT_EQ(st.functions[1].period, 360);
                                  EXPECT_EQ(st.colorSet, 3);
@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {}},
                       EditCase{"1{Enter}sec{Enter}", true,
                                [](const GrapherState& st) {
-                                 EXPECT_EQ(st.functions[2].type, "SEC");
-                                 EXPECT_EQ(st.functions[1].type, "SIN");
+                                 EXPECT_EQ(st.functions[2].type, FunctionType::kSec);
+                                 EXPECT_EQ(st.functions[1].type, FunctionType::kSin);
                                },
                                kAccepted}));
 

@@ -35,7 +35,7 @@ TEST(SetupDialogTest, PrimaryPathAsksFiveQuestionsAtTheirPlaces) {
   EXPECT_EQ(attribute(*snap, 2, 53), 15);
 
   const GrapherState& st = s.state();
-  EXPECT_EQ(st.functions[1].type, "SIN");
+  EXPECT_EQ(st.functions[1].type, FunctionType::kSin);
   EXPECT_EQ(st.functions[1].amplitude, 1);
   EXPECT_EQ(st.functions[1].period, 360);
   EXPECT_EQ(st.functions[1].hShift, 0);
@@ -59,7 +59,7 @@ TEST(SetupDialogTest, RefusedAnswersAreAskedAgainAtTheSamePlace) {
   Session s(script);
   s.run();
   const GrapherState& st = s.state();
-  EXPECT_EQ(st.functions[1].type, "COS");
+  EXPECT_EQ(st.functions[1].type, FunctionType::kCos);
   EXPECT_EQ(st.functions[1].amplitude, -2);
   EXPECT_EQ(st.functions[1].period, 0.5f);
   EXPECT_EQ(st.functions[1].hShift, -45);
@@ -107,12 +107,12 @@ TEST(SetupDialogTest, LinkedSecondaryTakesSlot2AndTheColourSetOfThePrimary) {
   EXPECT_EQ(attribute(*snap, 0, 10), 10);
 
   const GrapherState& st = s.state();
-  EXPECT_EQ(st.functions[2].type, "COS");
+  EXPECT_EQ(st.functions[2].type, FunctionType::kCos);
   EXPECT_EQ(st.functions[2].amplitude, 2);
   EXPECT_EQ(st.functions[2].period, 180);
   EXPECT_EQ(st.functions[2].hShift, 10);
   EXPECT_EQ(st.functions[2].vShift, -1);
-  EXPECT_EQ(st.functions[1].type, "SIN");
+  EXPECT_EQ(st.functions[1].type, FunctionType::kSin);
   EXPECT_EQ(st.currentFunction, 2);
   EXPECT_EQ(st.link, 1);
   EXPECT_EQ(st.colorSet, 3);
@@ -145,10 +145,10 @@ TEST(SetupDialogTest, DecliningTheLinkReplacesThePrimaryAndKeepsSlot2) {
     EXPECT_EQ(row(*snap, 0), "         PRIMARY FUNCTION:                              ") << answer;
     EXPECT_EQ(row(*snap, 2).substr(34, 19), "COLOR SET (1-6):? 5") << answer;
     const GrapherState& st = s.state();
-    EXPECT_EQ(st.functions[1].type, "TAN");
+    EXPECT_EQ(st.functions[1].type, FunctionType::kTan);
     EXPECT_EQ(st.functions[1].amplitude, -3);
     EXPECT_EQ(st.functions[1].period, 90);
-    EXPECT_EQ(st.functions[2].type, "COS");
+    EXPECT_EQ(st.functions[2].type, FunctionType::kCos);
     EXPECT_EQ(st.functions[2].amplitude, 2);
     EXPECT_EQ(st.currentFunction, 1);
     EXPECT_EQ(st.link, 0);
@@ -162,8 +162,8 @@ TEST(SetupDialogTest, ASecondYReplacesTheLinkedSecondary) {
                              "{F1}y{Enter}sec{Enter}1{Enter}360{Enter}0,0{Enter}";
   Session s(script);
   s.run();
-  EXPECT_EQ(s.state().functions[2].type, "SEC");
-  EXPECT_EQ(s.state().functions[1].type, "SIN");
+  EXPECT_EQ(s.state().functions[2].type, FunctionType::kSec);
+  EXPECT_EQ(s.state().functions[1].type, FunctionType::kSin);
   EXPECT_EQ(s.state().currentFunction, 2);
   EXPECT_EQ(s.state().link, 1);
 }
@@ -172,7 +172,7 @@ TEST(SetupDialogTest, AfterClearAllF1IsAPrimaryAgain) {
   const std::string script = std::string(kPrimary) + "{F6}{F1}cot{Enter}1{Enter}360{Enter}0,0{Enter}4{Enter}";
   Session s(script);
   s.run();
-  EXPECT_EQ(s.state().functions[1].type, "COT");
+  EXPECT_EQ(s.state().functions[1].type, FunctionType::kCot);
   EXPECT_EQ(s.state().colorSet, 4);
   EXPECT_EQ(s.state().currentFunction, 1);
   // No link question: the dialog's first tone is the type's.

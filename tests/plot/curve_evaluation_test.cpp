@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/run_grapher.h"
+#include "support/session.h"
 
 namespace pelmorvian {
 namespace {
@@ -82,7 +83,7 @@ TEST(SampleGridTest, EndsWhereTheWorkedExamplesSay) {
 }
 
 TEST(CurveCoefficientsTest, AreThePartsInPixels) {
-  const CurveCoefficients c = makeCurveCoefficients({"SIN", 2, 180, 30, -1.5f}, area());
+  const CurveCoefficients c = makeCurveCoefficients({FunctionType::kSin, 2, 180, 30, -1.5f}, area());
   EXPECT_EQ(c.angleFactor, 2);
   EXPECT_EQ(c.amplitudePixels, 89.75f);
   EXPECT_EQ(c.offsetPixels, -67.3125f);
@@ -100,8 +101,9 @@ class EvaluateSampleTest : public ::testing::TestWithParam<ValueCase> {};
 TEST_P(EvaluateSampleTest, GivesTheOffsetAboveTheAxis) {
   const ValueCase c = GetParam();
   const GraphArea a = area();
-  const float s = evaluateSample(makeCurveCoefficients({c.type, c.amplitude, c.period, c.hShift, c.vShift}, a), c.type,
-                                 c.x, degreesPerRadian());
+  const float s =
+      evaluateSample(makeCurveCoefficients({testing::typeNamed(c.type), c.amplitude, c.period, c.hShift, c.vShift}, a),
+                     testing::typeNamed(c.type), c.x, degreesPerRadian());
   if (std::isnan(c.expected)) {
     EXPECT_FALSE(isVisible(s, a)) << c.type << " at " << c.x << " gave " << s;
   } else {
@@ -139,26 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EvaluateSampleTest, TinyPeriodsAndHugeShiftsStayWithinTheAmplitude) {
   const GraphArea a = area();
-  const CurveCoefficients tiny = makeCurveCoefficients({"SIN", 1, 1e-30f, 0, 0}, a);
-  const CurveCoefficients shifted = makeCurveCoefficients({"COS", 2, 360, 1e30f, 0}, a);
+  const CurveCoefficients tiny = makeCurveCoefficients({FunctionType::kSin, 1, 1e-30f, 0, 0}, a);
+  const CurveCoefficients shifted = makeCurveCoefficients({FunctionType::kCos, 2, 360, 1e30f, 0}, a);
   const SampleGrid g = makeSampleGrid(10, a);
   for (float x = g.firstX; x <= g.lastX; x += g.xStep) {
-    ASSERT_LE(std::fabs(evaluateSample(tiny, "SIN", x, degreesPerRadian())), 44.875f) << x;
-    ASSERT_LE(std::fabs(evaluateSample(shifted, "COS", x, degreesPerRadian())), 89.75f) << x;
+    ASSERT_LE(std::fabs(evaluateSample(tiny, FunctionType::kSin, x, degreesPerRadian())), 44.875f) << x;
+    ASSERT_LE(std::fabs(evaluateSample(shifted, FunctionType::kCos, x, degreesPerRadian())), 89.75f) << x;
   }
-  EXPECT_NEAR(evaluateSample(makeCurveCoefficients({"TAN", 1, 360, 0, 0}, a), "TAN", 45, degreesPerRadian()), 44.875f,
-              1e-5f);
+  EXPECT_NEAR(evaluateSample(makeCurveCoefficients({FunctionType::kTan, 1, 360, 0, 0}, a), FunctionType::kTan, 45,
+                             degreesPerRadian()),
+              44.875f, 1e-5f);
 }
 
 TEST(EvaluateSampleTest, ReciprocalPolesFireOnlyWhereThetaIsExact) {
   const GraphArea a = area();
   const float dpr = degreesPerRadian();
   const auto poles = [&](const char* type, float period, float hShift, float density) {
-    const CurveCoefficients c = makeCurveCoefficients({type, 1, period, hShift, 0}, a);
+    const CurveCoefficients c = makeCurveCoefficients({testing::typeNamed(type), 1, period, hShift, 0}, a);
     const SampleGrid g = makeSampleGrid(density, a);
     std::vector<float> at;
     for (float x = g.firstX; x <= g.lastX; x += g.xStep) {
-      if (evaluateSample(c, type, x, dpr) == 359) at.push_back(x);
+      if (evaluateSample(c, testing::typeNamed(type), x, dpr) == 359) at.push_back(x);
     }
     return at;
   };

@@ -51,7 +51,7 @@ class PassTest : public ::testing::Test {
 };
 
 TEST_F(PassTest, PlotsASineWithLegendMarkerAndMessage) {
-  primary({"SIN", 1, 360, 0, 0});
+  primary({FunctionType::kSin, 1, 360, 0, 0});
   plotCurve(g());
   // x = 90 (sample 810, column 394.875): s = 44.875, row 134.625.
   EXPECT_EQ(pixel(395, 135), 3);
@@ -97,8 +97,8 @@ TEST_F(PassTest, PlotsASineWithLegendMarkerAndMessage) {
 }
 
 TEST_F(PassTest, LegendListsBothFunctionsInTheCurrentColourSet) {
-  primary({"SIN", -2.5f, 0.5f, 12345678, 1e-20f}, 5);
-  st().functions[2] = {"COT", 1, 90, -45, 1.5f};
+  primary({FunctionType::kSin, -2.5f, 0.5f, 12345678, 1e-20f}, 5);
+  st().functions[2] = {FunctionType::kCot, 1, 90, -45, 1.5f};
   st().currentFunction = 2;
   drawLegend(g());
   EXPECT_EQ(session->text(3, 3, 3), "SIN");
@@ -119,14 +119,14 @@ TEST_F(PassTest, GuidesStandAtTheShiftsColumnAndRowAtAnyDensity) {
   for (const float density : {1.0f, 10.0f}) {
     start();
     st().density = density;
-    drawShiftGuides(g(), {"SIN", 1, 360, 90, 0});
+    drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 90, 0});
     std::set<int> expected;
     for (int y = 0; y <= 358; y += 2) expected.insert(y);
     EXPECT_EQ(rows(325, 8), expected) << density;
     EXPECT_EQ(count(8, 0, 0, 639, 370), 180);
   }
   start();
-  drawShiftGuides(g(), {"SIN", 1, 360, 0, 2});
+  drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 0, 2});
   EXPECT_EQ(count(8, 0, 90, 639, 90), 280);
   EXPECT_EQ(pixel(81, 90), 8);
   EXPECT_EQ(pixel(82, 90), 0);
@@ -134,13 +134,13 @@ TEST_F(PassTest, GuidesStandAtTheShiftsColumnAndRowAtAnyDensity) {
   EXPECT_EQ(count(8, 0, 0, 639, 370), 280);
   // Not limited to the graph: below it, or off the screen at no cost.
   start();
-  drawShiftGuides(g(), {"SIN", 1, 360, 0, -5});
+  drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 0, -5});
   EXPECT_EQ(count(8, 0, 404, 499, 404), 210);  // 81, 83, ... 499: the rest lies under the swatches
   EXPECT_EQ(pixel(615, 404), 8);
   start();
   const auto t0 = std::chrono::steady_clock::now();
-  drawShiftGuides(g(), {"SIN", 1, 360, 1e30f, 1e30f});
-  drawShiftGuides(g(), {"SIN", 1, 360, -3e38f, -3e38f});
+  drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 1e30f, 1e30f});
+  drawShiftGuides(g(), {FunctionType::kSin, 1, 360, -3e38f, -3e38f});
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
   EXPECT_EQ(count(8, 0, 0, 639, 370), 0);
 }
@@ -197,8 +197,8 @@ TEST_F(PassTest, SummationDotIsTheMeanRowClampedAtTheBottomOnly) {
 }
 
 TEST_F(PassTest, SecondaryDrawsBarsAndSummationFromThePrimarysSamples) {
-  primary({"SIN", 1, 360, 0, 0});
-  st().functions[2] = {"COS", 1, 360, 0, 0};
+  primary({FunctionType::kSin, 1, 360, 0, 0});
+  st().functions[2] = {FunctionType::kCos, 1, 360, 0, 0};
   st().connection = 1;
   st().summation = 1;
   st().link = 1;
@@ -221,7 +221,7 @@ TEST_F(PassTest, SecondaryDrawsBarsAndSummationFromThePrimarysSamples) {
 TEST_F(PassTest, RefusesBarsWithoutASecondaryAndWaitsForEsc) {
   for (const bool connection : {true, false}) {
     start("a{Enter}{F1}{Left}{Esc}{F5}");
-    primary({"SIN", 1, 360, 0, 0});
+    primary({FunctionType::kSin, 1, 360, 0, 0});
     st().connection = connection ? 1 : 0;
     st().summation = connection ? 0 : 1;
     const std::vector<float> before = st().primarySamples;
@@ -243,7 +243,7 @@ TEST_F(PassTest, RefusesBarsWithoutASecondaryAndWaitsForEsc) {
 
 TEST_F(PassTest, EscEndsThePassAfterTheCurrentSample) {
   start("{after 100}{Esc}");
-  primary({"SIN", 1, 360, 0, 0});
+  primary({FunctionType::kSin, 1, 360, 0, 0});
   st().primarySamples.assign(14401, -7);
   plotCurve(g());
   EXPECT_EQ(session->tones(), (std::vector<Tone>{{100, 4}}));
@@ -257,7 +257,7 @@ TEST_F(PassTest, EscEndsThePassAfterTheCurrentSample) {
 
 TEST_F(PassTest, KeysDuringAPassAreConsumed) {
   start("{after 5}x{after 10}{Left}{after 3}{Esc}");
-  primary({"SIN", 1, 360, 0, 0});
+  primary({FunctionType::kSin, 1, 360, 0, 0});
   st().primarySamples.assign(14401, -7);
   plotCurve(g());
   EXPECT_EQ(session->platform.inner().keysLeft(), 0u);
@@ -266,8 +266,8 @@ TEST_F(PassTest, KeysDuringAPassAreConsumed) {
 }
 
 TEST_F(PassTest, ExtremeParametersPlotNothingAndStayDefined) {
-  primary({"SIN", 3e38f, 1e-30f, 1e30f, 1e30f}, 6.5f);
-  st().functions[2] = {"CSC", -3e38f, 1e-30f, -1e30f, -1e30f};
+  primary({FunctionType::kSin, 3e38f, 1e-30f, 1e30f, 1e30f}, 6.5f);
+  st().functions[2] = {FunctionType::kCsc, -3e38f, 1e-30f, -1e30f, -1e30f};
   st().connection = 1;
   st().summation = 1;
   st().density = 10;

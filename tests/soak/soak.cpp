@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_platform.h"
 #include "console/console.h"
-#include "console/headless_platform.h"
 #include "core/run_grapher.h"
 
 namespace pelmorvian {
@@ -24,11 +24,11 @@ class CountingPlatform final : public Platform {
   explicit CountingPlatform(std::vector<ScriptKey> keys) : inner_(std::move(keys)) {}
   void attach(const Framebuffer& fb) override { inner_.attach(fb); }
   void present() override {}
-  std::string pollKey() override {
+  Key pollKey() override {
     if (++polls_ > kMaxPolls) throw ProgramEnd{3, "soak: unbounded polling"};
     return inner_.pollKey();
   }
-  std::string waitKey() override { return inner_.waitKey(); }
+  Key waitKey() override { return inner_.waitKey(); }
   void playTone(int f, double t) override { inner_.playTone(f, t); }
   double now() override { return inner_.now(); }
   std::uint64_t polls() const { return polls_; }
@@ -109,7 +109,7 @@ class ScriptMaker {
 std::string brokenInvariant(const GrapherState& st) {
   if ((st.link == 1) != (st.currentFunction == 2)) return "link is 1 exactly when currentFunction is 2";
   if (st.currentFunction != 1 && st.currentFunction != 2) return "currentFunction is 1 or 2";
-  if ((st.colorSet == 0) != st.functions[1].type.empty()) return "colorSet is 0 exactly when no primary exists";
+  if ((st.colorSet == 0) != !isDefined(st.functions[1])) return "colorSet is 0 exactly when no primary exists";
   if (!(st.colorSet == 0 || (st.colorSet > 0 && st.colorSet < 7))) return "colorSet is 0 or within (0, 7)";
   if (!(st.density >= 0.5f && st.density <= 10 && std::floor(st.density * 2) == st.density * 2)) {
     return "density is 0.5 to 10 in steps of 0.5";

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/headless/headless_platform.h"
+#include "backends/output/screen_text.h"
 #include "console/console.h"
-#include "console/headless_platform.h"
-#include "console/screen_text.h"
-#include "core/grapher.h"
 #include "core/run_grapher.h"
+#include "model/grapher.h"
 
 namespace pelmorvian::testing {
 
@@ -25,13 +25,13 @@ class HookedPlatform final : public Platform {
 
   void attach(const Framebuffer& fb) override { inner_.attach(fb); }
   void present() override {}
-  std::string pollKey() override {
+  Key pollKey() override {
     const std::size_t before = inner_.keysLeft();
-    std::string k = inner_.pollKey();
+    const Key k = inner_.pollKey();
     if (inner_.keysLeft() != before) ++taken_;
     return k;
   }
-  std::string waitKey() override {
+  Key waitKey() override {
     if (inner_.keysLeft() > 0) runHook();
     return inner_.waitKey();
   }
@@ -53,6 +53,9 @@ class HookedPlatform final : public Platform {
   std::size_t taken_ = 0;
 };
 
+// The type of a name as the dialogs take it; kNone for "" or any other text.
+inline FunctionType typeNamed(std::string_view name) { return parseFunctionType(name).value_or(FunctionType::kNone); }
+
 inline std::vector<ScriptKey> keysOf(std::string_view script) {
   KeyScript parsed = parseKeyScript(script);
   EXPECT_EQ(parsed.error, "");
@@ -67,8 +70,8 @@ inline void expectClearedOptions(const GrapherState& st) {
   EXPECT_EQ(st.connection, 0);
   EXPECT_EQ(st.summation, 0);
   EXPECT_EQ(st.link, 0);
-  EXPECT_TRUE(st.functions[1].type.empty());
-  EXPECT_TRUE(st.functions[2].type.empty());
+  EXPECT_TRUE(!isDefined(st.functions[1]));
+  EXPECT_TRUE(!isDefined(st.functions[2]));
 }
 
 class Session {

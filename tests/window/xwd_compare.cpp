@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/png_io.h"
+#include "backends/output/png_io.h"
 
 namespace {
 

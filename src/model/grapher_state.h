@@ -3,13 +3,14 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <vector>
+
+#include "model/function_type.h"
 
 namespace pelmorvian {
 
 struct FunctionSlot {
-  std::string type;  // "SIN", "COS", "TAN", "CSC", "SEC", "COT"; empty: not defined
+  FunctionType type = FunctionType::kNone;  // kNone: not defined
   float amplitude = 0;
   float period = 0;
   float hShift = 0;
@@ -39,5 +40,7 @@ struct GrapherState {
   std::vector<float> primarySamples;  // sized once at start-up, never resized
   GraphArea graphArea;
 };
+
+inline bool isDefined(const FunctionSlot& f) { return f.type != FunctionType::kNone; }
 
 }  // namespace pelmorvian

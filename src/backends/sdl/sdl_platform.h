@@ -1,4 +1,4 @@
-// Window backend: SDL2 window, keyboard and audio. The only place that knows SDL.
+// Window backend: an SDL2 window, its keyboard and audio, behind the Platform seam.
 #pragma once
 
 #include <memory>
@@ -22,8 +22,8 @@ class SdlPlatform final : public Platform {
 
   void attach(const Framebuffer& framebuffer) override;
   void present() override;
-  std::string pollKey() override;
-  std::string waitKey() override;
+  Key pollKey() override;
+  Key waitKey() override;
   void playTone(int frequency, double ticks) override;
   double now() override;
 

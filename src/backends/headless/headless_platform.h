@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_script.h"
+#include "backends/headless/key_script.h"
 #include "console/platform.h"
 
 namespace pelmorvian {
@@ -24,9 +24,9 @@ class HeadlessPlatform final : public Platform {
   void attach(const Framebuffer& framebuffer) override { framebuffer_ = &framebuffer; }
   void present() override {}
   // A key held back by {after N} comes at the N-th call since the previous key was taken.
-  std::string pollKey() override;
+  Key pollKey() override;
   // The next key; with none left the run ends.
-  std::string waitKey() override;
+  Key waitKey() override;
   void playTone(int frequency, double ticks) override;
   double now() override { return clock_; }
 
@@ -35,7 +35,7 @@ class HeadlessPlatform final : public Platform {
   const Framebuffer* framebuffer() const { return framebuffer_; }
 
  private:
-  std::string take();
+  Key take();
 
   std::deque<ScriptKey> keys_;
   std::uint64_t pollsSinceKey_ = 0;

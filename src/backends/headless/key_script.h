@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace pelmorvian {
 
 struct ScriptKey {
-  std::string text;         // as Keyboard::poll returns it
+  Key key;
   std::uint64_t after = 0;  // >0: also taken by the after-th non-waiting poll
   friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
 };

@@ -1,5 +1,5 @@
 // Tone synthesis for the SDL audio device.
-#include "console/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
-// Headless backend.
-#include "console/headless_platform.h"
+// Headless backend: keys from a script, virtual time, a log of tones.
+#include "backends/headless/headless_platform.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,20 +8,20 @@ namespace pelmorvian {
 
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptKey> keys) : keys_(keys.begin(), keys.end()) {}
 
-std::string HeadlessPlatform::take() {
-  std::string k = std::move(keys_.front().text);
+Key HeadlessPlatform::take() {
+  const Key k = keys_.front().key;
   keys_.pop_front();
   pollsSinceKey_ = 0;
   return k;
 }
 
-std::string HeadlessPlatform::pollKey() {
+Key HeadlessPlatform::pollKey() {
   ++pollsSinceKey_;
   if (!keys_.empty() && keys_.front().after > 0 && pollsSinceKey_ >= keys_.front().after) return take();
   return {};
 }
 
-std::string HeadlessPlatform::waitKey() {
+Key HeadlessPlatform::waitKey() {
   if (keys_.empty()) throw ProgramEnd{0, {}};
   return take();
 }

@@ -1,40 +1,45 @@
 // Key script parser.
-#include "console/key_script.h"
+#include "backends/headless/key_script.h"
 
 #include <array>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "console/cp437.h"
-#include "console/keyboard.h"
+#include "console/keys.h"
 
 namespace pelmorvian {
 namespace {
 
 constexpr std::uint64_t kMaxAfter = 1'000'000'000'000ULL;
 
-std::string namedKey(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, int>, 4> kArrows = {
-      {{"Left", key::kLeft}, {"Right", key::kRight}, {"Up", key::kUp}, {"Down", key::kDown}}};
-  if (name == "Enter") return std::string(1, key::kEnter);
-  if (name == "Esc") return std::string(1, key::kEsc);
-  if (name == "Backspace") return std::string(1, key::kBackspace);
-  for (const auto& [n, code] : kArrows) {
-    if (name == n) return key::extended(code);
+std::optional<Key> namedKey(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, Key>, 7> kNames = {{
+      {"Enter", Key::character(kEnterChar)},
+      {"Esc", Key::character(kEscChar)},
+      {"Backspace", Key::character(kBackspaceChar)},
+      {"Left", Key::extended(ScanCode::kLeft)},
+      {"Right", Key::extended(ScanCode::kRight)},
+      {"Up", Key::extended(ScanCode::kUp)},
+      {"Down", Key::extended(ScanCode::kDown)},
+  }};
+  for (const auto& [n, k] : kNames) {
+    if (name == n) return k;
   }
   if (name.size() >= 2 && name[0] == 'F') {
     const std::string_view digits = name.substr(1);
     if (digits.size() <= 2 && digits[0] != '0') {
       int n = 0;
       for (const char c : digits) {
-        if (c < '0' || c > '9') return {};
+        if (c < '0' || c > '9') return std::nullopt;
         n = n * 10 + (c - '0');
       }
-      if (n >= 1 && n <= 10) return key::extended(key::kF1 + n - 1);
+      if (n >= 1 && n <= 10) return Key::extended(functionKey(n));
     }
   }
-  return {};
+  return std::nullopt;
 }
 
 // N of "after N", or 0 when the name is not one.
@@ -73,8 +78,8 @@ KeyScript parseKeyScript(std::string_view s) {
     out.error = std::move(message);
     return out;
   };
-  auto push = [&](std::string text) {
-    out.keys.push_back({std::move(text), pendingAfter});
+  auto push = [&](Key k) {
+    out.keys.push_back({k, pendingAfter});
     pendingAfter = 0;
   };
   while (pos < s.size()) {
@@ -86,7 +91,7 @@ KeyScript parseKeyScript(std::string_view s) {
       if (pos < s.size() && s[pos] == '{') {
         ++pos;
         ++charIndex;
-        push("{");
+        push(Key::character('{'));
         continue;
       }
       const std::size_t close = s.find('}', pos);
@@ -102,9 +107,9 @@ KeyScript parseKeyScript(std::string_view s) {
         afterPosition = start;
         continue;
       }
-      std::string k = namedKey(name);
-      if (k.empty()) return fail(cat({"unknown key {", name, "}", at(start)}));
-      push(std::move(k));
+      const std::optional<Key> k = namedKey(name);
+      if (!k) return fail(cat({"unknown key {", name, "}", at(start)}));
+      push(*k);
       continue;
     }
     const int code = cp437::fromUnicode(cp);
@@ -116,7 +121,7 @@ KeyScript parseKeyScript(std::string_view s) {
       if (!shown.empty()) shown = cat({"'", shown, "' "});
       return fail(cat({"character ", shown, "(", hex, ") is not in code page 437", at(start)}));
     }
-    push(std::string(1, static_cast<char>(code)));
+    push(Key::character(static_cast<char>(code)));
   }
   if (pendingAfter > 0)
     return fail(cat({"{after ", std::to_string(pendingAfter), "} has no key after it", at(afterPosition)}));

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "core/grapher_state.h"
+#include "model/grapher_state.h"
 
 namespace pelmorvian {
 

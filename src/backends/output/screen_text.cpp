@@ -1,5 +1,5 @@
 // Cell recognition against the font.
-#include "console/screen_text.h"
+#include "backends/output/screen_text.h"
 
 #include <array>
 #include <map>

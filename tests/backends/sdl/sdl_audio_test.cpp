@@ -1,5 +1,5 @@
 // Tones through SDL's disk audio driver: the written samples hold both tones, in order.
-#include "console/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

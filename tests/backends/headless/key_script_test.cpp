@@ -1,17 +1,17 @@
 // Key scripts and the headless backend's delivery of their keys.
-#include "console/key_script.h"
+#include "backends/headless/key_script.h"
 
 #include <gtest/gtest.h>
 
-#include "console/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "console/keyboard.h"
 
 namespace pelmorvian {
 namespace {
 
 std::vector<ScriptKey> keys(std::initializer_list<ScriptKey> k) { return k; }
-ScriptKey ch(char c, std::uint64_t after = 0) { return {std::string(1, c), after}; }
-ScriptKey ext(int code, std::uint64_t after = 0) { return {key::extended(code), after}; }
+ScriptKey ch(char c, std::uint64_t after = 0) { return {Key::character(c), after}; }
+ScriptKey ext(int code, std::uint64_t after = 0) { return {Key::extended(static_cast<ScanCode>(code)), after}; }
 
 struct GoodCase {
   const char* script;
@@ -65,24 +65,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HeadlessPlatformTest, AKeyHeldBackByAfterComesAtTheNthNonWaitingPoll) {
   HeadlessPlatform p(parseKeyScript("{after 3}{Esc}{after 2}x").keys);
-  EXPECT_EQ(p.pollKey(), "");
-  EXPECT_EQ(p.pollKey(), "");
-  EXPECT_EQ(p.pollKey(), "\x1b");
+  EXPECT_EQ(p.pollKey().text(), "");
+  EXPECT_EQ(p.pollKey().text(), "");
+  EXPECT_EQ(p.pollKey().text(), "\x1b");
   // Counting starts again from the key just taken.
-  EXPECT_EQ(p.pollKey(), "");
-  EXPECT_EQ(p.pollKey(), "x");
-  EXPECT_EQ(p.pollKey(), "");
+  EXPECT_EQ(p.pollKey().text(), "");
+  EXPECT_EQ(p.pollKey().text(), "x");
+  EXPECT_EQ(p.pollKey().text(), "");
   EXPECT_THROW(p.waitKey(), ProgramEnd);
 }
 
 TEST(HeadlessPlatformTest, KeysArriveWhenTheProgramWaits) {
   HeadlessPlatform p(parseKeyScript("a{after 5}b").keys);
   // A plain key never comes by polling.
-  EXPECT_EQ(p.pollKey(), "");
-  EXPECT_EQ(p.waitKey(), "a");
+  EXPECT_EQ(p.pollKey().text(), "");
+  EXPECT_EQ(p.waitKey().text(), "a");
   // A held-back key arrives early when the program waits for it.
-  EXPECT_EQ(p.pollKey(), "");
-  EXPECT_EQ(p.waitKey(), "b");
+  EXPECT_EQ(p.pollKey().text(), "");
+  EXPECT_EQ(p.waitKey().text(), "b");
   try {
     p.waitKey();
     FAIL() << "an empty script should end the run";

@@ -1,5 +1,5 @@
 // libpng glue for screenshots.
-#include "console/png_io.h"
+#include "backends/output/png_io.h"
 
 #include <png.h>
 

@@ -1,0 +1,22 @@
+// SDL events as the program's keys and the window's own actions.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <optional>
+
+#include "console/keys.h"
+
+namespace pelmorvian {
+
+enum class WindowAction { kNone, kQuit, kRepaint, kToggleFullscreen, kScreenshot };
+
+// Appends the keys an event carries (text input can carry several) and returns what else it asks.
+WindowAction translateEvent(const SDL_Event& event, std::deque<Key>& keys);
+
+// The extended key of an SDL key, or nothing. Keypad keys count only with Num Lock off: with it
+// on they type digits through text input instead.
+std::optional<ScanCode> scanCodeOf(SDL_Keycode sym, bool numLock);
+
+}  // namespace pelmorvian

@@ -1,0 +1,193 @@
+// SDL2 window backend: the window, its events and tones, serviced from inside the program's calls.
+#include "backends/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "backends/common/poll_pacer.h"
+#include "backends/sdl/screenshot_file.h"
+#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_input.h"
+#include "backends/sdl/sdl_window.h"
+
+namespace pelmorvian {
+namespace {
+
+// Events are pumped at most this often while the program works.
+constexpr double kPumpInterval = 0.001;
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+  explicit Impl(const WindowOptions& o) : options(o), pacer(o.plotRate) {}
+
+  ~Impl() {
+    tones.close();
+    window.reset();
+    SDL_Quit();
+  }
+
+  WindowOptions options;
+  std::unique_ptr<SdlWindow> window;
+  const Framebuffer* framebuffer = nullptr;
+  std::deque<Key> keys;
+
+  Uint64 counterStart = SDL_GetPerformanceCounter();
+  double counterFrequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  double frameInterval = 1.0 / 60;
+  double lastPresent = -1;
+  double lastPump = -1;
+  PollPacer pacer;
+
+  SdlTonePlayer tones;
+  bool audioOpen = false;
+  double silentToneEnd = 0;
+
+  double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - counterStart) / counterFrequency; }
+
+  void present() {
+    if (!framebuffer) return;
+    lastPresent = now();
+    window->present(*framebuffer);
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (translateEvent(e, keys)) {
+      case WindowAction::kQuit:
+        throw ProgramEnd{0, {}};
+      case WindowAction::kRepaint:
+        present();
+        break;
+      case WindowAction::kToggleFullscreen:
+        window->toggleFullscreen();
+        present();
+        break;
+      case WindowAction::kScreenshot:
+        if (framebuffer) saveScreenshotFile(*framebuffer);
+        break;
+      case WindowAction::kNone:
+        break;
+    }
+  }
+
+  void pump() {
+    lastPump = now();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+  }
+
+  // Keeps the window alive while the program works or a tone ends.
+  void service() {
+    const double t = now();
+    if (t - lastPump >= kPumpInterval) pump();
+    if (t - lastPresent >= frameInterval) present();
+  }
+
+  void pace() {
+    const double delay = pacer.delayBefore(now());
+    if (delay > 0) SDL_Delay(static_cast<Uint32>(delay * 1000));
+  }
+
+  Key takeKey() {
+    const Key k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+
+  bool toneBusy() { return audioOpen ? tones.busy() : now() < silentToneEnd; }
+};
+
+SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlPlatform::~SdlPlatform() = default;
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // SDL would otherwise fall back to its offscreen driver, a window nobody sees or types into.
+  const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driverChosen) {
+    const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    const bool x11 = std::getenv("DISPLAY") != nullptr;
+    if (!wayland && !x11) {
+      error = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return nullptr;
+    }
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display available (") + SDL_GetError() + ")";
+    SDL_Quit();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+    error = "no display available (only SDL's " + driver + " driver)";
+    SDL_Quit();
+    return nullptr;
+  }
+  // From here on the Impl owns SDL and shuts it down.
+  auto impl = std::make_unique<Impl>(options);
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
+    impl->frameInterval = 1.0 / mode.refresh_rate;
+  }
+  impl->window = SdlWindow::open(options.scale, error);
+  if (!impl->window) return nullptr;
+  SDL_StartTextInput();
+
+  if (!options.mute) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "pelmorvian-grapher: no sound (%s); tones stay silent\n", SDL_GetError());
+    } else if (const std::string e = impl->tones.open(); !e.empty()) {
+      std::fprintf(stderr, "pelmorvian-grapher: no sound (%s); tones stay silent\n", e.c_str());
+    } else {
+      impl->audioOpen = true;
+    }
+  }
+  return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
+}
+
+void SdlPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = &framebuffer; }
+
+void SdlPlatform::present() { impl_->present(); }
+
+Key SdlPlatform::pollKey() {
+  impl_->pace();
+  impl_->service();
+  if (impl_->keys.empty()) return {};
+  return impl_->takeKey();
+}
+
+Key SdlPlatform::waitKey() {
+  impl_->pump();
+  impl_->present();
+  while (impl_->keys.empty()) {
+    SDL_Event e;
+    if (SDL_WaitEvent(&e)) impl_->handle(e);
+  }
+  return impl_->takeKey();
+}
+
+void SdlPlatform::playTone(int frequency, double ticks) {
+  if (ticks == 0) {
+    if (impl_->audioOpen) impl_->tones.stop();
+    impl_->silentToneEnd = impl_->now();
+    return;
+  }
+  while (impl_->toneBusy()) {
+    SDL_Delay(1);
+    impl_->service();
+  }
+  const double seconds = ticks / kTicksPerSecond;
+  if (impl_->audioOpen) {
+    impl_->tones.start(frequency, seconds);
+  } else {
+    impl_->silentToneEnd = impl_->now() + seconds;
+  }
+}
+
+double SdlPlatform::now() { return impl_->now(); }
+
+}  // namespace pelmorvian
