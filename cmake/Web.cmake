@@ -1,0 +1,1 @@
+# The web build: filled in by the browser front end.
