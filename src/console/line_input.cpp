@@ -113,13 +113,11 @@ std::string LineInput::readLine() {
       line.pop_back();
       const Echo e = echoes.back();
       echoes.pop_back();
-      // Rows scrolled since the character was typed moved it up.
-      const auto moved = static_cast<long long>(screen_.scrollCount() - e.scrolls);
-      const long long row = e.row - moved;
-      if (row >= 1) {
-        screen_.setCursor(static_cast<int>(row), e.column);
+      // Rows scrolled since the character was typed may have moved it up, or away.
+      if (const auto cell = screen_.cellNow(e.row, e.column, e.scrolls)) {
+        screen_.setCursor(cell->first, cell->second);
         screen_.putChar(' ');
-        screen_.setCursor(static_cast<int>(row), e.column);
+        screen_.setCursor(cell->first, cell->second);
       }
       continue;
     }

@@ -56,6 +56,50 @@ void Screen::open() {
   row_ = 1;
   column_ = 1;
   attribute_ = 15;
+  scrollArea_ = {};
+}
+
+void Screen::setScrollArea(const ScrollArea& area) {
+  if (area.firstRow < 1 || area.firstRow > kScrollRows || area.firstColumn < 1 || area.lastColumn < area.firstColumn ||
+      area.lastColumn > kTextColumns) {
+    illegalFunctionCall();
+  }
+  scrollArea_ = area;
+}
+
+std::optional<std::pair<int, int>> Screen::cellNow(int row, int column, std::uint64_t scrollsThen) const {
+  const ScrollArea& a = scrollArea_;
+  if (row < a.firstRow || row > kScrollRows || column < a.firstColumn || column > a.lastColumn) {
+    return std::pair{row, column};  // outside the area nothing moves
+  }
+  const std::uint64_t moved = scrolls_ - scrollsThen;
+  if (moved > static_cast<std::uint64_t>(row - a.firstRow)) return std::nullopt;
+  return std::pair{row - static_cast<int>(moved), column};
+}
+
+PixelBlock Screen::saveBlock(int x1, int y1, int x2, int y2) const {
+  PixelBlock b;
+  b.x = std::clamp(std::min(x1, x2), 0, kMaxX);
+  b.y = std::clamp(std::min(y1, y2), 0, kMaxY);
+  b.width = std::clamp(std::max(x1, x2), 0, kMaxX) - b.x + 1;
+  b.height = std::clamp(std::max(y1, y2), 0, kMaxY) - b.y + 1;
+  b.pixels.resize(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+  for (int dy = 0; dy < b.height; ++dy) {
+    const auto from = fb_.pixels.begin() + (static_cast<std::ptrdiff_t>(b.y + dy) * kScreenWidth + b.x);
+    std::copy_n(from, b.width, b.pixels.begin() + static_cast<std::ptrdiff_t>(dy) * b.width);
+  }
+  return b;
+}
+
+void Screen::restoreBlock(const PixelBlock& b) {
+  if (b.x < 0 || b.y < 0 || b.x + b.width > kScreenWidth || b.y + b.height > kScreenHeight ||
+      b.pixels.size() != static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height)) {
+    illegalFunctionCall();
+  }
+  for (int dy = 0; dy < b.height; ++dy) {
+    const auto from = b.pixels.begin() + static_cast<std::ptrdiff_t>(dy) * b.width;
+    std::copy_n(from, b.width, fb_.pixels.begin() + (static_cast<std::ptrdiff_t>(b.y + dy) * kScreenWidth + b.x));
+  }
 }
 
 void Screen::setPalette(double attribute, double red, double green, double blue) {
@@ -91,9 +135,20 @@ void Screen::drawCell(int row, int column, std::uint8_t code) {
 }
 
 void Screen::scrollUp() {
-  const std::size_t rowBytes = static_cast<std::size_t>(kScreenWidth) * kCellHeight;
-  std::memmove(fb_.pixels.data(), fb_.pixels.data() + rowBytes, rowBytes * (kScrollRows - 1));
-  std::memset(fb_.pixels.data() + rowBytes * (kScrollRows - 1), 0, rowBytes);
+  const ScrollArea& a = scrollArea_;
+  const auto x = static_cast<std::size_t>((a.firstColumn - 1) * kCellWidth);
+  const auto width = static_cast<std::size_t>((a.lastColumn - a.firstColumn + 1) * kCellWidth);
+  const int top = (a.firstRow - 1) * kCellHeight;
+  const int bottom = kScrollRows * kCellHeight;  // one past the last pixel row
+  std::uint8_t* p = fb_.pixels.data();
+  for (int y = top; y < bottom; ++y) {
+    std::uint8_t* to = p + static_cast<std::size_t>(y) * kScreenWidth + x;
+    if (y + kCellHeight < bottom) {
+      std::memmove(to, to + static_cast<std::size_t>(kCellHeight) * kScreenWidth, width);
+    } else {
+      std::memset(to, 0, width);
+    }
+  }
   ++scrolls_;
 }
 

@@ -5,14 +5,33 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/framebuffer.h"
 
 namespace pelmorvian {
 
+// The cells a line end on row 29 scrolls: rows firstRow to 29, columns firstColumn to lastColumn.
+struct ScrollArea {
+  int firstRow = 1;
+  int firstColumn = 1;
+  int lastColumn = kTextColumns;
+  friend bool operator==(const ScrollArea&, const ScrollArea&) = default;
+};
+
+// A rectangle of pixels kept to be put back later.
+struct PixelBlock {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
 class Screen {
  public:
-  // All pixels attribute 0, default palette, cursor at row 1 column 1, text attribute 15.
+  // All pixels attribute 0, default palette, cursor at row 1 column 1, text attribute 15,
+  // and the whole width of rows 1 to 29 scrolling.
   void open();
   // Recolours every pixel of that attribute; components 0 to 63.
   void setPalette(double attribute, double red, double green, double blue);
@@ -27,6 +46,9 @@ class Screen {
   void tab(double column);
   void spaces(double count);
   void lineEnd();
+  // Rows 1 to 29 and all columns unless narrowed; row 30 never scrolls.
+  void setScrollArea(const ScrollArea& area);
+  const ScrollArea& scrollArea() const { return scrollArea_; }
 
   // Real coordinates round to the nearest pixel, ties to even; off-screen parts are skipped,
   // a shape with a NaN or infinite value draws nothing.
@@ -48,6 +70,13 @@ class Screen {
   void setCursor(int row, int column);
   // Writes one character at the cursor and returns where it went (row, column).
   std::pair<int, int> putChar(std::uint8_t code);
+  // Where a character put at (row, column) when scrollCount() was scrollsThen stands now, or
+  // nothing when it has scrolled away; the scroll area is taken to be unchanged since.
+  std::optional<std::pair<int, int>> cellNow(int row, int column, std::uint64_t scrollsThen) const;
+
+  // The pixels of the rectangle between two corners, clipped to the screen; and back again.
+  PixelBlock saveBlock(int x1, int y1, int x2, int y2) const;
+  void restoreBlock(const PixelBlock& block);
 
   const Framebuffer& framebuffer() const { return fb_; }
 
@@ -64,6 +93,7 @@ class Screen {
   int column_ = 1;
   std::uint8_t attribute_ = 15;
   std::uint64_t scrolls_ = 0;
+  ScrollArea scrollArea_;
 };
 
 // The standard 16-colour palette: intensity 8, red 4, green 2, blue 1.

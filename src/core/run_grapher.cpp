@@ -80,11 +80,7 @@ void clearAll(Grapher& g) {
   clearMessageArea(g);
   clearGraph(g);
   g.screen.color(0);
-  static constexpr int kLegendRows[] = {3, 4, 6, 7, 9, 10, 12, 13, 15, 16};
-  for (const int row : kLegendRows) {
-    g.screen.locate(row, 2);
-    g.screen.printLine("    "_cp);
-  }
+  for (const int row : kLegendRows) blankLegendCell(g, row);
   GrapherState& st = g.state;
   st.currentFunction = 1;
   st.colorSet = 0;
@@ -100,10 +96,25 @@ void clearAll(Grapher& g) {
 void startUp(Grapher& g) {
   initialiseState(g.state);
   g.screen.open();
+  g.screen.setScrollArea(kMessageScrollArea);
   g.screen.setPalette(6, 42, 42, 0);
   drawGraphFrame(g);
   drawSidePanel(g);
 }
+
+namespace {
+
+// A long answer runs past column 56 over the swatches, the marker strip and the title; the
+// space beside the message area is given back as it was once the dialog is done.
+void runDialog(Grapher& g, void (*dialog)(Grapher&)) {
+  constexpr int kLeft = kMessageLastColumn * kCellWidth;
+  constexpr int kTop = (kMessageFirstRow - 1) * kCellHeight;
+  const PixelBlock beside = g.screen.saveBlock(kLeft, kTop, kScreenWidth - 1, kMessageLastRow * kCellHeight - 1);
+  dialog(g);
+  g.screen.restoreBlock(beside);
+}
+
+}  // namespace
 
 void runGrapher(Grapher& g) {
   startUp(g);
@@ -116,23 +127,23 @@ void runGrapher(Grapher& g) {
     switch (g.keyboard.waitForExtended().scanCode()) {
       case ScanCode::kF1:
         clearMessageArea(g);
-        setUpFunction(g);
+        runDialog(g, setUpFunction);
         clearMessageArea(g);
         plotCurve(g);
         break;
       case ScanCode::kF2:
         clearMessageArea(g);
-        adjustDensity(g);
+        runDialog(g, adjustDensity);
         replotRuleA(g);
         break;
       case ScanCode::kF3:
         clearMessageArea(g);
-        toggleConnection(g);
+        runDialog(g, toggleConnection);
         replotRuleB(g);
         break;
       case ScanCode::kF4:
         clearMessageArea(g);
-        toggleSummation(g);
+        runDialog(g, toggleSummation);
         replotRuleB(g);
         break;
       case ScanCode::kF5:
@@ -144,11 +155,11 @@ void runGrapher(Grapher& g) {
         break;
       case ScanCode::kF7:
         clearMessageArea(g);
-        editFunction(g);
+        runDialog(g, editFunction);
         replotRuleA(g);
         break;
       case ScanCode::kF8:
-        quitQuestion(g);
+        runDialog(g, quitQuestion);
         break;
       default:
         break;  // every other key is ignored

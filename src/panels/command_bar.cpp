@@ -6,9 +6,9 @@
 namespace pelmorvian {
 
 void clearMessageArea(Grapher& g) {
-  for (int row = 26; row <= 29; ++row) {
+  for (int row = kMessageFirstRow; row <= kMessageLastRow; ++row) {
     g.screen.locate(row, 1);
-    g.screen.print("                                                        "_cp);
+    g.screen.spaces(kMessageLastColumn);
   }
 }
 

@@ -5,6 +5,13 @@
 
 namespace pelmorvian {
 
+inline constexpr int kMessageFirstRow = 26;
+inline constexpr int kMessageLastRow = 29;
+inline constexpr int kMessageLastColumn = 56;
+
+// Dialogs answer on the area's rows; a line end on row 29 scrolls the area alone.
+inline constexpr ScrollArea kMessageScrollArea{kMessageFirstRow, 1, kMessageLastColumn};
+
 // Blanks the area; the cursor ends at row 29, column 57.
 void clearMessageArea(Grapher& g);
 // Leaves the text colour at 14.

@@ -60,6 +60,12 @@ void drawSidePanel(Grapher& g) {
   s.locate(1, 1);
 }
 
+void blankLegendCell(Grapher& g, int row) {
+  g.screen.locate(row, 2);
+  g.screen.spaces(9);
+  g.screen.lineEnd();
+}
+
 void showStatus(Grapher& g) {
   Screen& s = g.screen;
   const GrapherState& st = g.state;

@@ -7,6 +7,14 @@ namespace pelmorvian {
 
 // The fixed parts, once at start-up; ends at row 1, column 1 in text colour 7.
 void drawSidePanel(Grapher& g);
+// The legend's rows: the types on 3 and 4, then amplitude, period, hShift and vShift, each
+// with the primary's row before the secondary's.
+inline constexpr int kLegendRows[] = {3, 4, 6, 7, 9, 10, 12, 13, 15, 16};
+
+// Blanks a legend row from column 2 to 10, the side panel's width, so no longer value shows
+// through a shorter one; ends on the next row.
+void blankLegendCell(Grapher& g, int row);
+
 // Density and the three flags, in the colour set (7 before any function).
 void showStatus(Grapher& g);
 

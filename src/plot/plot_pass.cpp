@@ -35,16 +35,16 @@ void drawLegend(Grapher& g) {
   s.color(st.colorSet);
   for (float n = 1; n <= st.currentFunction; n += 1) {
     const FunctionSlot& f = slot(st, n);
-    s.locate(n + 2, 3);
+    const int row = static_cast<int>(std::nearbyint(n));
+    blankLegendCell(g, row + 2);
+    s.locate(row + 2, 3);
     s.printLine(functionTypeName(f.type));
-    s.locate(n + 5, 2);
-    s.printNumber(f.amplitude, true);
-    s.locate(n + 8, 2);
-    s.printNumber(f.period, true);
-    s.locate(n + 11, 2);
-    s.printNumber(f.hShift, true);
-    s.locate(n + 14, 2);
-    s.printNumber(f.vShift, true);
+    const float values[] = {f.amplitude, f.period, f.hShift, f.vShift};
+    for (int k = 0; k < 4; ++k) {
+      blankLegendCell(g, row + 5 + 3 * k);
+      s.locate(row + 5 + 3 * k, 2);
+      s.printNumber(values[k], true);
+    }
   }
 }
 

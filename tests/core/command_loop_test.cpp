@@ -172,10 +172,9 @@ TEST(CommandLoopTest, F6ClearsGraphLegendCellsAndOptionsButKeepsTheNumbers) {
   EXPECT_EQ(st.functions[2].period, 180);
   EXPECT_EQ(st.functions[2].vShift, 1.5f);
   EXPECT_EQ(st.primarySamples[7], 12.5f);
-  // Columns 2 to 5 of the legend rows blank; what stood from column 6 on stays.
-  EXPECT_EQ(s.text(3, 1, 6), "      ");
-  EXPECT_EQ(s.text(6, 1, 8), "     EFG");
-  EXPECT_EQ(s.attribute(6, 6), 3);
+  // Columns 2 to 10 of the legend rows blank, the longer texts that stood there included.
+  EXPECT_EQ(s.text(3, 1, 10), "          ");
+  EXPECT_EQ(s.text(6, 1, 10), "          ");
   EXPECT_EQ(s.pixel(200, 100), 0);
   EXPECT_EQ(s.pixel(507, 422), 0);
   // Status values back to the start, in attribute 7.

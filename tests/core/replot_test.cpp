@@ -105,7 +105,7 @@ TEST(ReplotTest, F7WithAPrimaryAloneReplotsIt) {
   EXPECT_EQ(s.state().currentFunction, 1);
 }
 
-TEST(ReplotTest, ClearAllAfterASessionBlanksLegendColumns2To5AndResetsTheOptions) {
+TEST(ReplotTest, ClearAllAfterASessionBlanksTheLegendCellsAndResetsTheOptions) {
   const std::string script =
       std::string(kPrimary) + kLinked + "{F3}{Right}{Enter}{F4}{Right}{Enter}{F2}{Right}{Enter}{F6}";
   Session s(script);
@@ -120,10 +120,8 @@ TEST(ReplotTest, ClearAllAfterASessionBlanksLegendColumns2To5AndResetsTheOptions
   EXPECT_EQ(st.functions[2].vShift, -1);
   EXPECT_EQ(st.functions[1].period, 360);
   EXPECT_EQ(st.primarySamples, samples);
-  for (const int row : {3, 4, 6, 7, 9, 10, 12, 13, 15, 16}) EXPECT_EQ(s.text(row, 2, 4), "    ") << row;
-  // " 12345 " stood from column 2: its last digits stay.
-  EXPECT_EQ(s.text(10, 1, 8), "     45 ");
-  EXPECT_EQ(s.attribute(10, 6), 3);
+  // " 12345 " stood from column 2: none of it stays.
+  for (const int row : {3, 4, 6, 7, 9, 10, 12, 13, 15, 16}) EXPECT_EQ(s.text(row, 1, 10), "          ") << row;
   EXPECT_EQ(s.count(3, 81, 0, 639, 359), 0);
   EXPECT_EQ(s.count(11, 81, 0, 639, 359), 0);
   EXPECT_EQ(s.count(15, 500, 418, 614, 429), 0);
