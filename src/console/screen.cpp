@@ -180,6 +180,16 @@ void Screen::printLine(std::string_view text) {
   lineEnd();
 }
 
+void Screen::printAt(double row, double column, std::string_view text) {
+  locate(row, column);
+  print(text);
+}
+
+void Screen::printLineAt(double row, double column, std::string_view text) {
+  locate(row, column);
+  printLine(text);
+}
+
 void Screen::printNumber(float value, bool withLineEnd) {
   print(formatNumber(value));
   if (withLineEnd) lineEnd();

@@ -46,6 +46,9 @@ class Screen {
   void tab(double column);
   void spaces(double count);
   void lineEnd();
+  // locate, then print or printLine: text at an explicit place.
+  void printAt(double row, double column, std::string_view text);
+  void printLineAt(double row, double column, std::string_view text);
   // Rows 1 to 29 and all columns unless narrowed; row 30 never scrolls.
   void setScrollArea(const ScrollArea& area);
   const ScrollArea& scrollArea() const { return scrollArea_; }

@@ -52,8 +52,7 @@ void adjustDensity(Grapher& g) {
     s.printNumber(density, false);
     s.print("   "_cp);
     s.color(8);
-    s.locate(29, 30);
-    s.print("████████████████████"_cp);
+    s.printAt(29, 30, "████████████████████"_cp);
     s.color(12);
     s.locate(29, 30);
     const int blocks = static_cast<int>(std::floor(2 * density));

@@ -13,10 +13,8 @@ void noFunctionError(Grapher& g) {
   Screen& s = g.screen;
   g.speaker.sound(100, 4);
   s.color(12);
-  s.locate(27, 5);
-  s.printLine("ERROR!  NO FUNCTION HAS BEEN DEFINED YET.  USE"_cp);
-  s.locate(28, 5);
-  s.print("'"_cp);
+  s.printLineAt(27, 5, "ERROR!  NO FUNCTION HAS BEEN DEFINED YET.  USE"_cp);
+  s.printAt(28, 5, "'"_cp);
   s.color(15);
   s.print("SET UP A FUNCTION"_cp);
   s.color(12);
@@ -73,12 +71,9 @@ void editFunction(Grapher& g) {
 
   clearMessageArea(g);
   s.color(7);
-  s.locate(26, 20);
-  s.printLine("WHAT DO YOU WANT TO EDIT?"_cp);
-  s.locate(27, 2);
-  s.printLine("1.  FUNCTION TYPE  2.  AMPLITUDE    3.  PERIOD"_cp);
-  s.locate(28, 2);
-  s.print("4.  H & V SHIFT    5.  COLOR"_cp);
+  s.printLineAt(26, 20, "WHAT DO YOU WANT TO EDIT?"_cp);
+  s.printLineAt(27, 2, "1.  FUNCTION TYPE  2.  AMPLITUDE    3.  PERIOD"_cp);
+  s.printAt(28, 2, "4.  H & V SHIFT    5.  COLOR"_cp);
   s.color(15);
   float choice = 0;
   do {
@@ -98,12 +93,7 @@ void editFunction(Grapher& g) {
     // An accepted period is marked by the 800 Hz tone alone.
     f.period = askReal(g, 27, 10, "PERIOD:"_cp, isPeriod, false);
   } else if (choice == 4) {
-    s.locate(27, 10);
-    const auto [h, v] = g.lineInput.inputTwoReals("HORIZ. & VERT. SHIFT"_cp);
-    f.hShift = h;
-    f.vShift = v;
-    answeredTone(g);
-    acceptedTone(g);
+    askShifts(g, f, 27, 10, "HORIZ. & VERT. SHIFT"_cp);
   } else if (choice == 5) {
     st.colorSet = askReal(g, 27, 10, "COLOR SET:"_cp, isColorSet);
     s.fillBox(500, 418, 614, 429, 0);

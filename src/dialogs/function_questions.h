@@ -30,6 +30,16 @@ float askReal(Grapher& g, int row, int column, std::string_view prompt, Accept o
   }
 }
 
+// Both shifts on one line at the place, into the slot; the answer has no test, so both tones follow.
+inline void askShifts(Grapher& g, FunctionSlot& f, int row, int column, std::string_view prompt) {
+  g.screen.locate(row, column);
+  const auto [h, v] = g.lineInput.inputTwoReals(prompt);
+  f.hShift = h;
+  f.vShift = v;
+  answeredTone(g);
+  acceptedTone(g);
+}
+
 inline bool isAmplitude(float v) { return v != 0; }
 inline bool isPeriod(float v) { return v > 0; }
 inline bool isColorSet(float v) { return v > 0 && v < 7; }

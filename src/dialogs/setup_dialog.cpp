@@ -38,8 +38,7 @@ void setUpFunction(Grapher& g) {
     st.currentFunction = 2;
     g.speaker.sound(100, 4);
     s.color(12);
-    s.locate(27, 8);
-    s.printLine("DO YOU WANT SECONDARY FUNCTION TO BE"_cp);
+    s.printLineAt(27, 8, "DO YOU WANT SECONDARY FUNCTION TO BE"_cp);
     s.locate(28, 8);
     const std::string answer = g.lineInput.inputText("LINKED WITH THE PRIMARY ONE (Y/N)?"_cp);
     if (answer == "Y" || answer == "y") {
@@ -48,13 +47,11 @@ void setUpFunction(Grapher& g) {
       st.link = 0;
       st.currentFunction = 1;
       s.color(10);
-      s.locate(26, 10);
-      s.printLine("PRIMARY FUNCTION:     "_cp);
+      s.printLineAt(26, 10, "PRIMARY FUNCTION:     "_cp);
     }
     showStatus(g);
     s.color(0);
-    s.locate(27, 1);
-    s.printLine("████████████████████████████████████████████████████████"_cp);
+    s.printLineAt(27, 1, "████████████████████████████████████████████████████████"_cp);
     s.print("████████████████████████████████████████████████████████"_cp);
   } else {
     s.printLine("PRIMARY FUNCTION:"_cp);
@@ -67,12 +64,7 @@ void setUpFunction(Grapher& g) {
   readFunctionType(g, n, 2);
   f.amplitude = askReal(g, 27, 24, "AMPLITUDE:"_cp, isAmplitude);
   f.period = askReal(g, 27, 42, "PERIOD:"_cp, isPeriod);
-  s.locate(28, 2);
-  const auto [h, v] = g.lineInput.inputTwoReals("HORIZ. & VERT. SHIFT:"_cp);
-  f.hShift = h;
-  f.vShift = v;
-  answeredTone(g);
-  acceptedTone(g);
+  askShifts(g, f, 28, 2, "HORIZ. & VERT. SHIFT:"_cp);
   if (st.currentFunction == 1) {
     st.colorSet = askReal(g, 28, 35, "COLOR SET (1-6):"_cp, isColorSet);
   }

@@ -15,14 +15,10 @@ void clearMessageArea(Grapher& g) {
 void showCommandBar(Grapher& g) {
   Screen& s = g.screen;
   s.color(11);
-  s.locate(26, 8);
-  s.printLine(" F1   SET UP A FUNCTION   F2   CHANGE DENSITY"_cp);
-  s.locate(27, 8);
-  s.printLine(" F3   TOGGLE CONNECTION   F4   TOGGLE SUMMATION"_cp);
-  s.locate(28, 8);
-  s.printLine(" F5   CLEAR GRAPH         F6   CLEAR ALL"_cp);
-  s.locate(29, 8);
-  s.print(" F7   EDIT FUNCTION       F8   QUIT"_cp);
+  s.printLineAt(26, 8, " F1   SET UP A FUNCTION   F2   CHANGE DENSITY"_cp);
+  s.printLineAt(27, 8, " F3   TOGGLE CONNECTION   F4   TOGGLE SUMMATION"_cp);
+  s.printLineAt(28, 8, " F5   CLEAR GRAPH         F6   CLEAR ALL"_cp);
+  s.printAt(29, 8, " F7   EDIT FUNCTION       F8   QUIT"_cp);
 
   s.color(14);
   static constexpr int kColumns[] = {8, 11, 33, 36};

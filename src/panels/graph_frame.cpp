@@ -37,14 +37,10 @@ void drawGraphFrame(Grapher& g) {
   }
 
   s.color(15);
-  s.locate(1, 47);
-  s.printLine("4"_cp);
-  s.locate(11, 78);
-  s.printLine("720"_cp);
-  s.locate(11, 12);
-  s.printLine("-720"_cp);
-  s.locate(22, 47);
-  s.printLine("-4"_cp);
+  s.printLineAt(1, 47, "4"_cp);
+  s.printLineAt(11, 78, "720"_cp);
+  s.printLineAt(11, 12, "-720"_cp);
+  s.printLineAt(22, 47, "-4"_cp);
 
   s.fillBox(500, 418, 614, 429, 0);
 }

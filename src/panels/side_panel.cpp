@@ -9,8 +9,7 @@ namespace pelmorvian {
 namespace {
 
 void printFlag(Screen& s, int row, int column, float flag) {
-  s.locate(row, column);
-  s.printLine(flag == 1 ? "ON "_cp : "OFF"_cp);
+  s.printLineAt(row, column, flag == 1 ? "ON "_cp : "OFF"_cp);
 }
 
 }  // namespace
@@ -47,13 +46,11 @@ void drawSidePanel(Grapher& g) {
       {17, "Density:"_cp}, {19, "Connect:"_cp}, {21, "Summation:"_cp}, {23, "Link:"_cp},
   };
   for (const Label& label : kLabels) {
-    s.locate(label.row, 1);
-    s.printLine(label.text);
+    s.printLineAt(label.row, 1, label.text);
   }
 
   s.color(7);
-  s.locate(28, 60);
-  s.printLine("Pelmorvian  Function"_cp);
+  s.printLineAt(28, 60, "Pelmorvian  Function"_cp);
   s.locate(29, 60);
   s.print("Grapher V1.2H/092891"_cp);  // no line end: it would scroll
   s.box(464, 431, 639, 464, 15);

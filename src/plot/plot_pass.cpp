@@ -37,8 +37,7 @@ void drawLegend(Grapher& g) {
     const FunctionSlot& f = slot(st, n);
     const int row = static_cast<int>(std::nearbyint(n));
     blankLegendCell(g, row + 2);
-    s.locate(row + 2, 3);
-    s.printLine(functionTypeName(f.type));
+    s.printLineAt(row + 2, 3, functionTypeName(f.type));
     const float values[] = {f.amplitude, f.period, f.hShift, f.vShift};
     for (int k = 0; k < 4; ++k) {
       blankLegendCell(g, row + 5 + 3 * k);
