@@ -1,6 +1,7 @@
 // Line reading with echo and Backspace, and the item parser behind "Redo from start".
 #include "console/line_input.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -64,14 +65,60 @@ bool isNumber(std::string_view s) {
   return i == s.size();
 }
 
+// Whether a number, as isNumber accepts it, is below 1 in magnitude: the power of ten of its
+// first non-zero digit, plus its exponent, is negative. Tells an underflow from an overflow.
+bool isBelowOne(std::string_view s) {
+  std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  long long power = 0;
+  bool nonZero = false;
+  for (; i < s.size() && isDigit(s[i]); ++i) {
+    if (nonZero) ++power;
+    nonZero = nonZero || s[i] != '0';
+  }
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && isDigit(s[i]) && !nonZero; ++i) {
+      --power;
+      nonZero = s[i] != '0';
+    }
+    while (i < s.size() && isDigit(s[i])) ++i;
+  }
+  long long exponent = 0;
+  if (i < s.size()) {  // the exponent, saturated far beyond any single
+    const bool negative = s[i + 1] == '-';
+    for (i += (s[i + 1] == '-' || s[i + 1] == '+') ? 2 : 1; i < s.size(); ++i) {
+      exponent = std::min(exponent * 10 + (s[i] - '0'), 1'000'000'000LL);
+    }
+    if (negative) exponent = -exponent;
+  }
+  return power + exponent < 0;
+}
+
+// Correctly rounded to single whatever the C locale says; beyond its range is refused like a
+// bad number, below it is 0.
+std::optional<float> toSingle(const std::string& s) {
+#if defined(__cpp_lib_to_chars)
+  const char* first = s.data() + (s[0] == '+' ? 1 : 0);  // from_chars takes no plus sign
+  float v = 0;
+  const auto [end, error] = std::from_chars(first, s.data() + s.size(), v);
+  if (error == std::errc::result_out_of_range) {
+    if (!isBelowOne(s)) return std::nullopt;
+    return s[0] == '-' ? -0.0f : 0.0f;
+  }
+  if (error != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+#else
+  // Without from_chars for reals (the web build's library) nothing ever changes the C locale.
+  const float v = std::strtof(s.c_str(), nullptr);
+  if (std::isinf(v)) return std::nullopt;
+  return v;
+#endif
+}
+
 std::optional<float> parseReal(const Item& item) {
   if (item.quoted) return std::nullopt;
   if (item.text.empty()) return 0.0f;
   if (!isNumber(item.text)) return std::nullopt;
-  // Correctly rounded to single; beyond its range is an infinity, refused like a bad number.
-  const float v = std::strtof(item.text.c_str(), nullptr);
-  if (std::isinf(v)) return std::nullopt;
-  return v;
+  return toSingle(item.text);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ Decimal roundedDecimal(float magnitude) {
   std::string all;
   const char* p = buf;
   for (; *p != 'e'; ++p) {
-    if (*p != '.') all += *p;
+    if (*p >= '0' && *p <= '9') all += *p;  // whatever decimal point the C locale prints
   }
   int exponent = std::atoi(p + 1);
   std::string digits = all.substr(0, kDigits);

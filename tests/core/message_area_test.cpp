@@ -117,6 +117,31 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string(60, 'n')}),
     [](const ::testing::TestParamInfo<LongAnswerCase>& info) { return std::string(info.param.name); });
 
+// Backspace finds each typed character where the message area's scrolling has left it: those
+// beside the area never moved, those in it moved up. Each leaves a blank where it stood.
+TEST(MessageAreaTest, BackspaceAfterAScrollErasesEveryTypedCharacter) {
+  const std::string asked = "{F1}sin{Enter}1{Enter}360{Enter}";
+  std::string erased;
+  for (int i = 0; i < 140; ++i) erased += "{Backspace}";
+  // The answer starts on row 28 at column 25, fills row 29 and wraps once more, scrolling.
+  const std::string typed = asked + std::string(140, '7');
+  Session s(typed + erased + "0,0{Enter}3{Enter}");
+  const auto before = s.captureBefore(keyCount(asked));
+  const auto full = s.captureBefore(keyCount(typed));
+  const auto after = s.captureBefore(keyCount(typed + erased));
+  s.run();
+  EXPECT_EQ(s.console.screen.scrollCount(), 1u);
+  EXPECT_EQ(Session::text(*full, 28, 57, 24), std::string(24, '7'));
+  EXPECT_EQ(Session::text(*full, 29, 1, 5), "7777 ");
+  EXPECT_EQ(Session::text(*after, 27, 1, 56), " HORIZ. & VERT. SHIFT:? " + std::string(32, ' '));
+  EXPECT_EQ(Session::text(*after, 28, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(Session::text(*after, 29, 1, 80), std::string(80, ' '));
+  // Above the rows typed on, nothing beside the message area moved or changed.
+  for (int y = 0; y < 27 * kCellHeight; ++y) {
+    for (int x = 56 * kCellWidth; x < kScreenWidth; ++x) ASSERT_EQ(after->at(x, y), before->at(x, y)) << x << ", " << y;
+  }
+}
+
 struct LegendCase {
   const char* name;
   std::string script;
