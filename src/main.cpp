@@ -1,5 +1,9 @@
 // pelmorvian-grapher: the command line.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -7,7 +11,18 @@
 #include "app/options.h"
 #include "app/window_run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// --help and --version: an answer that cannot be written is a failure.
+int answer(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "pelmorvian-grapher: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+int run(int argc, char** argv) {
   using namespace pelmorvian;
   const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
@@ -15,13 +30,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Options& options = parsed.options;
-  if (options.help) {
-    std::fputs(usageText().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("pelmorvian-grapher %s\n", kVersion);
-    return 0;
-  }
+  if (options.help) return answer(usageText());
+  if (options.version) return answer(std::string("pelmorvian-grapher ") + kVersion + "\n");
   return options.headless ? runHeadless(options) : runWindow(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Anything thrown past the program's own end is fatal, but it ends with a message, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("pelmorvian-grapher: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pelmorvian-grapher: %s\n", e.what());
+  }
+  return 1;
 }

@@ -14,6 +14,14 @@ bool parseCount(const std::string& text, long low, long high, long& out) {
   return true;
 }
 
+// The path an output option sets, or nothing for any other option.
+std::string* outputPath(Options& o, const std::string& option) {
+  if (option == "--screenshot") return &o.screenshotPath;
+  if (option == "--text") return &o.textPath;
+  if (option == "--tones") return &o.tonesPath;
+  return nullptr;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -33,7 +41,8 @@ std::string usageText() {
          "  --keys SCRIPT    keys to type: characters, {F1}..{F10}, {Enter}, {Esc},\n"
          "                   {Backspace}, {Left}, {Right}, {Up}, {Down}, {{ for '{',\n"
          "                   {after N} to let the N-th non-waiting poll take the next key\n"
-         "  --keys-file FILE the same, read from a file (several scripts run in order)\n"
+         "  --keys-file FILE the same, read from a file (several scripts run in order;\n"
+         "                   all of them together hold at most 1 MiB)\n"
          "  --screenshot F   write the final screen as an 8-bit palette PNG\n"
          "  --text F         write the final text grid and its attributes\n"
          "  --tones F        write one \"FREQUENCY DURATION\" line per tone\n"
@@ -66,16 +75,24 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--keys" || a == "--keys-file") {
       if (!value(v)) return parsed;
+      if (a == "--keys-file" && v.empty()) {
+        parsed.error = "--keys-file needs a file name, not an empty one";
+        return parsed;
+      }
       o.scripts.push_back({a == "--keys-file", v});
       headlessOption = true;
-    } else if (a == "--screenshot") {
-      if (!value(o.screenshotPath)) return parsed;
-      headlessOption = true;
-    } else if (a == "--text") {
-      if (!value(o.textPath)) return parsed;
-      headlessOption = true;
-    } else if (a == "--tones") {
-      if (!value(o.tonesPath)) return parsed;
+    } else if (std::string* out = outputPath(o, a)) {
+      if (!value(v)) return parsed;
+      // One file per output: a second one would silently replace the first.
+      if (!out->empty()) {
+        parsed.error = a + " is given twice";
+        return parsed;
+      }
+      if (v.empty()) {
+        parsed.error = a + " needs a file name, not an empty one";
+        return parsed;
+      }
+      *out = v;
       headlessOption = true;
     } else if (a == "--scale") {
       long n = 0;

@@ -1,13 +1,18 @@
 // The pelmorvian-grapher command line, run as a process.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "backends/headless/headless_platform.h"
 #include "backends/output/png_io.h"
@@ -19,29 +24,40 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Result {
-  int exitCode = -1;
+  int exitCode = -1;  // -1 when the program was killed
   std::string out;
   std::string err;
 };
 
-// Runs the binary with arguments (already shell-quoted) and collects its output.
-Result run(const std::string& args) {
-  const fs::path dir = fs::temp_directory_path() / ("pelmorvian-cli-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string errFile = (dir / "stderr").string();
-  const std::string command = std::string(PELMORVIAN_BINARY) + " " + args + " 2>" + errFile;
+// Runs a shell command line and collects its output; stderr goes through a file in a temporary
+// folder of its own, removed again.
+Result runShell(const std::string& commandLine) {
+  std::string folder = (fs::temp_directory_path() / "pelmorvian-cli-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return {};
+  const std::string errFile = (fs::path(folder) / "stderr").string();
+  const std::string command = "{ " + commandLine + "\n} 2>" + errFile;
   Result r;
-  FILE* p = ::popen(command.c_str(), "r");
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   std::ifstream in(errFile);
   std::ostringstream e;
   e << in.rdbuf();
   r.err = e.str();
+  fs::remove_all(folder);
   return r;
+}
+
+// Runs the binary with arguments (already shell-quoted) and collects its output.
+Result run(const std::string& args) { return runShell(std::string(PELMORVIAN_BINARY) + " " + args); }
+
+// The same after shell commands that set its limits.
+Result runLimited(const std::string& limits, const std::string& args) {
+  return runShell(limits + "; exec " + PELMORVIAN_BINARY + " " + args);
 }
 
 std::string read(const fs::path& p) {
@@ -50,6 +66,42 @@ std::string read(const fs::path& p) {
   s << in.rdbuf();
   return s.str();
 }
+
+void write(const fs::path& p, const std::string& content) {
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+}
+
+// text as one word for the shell.
+std::string quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Address space limits (`ulimit -v`) cannot be used under AddressSanitizer, which reserves far
+// more than any limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressLimitsWork = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressLimitsWork = false;
+#else
+constexpr bool kAddressLimitsWork = true;
+#endif
+#else
+constexpr bool kAddressLimitsWork = true;
+#endif
+
+constexpr std::size_t kMiB = 1024 * 1024;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -67,6 +119,7 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   EXPECT_NE(help.out.find("{after N}"), std::string::npos);
+  EXPECT_NE(help.out.find("at most 1 MiB"), std::string::npos);
   const Result version = run("--version");
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "pelmorvian-grapher 1.0.0\n");
@@ -134,6 +187,197 @@ TEST_F(CliTest, AnUnwritableOutputIsAnError) {
   const Result r = run("--headless --keys '' --screenshot /nonexistent/dir/s.png");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("/nonexistent/dir/s.png"), std::string::npos);
+}
+
+TEST_F(CliTest, HelpAndVersionThatCannotBeWrittenAreAnError) {
+  for (const char* args : {"--help >/dev/full", "--version >/dev/full"}) {
+    const Result r = run(args);
+    EXPECT_EQ(r.exitCode, 1) << args;
+    EXPECT_EQ(r.err, "pelmorvian-grapher: cannot write to standard output: No space left on device\n") << args;
+  }
+}
+
+TEST_F(CliTest, AnAfterCountOutOfRangeSaysSo) {
+  for (const char* count : {"0", "1000000000001", "99999999999999999999"}) {
+    const Result r = run(std::string("--headless --keys 'a{after ") + count + "}b'");
+    EXPECT_EQ(r.exitCode, 2) << count;
+    EXPECT_EQ(r.err, std::string("pelmorvian-grapher: --keys: {after ") + count +
+                         "} is out of range (N from 1 to 1000000000000) at character 2\n");
+  }
+}
+
+// A key file that cannot be read, or key scripts over the limit, stop the run before it starts.
+TEST_F(CliTest, KeyScriptsThatCannotBeReadWholeRunNothing) {
+  const std::string newlines = path("newlines.txt"), over = path("over.txt"), shot = path("never.png");
+  write(newlines, std::string(kMiB, '\n'));
+  write(over, std::string(kMiB + 1, '\n'));
+  const std::string limit = "the key scripts may hold 1 MiB (1048576 bytes) in all; ";
+  struct Case {
+    std::string limits;  // shell commands run first, or ""
+    std::string args;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"", "--keys-file " + quote(dir.string()), "cannot read the key file " + dir.string() + ": Is a directory"},
+      {"", "--keys-file /proc/self/mem", "cannot read the key file /proc/self/mem: Input/output error"},
+      {"", "--keys-file " + quote(path("missing")),
+       "cannot read the key file " + path("missing") + ": No such file or directory"},
+      {"", "--keys-file " + quote(over), limit + over + " goes past it"},
+      {"", "--keys-file " + quote(newlines) + " --keys x", limit + "--keys goes past it"},
+      {"", "--keys x --keys-file " + quote(newlines), limit + newlines + " goes past it"},
+  };
+  // Read without a limit, /dev/zero used up all memory and aborted.
+  if (kAddressLimitsWork)
+    cases.push_back({"ulimit -v 400000", "--keys-file /dev/zero", limit + "/dev/zero goes past it"});
+  for (const Case& c : cases) {
+    const std::string args = "--headless " + c.args + " --screenshot " + quote(shot);
+    const Result r = c.limits.empty() ? run(args) : runLimited(c.limits, args);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.message + "\n") << args;
+    EXPECT_FALSE(fs::exists(shot)) << args;
+  }
+  // Exactly the limit is allowed.
+  const Result r = run("--headless --keys-file " + quote(newlines) + " --screenshot " + quote(shot));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(shot));
+}
+
+// Out of memory is a fatal error with a message, not an abort: a megabyte of keys under an address
+// space limit just above what a run with no keys needs.
+TEST_F(CliTest, RunningOutOfMemoryEndsWithExitCode1AndOneLine) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+  const auto runsWithin = [](long kib) {
+    return runLimited("ulimit -v " + std::to_string(kib), "--headless --keys ''");
+  };
+  long low = 1024, high = 1024 * 1024;  // KiB: too little, and surely enough
+  ASSERT_EQ(runsWithin(high).exitCode, 0);
+  while (high - low > 1024) {
+    const long mid = (low + high) / 2;
+    (runsWithin(mid).exitCode == 0 ? high : low) = mid;
+  }
+  const std::string keys = path("keys.txt");
+  write(keys, std::string(kMiB, 'a'));
+  const Result r = runLimited("ulimit -v " + std::to_string(high + 4096), "--headless --keys-file " + quote(keys));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "pelmorvian-grapher: out of memory\n");
+}
+
+// Each case names one output that cannot be written. A file already there keeps its content to the
+// byte, and nothing else is left in its folder.
+TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  const std::string old = "the earlier good file\n";
+  const std::string keyFile = path("keys.txt");
+  write(keyFile, "{F7}");  // a beep, so that there are tones to write
+  // A file size limit makes each write past 1 KiB fail as a full disk would.
+  const std::string sizeLimit = "trap '' XFSZ; ulimit -f 2";
+  struct Case {
+    std::string limits;
+    std::string option;
+    std::string target;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {sizeLimit, "--screenshot", path("s.png"), "File too large"},
+      {sizeLimit, "--text", path("s.txt"), "File too large"},
+      {"", "--screenshot", keyFile + "/s.png", "Not a directory"},
+      {"", "--text", path("missing/s.txt"), "No such file or directory"},
+      {"", "--screenshot", "/dev/full", "No space left on device"},
+      {"", "--text", "/dev/full", "No space left on device"},
+      {"", "--tones", "/dev/full", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const bool inFolder = c.target.rfind(dir.string(), 0) == 0 && fs::is_directory(fs::path(c.target).parent_path());
+    if (inFolder) write(c.target, old);
+    const std::vector<std::string> before = listing(dir);
+    const std::string args = "--headless --keys-file " + quote(keyFile) + " " + c.option + " " + quote(c.target);
+    const Result r = c.limits.empty() ? run(args) : runLimited(c.limits, args);
+    EXPECT_EQ(r.exitCode, 1) << args;
+    EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.target + ": " + c.reason + "\n") << args;
+    if (inFolder) EXPECT_EQ(read(c.target), old) << args;
+    EXPECT_EQ(listing(dir), before) << args;
+  }
+}
+
+// A full disk, made as a small file system of its own where one can be mounted.
+TEST_F(CliTest, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  const std::string disk = path("disk"), out = path("out");
+  fs::create_directories(disk);
+  fs::create_directories(out);
+  const std::string script =
+      "mount -t tmpfs -o size=16k tmpfs " + quote(disk) + " || exit 99; cd " + quote(disk) +
+      " && echo 'the earlier good file' >s.png && { head -c 1000000 /dev/zero >fill 2>/dev/null; true; } && " +
+      PELMORVIAN_BINARY + " --headless --keys '{F9}' --screenshot s.png; code=$?; cp s.png " + quote(out) +
+      "/s.png; ls -A >" + quote(out) + "/listing; exit $code";
+  const Result r = runShell("unshare -rm sh -c " + quote(script));
+  if (r.exitCode == 99 || !fs::exists(out + "/listing")) GTEST_SKIP() << "no tmpfs can be mounted here: " << r.err;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "pelmorvian-grapher: s.png: No space left on device\n");
+  EXPECT_EQ(read(out + "/s.png"), "the earlier good file\n");
+  EXPECT_EQ(read(out + "/listing"), "fill\ns.png\n");
+}
+
+// Killed part way through a write (here by the file size limit's signal), the old file is whole.
+TEST_F(CliTest, AWriteKilledPartWayLeavesTheOldFileWhole) {
+  const std::string shot = path("s.png");
+  write(shot, "the earlier good file\n");
+  const Result r = runLimited("ulimit -f 2", "--headless --keys '{F9}' --screenshot " + quote(shot));
+  // Killed unless the signal is ignored where the tests run: then the write fails instead.
+  EXPECT_NE(r.exitCode, 0) << r.err;
+  EXPECT_EQ(read(shot), "the earlier good file\n");
+}
+
+TEST_F(CliTest, OutputsReplaceOldFilesWholeKeepTheirPermissionsAndLeaveNothingElse) {
+  write(path("s.png"), "old");
+  fs::permissions(path("s.png"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const Result r = run("--headless --keys '{F9}' --screenshot " + quote(path("s.png")) + " --text " +
+                       quote(path("s.txt")) + " --tones " + quote(path("t.txt")));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(readPalettePng(path("s.png")).has_value());
+  EXPECT_EQ(fs::status(path("s.png")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(listing(dir), (std::vector<std::string>{"s.png", "s.txt", "t.txt"}));
+  // A device is written where it is; several outputs may share it.
+  const Result shared = run("--headless --keys '{F9}' --text /dev/stdout --tones /dev/stdout");
+  EXPECT_EQ(shared.exitCode, 0) << shared.err;
+  EXPECT_EQ(shared.out, read(path("s.txt")));
+}
+
+// Outputs that name one file, or the key file, and empty or repeated names are refused before
+// anything runs; the key file is untouched.
+TEST_F(CliTest, ClashingFileNamesAreRefusedBeforeAnythingRuns) {
+  const std::string keys = path("keys.txt"), out = path("o.txt");
+  write(keys, "{F9}");
+  fs::create_hard_link(keys, path("hard.txt"));
+  fs::create_symlink(keys, path("soft.txt"));
+  const std::string k = " --keys-file " + quote(keys) + " ";
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--keys '' --screenshot " + out + " --text " + out + " --tones " + out,
+       "--screenshot and --text name the same file (" + out + ")"},
+      {"--keys '' --text " + out + " --tones " + dir.string() + "/./o.txt",
+       "--text and --tones name the same file (" + dir.string() + "/./o.txt)"},
+      {k + "--text " + keys, "--text " + keys + " would overwrite the key file " + keys},
+      {k + "--tones " + dir.string() + "//keys.txt",
+       "--tones " + dir.string() + "//keys.txt would overwrite the key file " + keys},
+      {k + "--screenshot " + path("hard.txt"),
+       "--screenshot " + path("hard.txt") + " would overwrite the key file " + keys},
+      {k + "--text " + path("soft.txt"), "--text " + path("soft.txt") + " would overwrite the key file " + keys},
+      {k + "--screenshot " + out + " --screenshot " + path("p.png"), "--screenshot is given twice"},
+      {k + "--screenshot ''", "--screenshot needs a file name, not an empty one"},
+      {k + "--text ''", "--text needs a file name, not an empty one"},
+      {k + "--tones ''", "--tones needs a file name, not an empty one"},
+      {"--keys-file ''", "--keys-file needs a file name, not an empty one"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run("--headless " + c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.message + "\n") << c.args;
+    EXPECT_EQ(read(keys), "{F9}") << c.args;
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"hard.txt", "keys.txt", "soft.txt"})) << c.args;
+  }
 }
 
 }  // namespace

@@ -108,7 +108,13 @@ KeyScript parseKeyScript(std::string_view s) {
         continue;
       }
       const std::optional<Key> k = namedKey(name);
-      if (!k) return fail(cat({"unknown key {", name, "}", at(start)}));
+      if (!k) {
+        const std::string_view count = name.substr(0, 6) == "after " ? name.substr(6) : std::string_view();
+        if (!count.empty() && count.find_first_not_of("0123456789") == std::string_view::npos) {
+          return fail(cat({"{", name, "} is out of range (N from 1 to ", std::to_string(kMaxAfter), ")", at(start)}));
+        }
+        return fail(cat({"unknown key {", name, "}", at(start)}));
+      }
       push(*k);
       continue;
     }

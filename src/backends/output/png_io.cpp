@@ -3,10 +3,11 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <new>
+
+#include "backends/output/atomic_file.h"
 
 namespace pelmorvian {
 namespace {
@@ -16,22 +17,49 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-}  // namespace
+// libpng's reports are kept here instead of printed, so that a failure makes one message.
+struct PngMessages {
+  char error[160] = "";
+};
 
-std::string writeScreenshot(const std::string& path, const Framebuffer& fb) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return path + ": " + std::strerror(errno);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+void onPngError(png_structp png, png_const_charp message) {
+  auto* messages = static_cast<PngMessages*>(png_get_error_ptr(png));
+  std::snprintf(messages->error, sizeof messages->error, "%s", message);
+  png_longjmp(png, 1);
+}
+
+// A warning changes nothing in what is written or read.
+void onPngWarning(png_structp, png_const_charp) {}
+
+// The encoded bytes go to a string: the file itself is written whole, elsewhere.
+void appendPngBytes(png_structp png, png_bytep data, std::size_t length) {
+  bool appended = true;
+  try {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  // Outside the handler: png_error does not return.
+  if (!appended) png_error(png, "out of memory");
+}
+
+void flushPngBytes(png_structp) {}
+
+// The PNG of the framebuffer into out; returns "" or what went wrong.
+std::string encodeScreenshot(const Framebuffer& fb, std::string& out) {
+  PngMessages messages;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    return path + ": out of memory";
+    return "out of memory";
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return path + ": could not write the PNG";
+    out.clear();
+    return std::string("cannot encode the PNG (") + messages.error + ")";
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &out, appendPngBytes, flushPngBytes);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[kAttributes];
@@ -46,14 +74,22 @@ std::string writeScreenshot(const std::string& path, const Framebuffer& fb) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) return path + ": " + std::strerror(errno);
   return {};
+}
+
+}  // namespace
+
+std::string writeScreenshot(const std::string& path, const Framebuffer& fb) {
+  std::string png;
+  if (const std::string error = encodeScreenshot(fb, png); !error.empty()) return path + ": " + error;
+  return writeFileAtomically(path, png);
 }
 
 std::optional<PaletteImage> readPalettePng(const std::string& path) {
   File file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::nullopt;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngMessages messages;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);

@@ -11,7 +11,8 @@
 
 namespace pelmorvian {
 
-// Writes the framebuffer with its 16 current colours; returns an error text or "".
+// Writes the framebuffer with its 16 current colours, whole or not at all (writeFileAtomically);
+// returns "" or "PATH: reason".
 std::string writeScreenshot(const std::string& path, const Framebuffer& fb);
 
 struct PaletteImage {

@@ -17,7 +17,9 @@ void saveScreenshotFile(const Framebuffer& framebuffer) {
   localtime_r(&t, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string name = std::string("pelmorvian-") + stamp + ".png";
-  for (int n = 2; std::filesystem::exists(name); ++n) {
+  // A folder that cannot be looked into ends the search; writing then says what is wrong.
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(name, ec); ++n) {
     name = std::string("pelmorvian-") + stamp + "-" + std::to_string(n) + ".png";
   }
   const std::string error = writeScreenshot(name, framebuffer);

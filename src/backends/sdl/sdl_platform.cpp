@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -12,6 +14,7 @@
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_window.h"
+#include "backends/sdl/x11_errors.h"
 
 namespace pelmorvian {
 namespace {
@@ -19,12 +22,21 @@ namespace {
 // Events are pumped at most this often while the program works.
 constexpr double kPumpInterval = 0.001;
 
+// Hands a hang-up to SDL's SIGTERM handler, which turns it into a quit event: no other way of
+// posting one is safe inside a signal handler.
+void onHangup(int) {
+  const int saved = errno;
+  std::raise(SIGTERM);
+  errno = saved;
+}
+
 }  // namespace
 
 struct SdlPlatform::Impl {
   explicit Impl(const WindowOptions& o) : options(o), pacer(o.plotRate) {}
 
   ~Impl() {
+    if (hangupCaught) sigaction(SIGHUP, &previousHangup, nullptr);
     tones.close();
     window.reset();
     SDL_Quit();
@@ -45,6 +57,19 @@ struct SdlPlatform::Impl {
   SdlTonePlayer tones;
   bool audioOpen = false;
   double silentToneEnd = 0;
+
+  // A hang-up (its terminal closed) ends the program as SIGTERM does. One ignored on purpose
+  // (nohup) stays ignored.
+  void catchHangup() {
+    struct sigaction action {};
+    action.sa_handler = onHangup;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGHUP, nullptr, &previousHangup) != 0 || previousHangup.sa_handler != SIG_DFL) return;
+    hangupCaught = sigaction(SIGHUP, &action, nullptr) == 0;
+  }
+
+  struct sigaction previousHangup {};
+  bool hangupCaught = false;
 
   double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - counterStart) / counterFrequency; }
 
@@ -127,8 +152,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
     SDL_Quit();
     return nullptr;
   }
+  installX11ErrorHandlers();
   // From here on the Impl owns SDL and shuts it down.
   auto impl = std::make_unique<Impl>(options);
+  impl->catchHangup();
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
     impl->frameInterval = 1.0 / mode.refresh_rate;

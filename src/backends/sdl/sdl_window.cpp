@@ -15,14 +15,18 @@ std::string failure(const char* what) { return std::string(what) + " (" + SDL_Ge
 
 std::unique_ptr<SdlWindow> SdlWindow::open(int scale, std::string& error) {
   std::unique_ptr<SdlWindow> w(new SdlWindow);
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
   if (scale == 0) {
-    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-    SDL_GetDisplayUsableBounds(0, &usable);
     // Leave room for the window's title bar.
     scale = std::max(1, std::min(usable.w / kScreenWidth, (usable.h - 48) / kScreenHeight));
   }
-  w->window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                                kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const int width = kScreenWidth * scale, height = kScreenHeight * scale;
+  // Centred; a window larger than the desktop starts at its top-left corner, which would
+  // otherwise be off the screen and out of reach.
+  const int x = known && width > usable.w ? usable.x : SDL_WINDOWPOS_CENTERED;
+  const int y = known && height > usable.h ? usable.y : SDL_WINDOWPOS_CENTERED;
+  w->window_ = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
     error = failure("cannot open a window");
     return nullptr;

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ab{F13}", "unknown key {F13} at character 3"}, BadCase{"{f1}", "unknown key {f1} at character 1"},
         BadCase{"é{Tab}", "unknown key {Tab} at character 2"}, BadCase{"{F01}", "unknown key {F01} at character 1"},
         BadCase{"{}", "unknown key {} at character 1"}, BadCase{"x{Enter", "unclosed { at character 2"},
-        BadCase{"{after 0}a", "unknown key {after 0} at character 1"},
+        BadCase{"{after 0}a", "{after 0} is out of range (N from 1 to 1000000000000) at character 1"},
         BadCase{"{after x}a", "unknown key {after x} at character 1"},
         BadCase{"a{after 2}", "{after 2} has no key after it at character 2"},
         BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},

@@ -1,0 +1,88 @@
+#!/bin/sh
+# The window's failures under Xvfb: the X server killed under it or its window destroyed from
+# outside ends it with exit code 1 and one line of its own on stderr; SIGHUP ends it as SIGTERM
+# does, with 0 and no output; on a desktop smaller than the window its top-left corner stays on
+# the screen.
+set -u
+binary="$1"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
+  exit 1
+}
+unset XMODIFIERS WAYLAND_DISPLAY
+
+. "$(dirname "$0")/xvfb.sh"
+
+# Starts the window with a hang-up doing what it does by default, and sets $window.
+start() {
+  env --default-signal=HUP "$binary" --mute "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  find_window 0.3
+}
+
+# Waits for the program to end after $1 and sets $rc.
+wait_end() {
+  i=0
+  while kill -0 "$app_pid" 2>/dev/null; do
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "$1 did not end the program"; sleep 0.1
+  done
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
+}
+
+expect_clean_end() {
+  wait_end "$1"
+  [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
+  [ ! -s "$work/app.out" ] || fail "stdout after $1: $(cat "$work/app.out")"
+  [ ! -s "$work/app.err" ] || fail "stderr after $1"
+}
+
+# Exit code 1 and a single line on stderr, the program's own, beginning with $2.
+expect_one_line_failure() {
+  wait_end "$1"
+  [ "$rc" -eq 1 ] || fail "exit code $rc after $1"
+  [ "$(wc -l <"$work/app.err")" -eq 1 ] || fail "not one line on stderr after $1"
+  case "$(cat "$work/app.err")" in
+    "pelmorvian-grapher: $2"*) ;;
+    *) fail "not the program's message after $1" ;;
+  esac
+}
+
+start_xvfb 151 1024x768x24
+
+start --scale 1
+kill -HUP "$app_pid"
+expect_clean_end "SIGHUP"
+
+start --scale 1
+xdotool windowclose "$window" || fail "cannot destroy the window"
+expect_one_line_failure "destroying the window" "X error "
+
+start --scale 1
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=""
+expect_one_line_failure "killing the X server" "lost the connection to the X display "
+
+# A desktop smaller than the smallest window: its top-left corner is on the screen.
+start_xvfb 161 320x240x24
+start
+geometry="$(xdotool getwindowgeometry --shell "$window")" || fail "no window geometry"
+x="$(echo "$geometry" | sed -n 's/^X=//p')"
+y="$(echo "$geometry" | sed -n 's/^Y=//p')"
+[ "$x" -ge 0 ] && [ "$x" -lt 320 ] && [ "$y" -ge 0 ] && [ "$y" -lt 240 ] ||
+  fail "the window's top-left corner is at $x,$y, off a 320x240 desktop"
+kill -TERM "$app_pid"
+expect_clean_end "SIGTERM on the small desktop"
+echo "killed X server and destroyed window: exit 1, one line; SIGHUP: exit 0; the corner stays on a small desktop"
