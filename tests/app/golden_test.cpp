@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "backends/output/png_io.h"
+#include "support/pixel_diff.h"
+#include "support/read_file.h"
 #include "support/session.h"
 
 namespace pelmorvian {
@@ -16,32 +16,27 @@ using testing::Session;
 
 std::string fixturePath(const char* name) { return std::string(PELMORVIAN_FIXTURES) + "/" + name; }
 
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(GoldenTest, AFullSessionDrawsTheGoldenScreen) {
-  Session s(read(fixturePath("full_session.keys")));
+  const auto keys = testing::readFile(fixturePath("full_session.keys"));
+  ASSERT_TRUE(keys.has_value()) << fixturePath("full_session.keys");
+  Session s(*keys);
   EXPECT_EQ(s.run(), 0);
   EXPECT_EQ(s.platform.inner().keysLeft(), 0u);
 
   const auto golden = readPalettePng(fixturePath("full_session.png"));
   ASSERT_TRUE(golden.has_value());
   ASSERT_EQ(golden->pixels.size(), s.fb().pixels.size());
-  long differing = 0;
-  for (std::size_t i = 0; i < golden->pixels.size(); ++i) differing += golden->pixels[i] != s.fb().pixels[i];
+  const ::testing::AssertionResult samePixels = testing::samePixels(golden->pixels, s.fb().pixels);
   bool samePalette = golden->palette.size() == 16;
   for (std::size_t a = 0; samePalette && a < 16; ++a) {
     const Rgb6 c = s.fb().palette[a];
     samePalette = golden->palette[a] == std::array<std::uint8_t, 3>{to8Bit(c.red), to8Bit(c.green), to8Bit(c.blue)};
   }
-  if (differing != 0 || !samePalette) {
+  if (!samePixels || !samePalette) {
     writeScreenshot("full_session.actual.png", s.fb());
-    ADD_FAILURE() << differing << " pixels differ from " << fixturePath("full_session.png")
-                  << (samePalette ? "" : ", and the palette") << "; see full_session.actual.png";
+    ADD_FAILURE() << "against " << fixturePath("full_session.png") << ": " << (samePixels ? "" : samePixels.message())
+                  << (samePixels || samePalette ? "" : ", and ") << (samePalette ? "" : "the palette differs")
+                  << "; see full_session.actual.png";
   }
 
   // What the picture should show, independently of the golden file.
@@ -79,11 +74,13 @@ TEST(GoldenTest, TheDocumentedPicturesAreCurrent) {
     if (entry.path().extension() != ".keys") continue;
     ++pictures;
     const std::string name = entry.path().stem().string();
-    Session s(read(entry.path().string()));
+    const auto keys = testing::readFile(entry.path());
+    ASSERT_TRUE(keys.has_value()) << entry.path();
+    Session s(*keys);
     s.run();
     const auto png = readPalettePng((docs / "pictures" / (name + ".png")).string());
     ASSERT_TRUE(png.has_value()) << name << ": no picture; run make pictures";
-    EXPECT_TRUE(std::equal(png->pixels.begin(), png->pixels.end(), s.fb().pixels.begin(), s.fb().pixels.end()))
+    EXPECT_TRUE(testing::samePixels(png->pixels, s.fb().pixels))
         << "docs/pictures/" << name << ".png is stale; run make pictures";
   }
   EXPECT_EQ(pictures, 4);

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 
 #include "backends/output/screen_text.h"
 #include "console/cp437.h"
 #include "console/platform.h"
+#include "support/pixel_diff.h"
 
 namespace pelmorvian {
 namespace {
@@ -205,16 +205,49 @@ TEST_F(ScreenTest, HugeAndNonFiniteCoordinatesAreClipped) {
   EXPECT_EQ(count(5), 0);
 }
 
-TEST_F(ScreenTest, HugeShapesCostNoMoreThanSmallOnes) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 200; ++i) {
-    screen.line(-1e30L, -3e29L, 1e30L, 5e29L, 1);
-    screen.line(0, -1e30L, 1, 1e30L, 2);
-    screen.box(-1e30L, -1e30L, 1e30L, 1e30L, 3);
-    screen.circle(320, 1e30L, 1e30L, 4);
+// Shapes reaching far beyond the screen are clipped before they are walked: walking their whole
+// length would never end. Each draws what a shape over its on-screen part draws, and never more
+// than a few pixels a row or column.
+TEST_F(ScreenTest, HugeShapesDrawOnlyTheirOnScreenPart) {
+  constexpr long double kFar = 0x1p62L;  // exact in extended precision, with the screen's pixels added
+  struct Case {
+    const char* what;
+    void (*huge)(Screen&);
+    void (*near)(Screen&);
+  };
+  const Case cases[] = {
+      {"a line passing far above", [](Screen& s) { s.line(-1e30L, -3e29L, 1e30L, 5e29L, 1); }, [](Screen&) {}},
+      {"a box around the screen", [](Screen& s) { s.box(-1e30L, -1e30L, 1e30L, 1e30L, 1); }, [](Screen&) {}},
+      {"a box across the screen", [](Screen& s) { s.box(-1e30L, 10, 1e30L, 20, 1); },
+       [](Screen& s) {
+         s.line(0, 10, 639, 10, 1);
+         s.line(0, 20, 639, 20, 1);
+       }},
+      {"a line of slope one half through the corner", [](Screen& s) { s.line(-kFar, -kFar / 2, kFar, kFar / 2, 1); },
+       [](Screen& s) { s.line(-2, -1, 958, 479, 1); }},
+      {"a steep line of slope two through the corner", [](Screen& s) { s.line(-kFar / 2, -kFar, kFar / 2, kFar, 1); },
+       [](Screen& s) { s.line(-1, -2, 319, 638, 1); }},
+  };
+  for (const Case& c : cases) {
+    Screen huge;
+    Screen near;
+    huge.open();
+    near.open();
+    c.huge(huge);
+    c.near(near);
+    EXPECT_TRUE(testing::samePixels(near.framebuffer(), huge.framebuffer())) << c.what;
   }
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 2.0);
+
+  // A steep line from far above to far below: one pixel in each row, in column 0 or 1.
+  screen.line(0, -1e30L, 1, 1e30L, 2);
+  for (int y = 0; y < kScreenHeight; ++y) ASSERT_EQ((pixel(0, y) == 2) + (pixel(1, y) == 2), 1) << y;
+  EXPECT_EQ(count(2), kScreenHeight);
+  // A circle of radius 1e30 whose top touches row 0: that row, and at most two pixels more a
+  // column and a row.
+  screen.open();
+  screen.circle(320, 1e30L, 1e30L, 4);
+  for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(pixel(x, 0), 4) << x;
+  EXPECT_LE(count(4), kScreenWidth + 2 * (kScreenWidth + kScreenHeight));
 }
 
 TEST_F(ScreenTest, LinesIncludeBothEndsInEitherDirection) {
@@ -222,7 +255,7 @@ TEST_F(ScreenTest, LinesIncludeBothEndsInEitherDirection) {
   Screen reverse;
   reverse.open();
   reverse.line(14, 22, 10, 20, 6);
-  EXPECT_EQ(screen.framebuffer().pixels, reverse.framebuffer().pixels);
+  EXPECT_TRUE(testing::samePixels(reverse.framebuffer(), screen.framebuffer()));
   EXPECT_EQ(pixel(10, 20), 6);
   EXPECT_EQ(pixel(14, 22), 6);
   EXPECT_EQ(count(6), 5);

@@ -1,22 +1,17 @@
 // Start-up and the command loop, run headless on key scripts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <ostream>
 
+#include "support/pixel_diff.h"
+#include "support/read_file.h"
 #include "support/session.h"
+#include "support/test_names.h"
 
 namespace pelmorvian {
 namespace {
 
 using testing::Session;
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(PELMORVIAN_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Rows 26 to 29 of the command bar, as the text dump shows them.
 const char* const kCommandBar[] = {
@@ -37,7 +32,10 @@ void expectCommandBar(const Session& s) {
 TEST(StartupTest, TheWholeScreenMatchesItsTextDump) {
   Session s("");
   EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(screenText(s.fb()), fixture("startup.txt"));
+  const std::string path = std::string(PELMORVIAN_FIXTURES) + "/startup.txt";
+  const auto dump = testing::readFile(path);
+  ASSERT_TRUE(dump.has_value()) << path;
+  EXPECT_EQ(screenText(s.fb()), *dump);
   EXPECT_TRUE(s.tones().empty());
 }
 
@@ -68,6 +66,14 @@ struct PixelCase {
   const char* what;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* os) {
+  *os << "{" << c.what << ": " << c.x << "," << c.y << " is " << c.attribute << "}";
+}
+
+std::string words(const PixelCase& c) {
+  return std::string(c.what) + " at " + std::to_string(c.x) + " " + std::to_string(c.y);
+}
+
 class StartupPixelTest : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(StartupPixelTest, Is) {
@@ -77,36 +83,38 @@ TEST_P(StartupPixelTest, Is) {
   EXPECT_EQ(s.pixel(c.x, c.y), c.attribute) << c.what << " at " << c.x << "," << c.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Furniture, StartupPixelTest,
-    ::testing::Values(PixelCase{80, 0, 9, "frame top"}, PixelCase{80, 360, 9, "frame corner"},
-                      PixelCase{639, 360, 9, "frame right end"}, PixelCase{81, 361, 0, "below the frame"},
-                      PixelCase{639, 0, 0, "no top-right frame"}, PixelCase{81, 180, 15, "horizontal axis, left"},
-                      PixelCase{639, 180, 15, "horizontal axis, right"}, PixelCase{300, 179, 0, "axis is one pixel"},
-                      PixelCase{300, 181, 0, "axis is one pixel"}, PixelCase{360, 0, 15, "vertical axis, top"},
-                      PixelCase{360, 359, 15, "vertical axis, bottom"}, PixelCase{361, 100, 0, "vertical axis width"},
-                      // Ticks on the horizontal axis: long at 81, 220, 360, 500, 639; short at 151, 290, 430, 569.
-                      PixelCase{81, 176, 15, "long tick top"}, PixelCase{81, 184, 15, "long tick bottom"},
-                      PixelCase{81, 175, 0, "long tick length"}, PixelCase{220, 176, 15, "long tick at 220.5"},
-                      PixelCase{500, 184, 15, "long tick at 499.5"}, PixelCase{151, 178, 15, "short tick top"},
-                      PixelCase{151, 182, 15, "short tick bottom"}, PixelCase{151, 177, 0, "short tick length"},
-                      PixelCase{290, 182, 15, "short tick at 290.25"}, PixelCase{569, 178, 15, "short tick at 569.25"},
-                      PixelCase{430, 183, 0, "short tick at 429.75"}, PixelCase{152, 178, 0, "tick width"},
-                      // Ticks on the vertical axis: long on whole units, short between.
-                      PixelCase{356, 0, 15, "top tick long"}, PixelCase{364, 0, 15, "top tick long"},
-                      PixelCase{355, 0, 0, "top tick length"}, PixelCase{358, 22, 15, "tick at 22.4375"},
-                      PixelCase{357, 22, 0, "short tick length"}, PixelCase{356, 45, 15, "long tick at 44.875"},
-                      PixelCase{356, 180, 15, "long tick on the axis"}, PixelCase{362, 337, 15, "tick at 336.5625"},
-                      PixelCase{364, 359, 15, "bottom tick long"},
-                      // Swatches: attribute k at x = 500 + 20(k-1) on top, k + 8 below, borders in 8.
-                      PixelCase{500, 380, 8, "swatch border"}, PixelCase{514, 394, 8, "swatch border"},
-                      PixelCase{507, 387, 1, "swatch 1"}, PixelCase{607, 387, 6, "swatch 6"},
-                      PixelCase{507, 407, 9, "swatch 9"}, PixelCase{607, 407, 14, "swatch 14"},
-                      PixelCase{600, 400, 8, "swatch 14 border"}, PixelCase{515, 387, 0, "gap between swatches"},
-                      PixelCase{627, 387, 0, "no seventh swatch"}, PixelCase{507, 422, 0, "marker strip black"},
-                      // Title box.
-                      PixelCase{464, 431, 15, "title box"}, PixelCase{639, 464, 15, "title box"},
-                      PixelCase{464, 450, 15, "title box left"}, PixelCase{465, 450, 0, "inside the title box"}));
+const PixelCase kPixelCases[] = {
+    PixelCase{80, 0, 9, "frame top"}, PixelCase{80, 360, 9, "frame corner"}, PixelCase{639, 360, 9, "frame right end"},
+    PixelCase{81, 361, 0, "below the frame"}, PixelCase{639, 0, 0, "no top-right frame"},
+    PixelCase{81, 180, 15, "horizontal axis, left"}, PixelCase{639, 180, 15, "horizontal axis, right"},
+    PixelCase{300, 179, 0, "axis is one pixel"}, PixelCase{300, 181, 0, "axis is one pixel"},
+    PixelCase{360, 0, 15, "vertical axis, top"}, PixelCase{360, 359, 15, "vertical axis, bottom"},
+    PixelCase{361, 100, 0, "vertical axis width"},
+    // Ticks on the horizontal axis: long at 81, 220, 360, 500, 639; short at 151, 290, 430, 569.
+    PixelCase{81, 176, 15, "long tick top"}, PixelCase{81, 184, 15, "long tick bottom"},
+    PixelCase{81, 175, 0, "long tick length"}, PixelCase{220, 176, 15, "long tick at 220.5"},
+    PixelCase{500, 184, 15, "long tick at 499.5"}, PixelCase{151, 178, 15, "short tick top"},
+    PixelCase{151, 182, 15, "short tick bottom"}, PixelCase{151, 177, 0, "short tick length"},
+    PixelCase{290, 182, 15, "short tick at 290.25"}, PixelCase{569, 178, 15, "short tick at 569.25"},
+    PixelCase{430, 183, 0, "short tick at 429.75"}, PixelCase{152, 178, 0, "tick width"},
+    // Ticks on the vertical axis: long on whole units, short between.
+    PixelCase{356, 0, 15, "top tick long"}, PixelCase{364, 0, 15, "top tick long"},
+    PixelCase{355, 0, 0, "top tick length"}, PixelCase{358, 22, 15, "tick at 22.4375"},
+    PixelCase{357, 22, 0, "short tick length"}, PixelCase{356, 45, 15, "long tick at 44.875"},
+    PixelCase{356, 180, 15, "long tick on the axis"}, PixelCase{362, 337, 15, "tick at 336.5625"},
+    PixelCase{364, 359, 15, "bottom tick long"},
+    // Swatches: attribute k at x = 500 + 20(k-1) on top, k + 8 below, borders in 8.
+    PixelCase{500, 380, 8, "swatch border"}, PixelCase{514, 394, 8, "swatch border"},
+    PixelCase{507, 387, 1, "swatch 1"}, PixelCase{607, 387, 6, "swatch 6"}, PixelCase{507, 407, 9, "swatch 9"},
+    PixelCase{607, 407, 14, "swatch 14"}, PixelCase{600, 400, 8, "swatch 14 border"},
+    PixelCase{515, 387, 0, "gap between swatches"}, PixelCase{627, 387, 0, "no seventh swatch"},
+    PixelCase{507, 422, 0, "marker strip black"},
+    // Title box.
+    PixelCase{464, 431, 15, "title box"}, PixelCase{639, 464, 15, "title box"},
+    PixelCase{464, 450, 15, "title box left"}, PixelCase{465, 450, 0, "inside the title box"}};
+
+INSTANTIATE_TEST_SUITE_P(Furniture, StartupPixelTest, ::testing::ValuesIn(kPixelCases),
+                         testing::namedBy(kPixelCases, words));
 
 // A scribble over graph, marker strip, legend and message area, made while the loop waits.
 void scribble(Session& s) {
@@ -138,13 +146,7 @@ TEST(CommandLoopTest, F5BlackensTheGraphAndMarkerStripAndRedrawsTheFrame) {
   const auto inLegend = [](int x, int y) {
     return (y >= 32 && y < 48 && x >= 16 && x < 40) || (y >= 80 && y < 96 && x >= 8 && x < 64);
   };
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (!inLegend(x, y)) {
-        ASSERT_EQ(s.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
-      }
-    }
-  }
+  EXPECT_TRUE(testing::samePixels(fresh.fb(), s.fb(), inLegend));
   expectCommandBar(s);
   EXPECT_TRUE(s.tones().empty());
 }
@@ -192,7 +194,9 @@ TEST(CommandLoopTest, StatusShowsTheColourSetRoundedHalfToEven) {
     float colorSet;
     int attribute;
   };
-  for (const Case c : {Case{3, 3}, Case{6.5f, 6}, Case{2.5f, 2}, Case{5.4f, 5}}) {
+  // 1.5, 2.5 and 3.5 tell ties to even from rounding down or half up; 5.6 from truncation.
+  for (const Case c :
+       {Case{3, 3}, Case{6.5f, 6}, Case{2.5f, 2}, Case{5.4f, 5}, Case{1.5f, 2}, Case{3.5f, 4}, Case{5.6f, 6}}) {
     Session s("{F9}");
     s.platform.before(0, [&] {
       s.state().colorSet = c.colorSet;
@@ -209,6 +213,12 @@ struct QuitCase {
   bool ends;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* os) {
+  *os << "{script " << testing::quoted(c.script) << (c.ends ? ", ends" : ", goes on") << "}";
+}
+
+std::string words(const QuitCase& c) { return testing::scriptWords(c.script); }
+
 class QuitTest : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitTest, OnlyYOrLowerYEnds) {
@@ -218,13 +228,18 @@ TEST_P(QuitTest, OnlyYOrLowerYEnds) {
   EXPECT_EQ(s.platform.inner().keysLeft(), GetParam().ends ? 1u : 0u) << GetParam().script;
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, QuitTest,
-                         ::testing::Values(QuitCase{"{F8}y{Enter}", true}, QuitCase{"{F8}Y{Enter}", true},
-                                           QuitCase{"{F8}  y {Enter}", true}, QuitCase{"{F8}\"y\"{Enter}", true},
-                                           QuitCase{"{F8}yes{Enter}", false}, QuitCase{"{F8}Y Y{Enter}", false},
-                                           QuitCase{"{F8}n{Enter}", false}, QuitCase{"{F8}{Enter}", false},
-                                           QuitCase{"{F8}x{Backspace}y{Enter}", true},
-                                           QuitCase{"{F8}n{Enter}{F8}y{Enter}", true}));
+const QuitCase kQuitCases[] = {QuitCase{"{F8}y{Enter}", true},
+                               QuitCase{"{F8}Y{Enter}", true},
+                               QuitCase{"{F8}  y {Enter}", true},
+                               QuitCase{"{F8}\"y\"{Enter}", true},
+                               QuitCase{"{F8}yes{Enter}", false},
+                               QuitCase{"{F8}Y Y{Enter}", false},
+                               QuitCase{"{F8}n{Enter}", false},
+                               QuitCase{"{F8}{Enter}", false},
+                               QuitCase{"{F8}x{Backspace}y{Enter}", true},
+                               QuitCase{"{F8}n{Enter}{F8}y{Enter}", true}};
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitTest, ::testing::ValuesIn(kQuitCases), testing::namedBy(kQuitCases, words));
 
 TEST(QuitTest, AsksAtRow27Column20InTheCommandBarColour) {
   Session s("{F8}y{Enter}");
@@ -299,8 +314,9 @@ TEST(CommandLoopTest, ReplotsClearTheGraphOnlyWhenAFunctionIsThere) {
 }
 
 TEST(CommandLoopTest, AnAttributeOutOfRangeEndsWithIllegalFunctionCall) {
-  Session s("{F9}{F9}");
-  s.platform.before(1, [&] { s.state().colorSet = 16; });
+  const char* script = "{F9}{F9}";
+  Session s(script);
+  s.platform.before(testing::keyIndex(script, "{F9}", 2), [&] { s.state().colorSet = 16; });
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(s.run(), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Illegal function call\n");

@@ -1,10 +1,7 @@
 // The replot rules after F2, F3, F4 and F7, and clear all after a full session.
 #include <gtest/gtest.h>
 
-#include "panels/command_bar.h"
-#include "panels/graph_frame.h"
-#include "panels/side_panel.h"
-#include "plot/plot_pass.h"
+#include "support/pixel_diff.h"
 #include "support/session.h"
 
 namespace pelmorvian {
@@ -15,45 +12,47 @@ using testing::Session;
 constexpr const char* kPrimary = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
 constexpr const char* kLinked = "{F1}y{Enter}cos{Enter}2{Enter}12345{Enter}10,-1{Enter}";
 
-std::size_t keys(const std::string& script) { return parseKeyScript(script).keys.size(); }
-
 TEST(ReplotTest, F2WithALinkedPairReplotsThePrimaryThenTheSecondary) {
   const std::string setup = std::string(kPrimary) + kLinked;
   Session s(setup + "{F2}{Right}{Enter}");
-  s.platform.before(keys(setup), [&] {
+  s.platform.before(testing::keyCount(setup), [&] {
     s.state().connection = 1;
     s.state().summation = 1;
+    s.console.screen.pset(200, 300, 4);  // in the graph, in an attribute no plot uses
   });
   s.run();
-  EXPECT_EQ(s.state().currentFunction, 2);
-  EXPECT_EQ(s.state().density, 1.5f);
+  const GrapherState& st = s.state();
+  EXPECT_EQ(st.currentFunction, 2);
+  EXPECT_EQ(st.density, 1.5f);
+  // The graph was cleared first.
+  EXPECT_EQ(s.count(4, 81, 0, 639, 359), 0);
+  // The primary was plotted again at density 1.5: its 2160 samples are stored (the density-1 pass
+  // stored 1441), sample 810 now stands at x = -180 and sample 1215 at x = 90.
+  EXPECT_NEAR(st.primarySamples[810], 0, 0.01);
+  EXPECT_NEAR(st.primarySamples[1215], 44.875f, 0.01);
+  EXPECT_NE(st.primarySamples[2159], 0);
+  EXPECT_EQ(st.primarySamples[2160], 0);
+  // Then the secondary, with its bars and summation dots in the colour set plus 8.
+  EXPECT_GT(s.count(11, 81, 0, 639, 359), 0);
+  EXPECT_EQ(s.text(4, 3, 3), "COS");
 
-  // The same screen drawn step by step: clear, primary at the new density, then secondary.
-  Session oracle("");
-  Grapher& g = oracle.grapher;
-  startUp(g);
-  g.state.functions = s.state().functions;
-  g.state.colorSet = 3;
-  g.state.density = 1.5f;
-  g.state.connection = 1;
-  g.state.summation = 1;
-  g.state.link = 1;
-  clearGraph(g);
-  g.state.currentFunction = 1;
-  plotCurve(g);
-  g.state.currentFunction = 2;
-  plotCurve(g);
-  showStatus(g);
-  clearMessageArea(g);
-  showCommandBar(g);
-  EXPECT_EQ(oracle.state().primarySamples, s.state().primarySamples);
-  EXPECT_TRUE(oracle.fb().pixels == s.fb().pixels);
+  // Set up at density 1.5 from the start, the same pair draws the same screen: the replot is the
+  // primary's pass then the secondary's, over a cleared graph.
+  const std::string atDensity = std::string("{F2}{Right}{Enter}") + kPrimary;
+  Session direct(atDensity + kLinked);
+  direct.platform.before(testing::keyCount(atDensity), [&] {
+    direct.state().connection = 1;
+    direct.state().summation = 1;
+  });
+  direct.run();
+  EXPECT_EQ(direct.state().primarySamples, st.primarySamples);
+  EXPECT_TRUE(testing::samePixels(direct.fb(), s.fb()));
 }
 
 TEST(ReplotTest, F3WithAPrimaryAloneOnlyShowsTheFlagAndTheNextReplotRefuses) {
   const std::string f3 = std::string(kPrimary) + "{F3}{Right}{Enter}";
   Session s(f3 + "{F2}{Right}{Enter}{Esc}");
-  const auto afterF3 = s.captureBefore(keys(f3));
+  const auto afterF3 = s.captureBefore(testing::keyCount(f3));
   const auto refused = s.captureBeforeLastKey();
   s.run();
   // F3 left the curve alone and showed ON.
@@ -81,7 +80,7 @@ TEST(ReplotTest, EscInThePrimarysReplotLeavesTheSecondaryWithOlderSamples) {
   const std::string setup = std::string(kPrimary) + kLinked;
   Session s(setup + "{F2}{Right}{Enter}{after 100}{Esc}");
   std::vector<float> older;
-  s.platform.before(keys(setup), [&] {
+  s.platform.before(testing::keyCount(setup), [&] {
     s.state().connection = 1;
     older = s.state().primarySamples;
   });
@@ -110,7 +109,7 @@ TEST(ReplotTest, ClearAllAfterASessionBlanksTheLegendCellsAndResetsTheOptions) {
       std::string(kPrimary) + kLinked + "{F3}{Right}{Enter}{F4}{Right}{Enter}{F2}{Right}{Enter}{F6}";
   Session s(script);
   std::vector<float> samples;
-  s.platform.before(keys(script) - 1, [&] { samples = s.state().primarySamples; });
+  s.platform.before(testing::keyIndex(script, "{F6}"), [&] { samples = s.state().primarySamples; });
   s.run();
   const GrapherState& st = s.state();
   testing::expectClearedOptions(st);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/session.h"
+#include "support/test_names.h"
 
 namespace pelmorvian {
 namespace {
@@ -22,6 +25,19 @@ struct DensityCase {
   const char* shown;  // row 28 from column 38
   int redBlocks;
 };
+
+// "Right 17", "Left 5" or "no arrow".
+std::string arrows(int steps) {
+  if (steps == 0) return "no arrow";
+  return (steps > 0 ? "Right " : "Left ") + std::to_string(std::abs(steps));
+}
+
+void PrintTo(const DensityCase& c, std::ostream* os) {
+  *os << "{" << arrows(c.steps) << ": density " << testing::numberText(c.density) << ", shown "
+      << testing::quoted(c.shown) << ", " << c.redBlocks << " red blocks}";
+}
+
+std::string words(const DensityCase& c) { return arrows(c.steps); }
 
 class DensityAdjusterTest : public ::testing::TestWithParam<DensityCase> {};
 
@@ -46,11 +62,13 @@ TEST_P(DensityAdjusterTest, ShowsTheValueAndABarOf20Blocks) {
   EXPECT_EQ(s.text(18, 1, 6), "  " + std::string(c.shown + 1).substr(0, 4));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, DensityAdjusterTest,
-                         ::testing::Values(DensityCase{-1, 0.5f, " .5     ", 1}, DensityCase{-5, 0.5f, " .5     ", 1},
-                                           DensityCase{0, 1, " 1      ", 2}, DensityCase{1, 1.5f, " 1.5    ", 3},
-                                           DensityCase{17, 9.5f, " 9.5    ", 19}, DensityCase{18, 10, " 10     ", 20},
-                                           DensityCase{25, 10, " 10     ", 20}));
+const DensityCase kDensityCases[] = {DensityCase{-1, 0.5f, " .5     ", 1},  DensityCase{-5, 0.5f, " .5     ", 1},
+                                     DensityCase{0, 1, " 1      ", 2},      DensityCase{1, 1.5f, " 1.5    ", 3},
+                                     DensityCase{17, 9.5f, " 9.5    ", 19}, DensityCase{18, 10, " 10     ", 20},
+                                     DensityCase{25, 10, " 10     ", 20}};
+
+INSTANTIATE_TEST_SUITE_P(Steps, DensityAdjusterTest, ::testing::ValuesIn(kDensityCases),
+                         testing::namedBy(kDensityCases, words));
 
 TEST(DensityAdjusterTest, GoingDownFromLongerValuesLeavesNoStrayCharacters) {
   Session s("{F2}{Right}{Enter}{F2}{Left}{Enter}{F2}" + repeat("{Right}", 17) + "{Enter}{F2}{Right}{Enter}");
@@ -64,15 +82,16 @@ TEST(DensityAdjusterTest, GoingDownFromLongerValuesLeavesNoStrayCharacters) {
 
 TEST(DensityAdjusterTest, AnUpArrowRedrawsAndALetterDoesNothing) {
   // Scribbles over the value, then Up: redrawn. Scribbles again, then a letter: left alone.
-  Session s("{F2}{Up}xq{Enter}");
+  const char* script = "{F2}{Up}xq{Enter}";
+  Session s(script);
   auto scribble = [&s] {
     s.console.screen.locate(28, 38);
     s.console.screen.color(4);
     s.console.screen.print("####");
   };
-  s.platform.before(1, scribble);
-  const auto afterUp = s.captureBefore(2);
-  s.platform.before(3, scribble);
+  s.platform.before(testing::keyIndex(script, "{Up}"), scribble);
+  const auto afterUp = s.captureBefore(testing::keyIndex(script, "x"));
+  s.platform.before(testing::keyIndex(script, "q"), scribble);
   const auto afterLetters = s.captureBeforeLastKey();
   s.run();
   EXPECT_EQ(Session::text(*afterUp, 28, 38, 4), " 1  ");
@@ -93,18 +112,23 @@ struct ToggleCase {
   int row;  // of the side panel's value
 };
 
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << "{" << c.key << ", side panel row " << c.row << "}"; }
+
+std::string words(const ToggleCase& c) { return testing::scriptWords(c.key); }
+
 class ToggleTest : public ::testing::TestWithParam<ToggleCase> {};
 
 TEST_P(ToggleTest, RightAndLeftBothSwitchAndTwoPressesGoBack) {
   const ToggleCase c = GetParam();
   const std::string script = std::string(c.key) + "{Right}{Up}{Left}{Enter}" + c.key + "{Left}{Enter}";
   Session s(script);
-  const auto first = s.captureBefore(1);
-  const auto afterRight = s.captureBefore(2);
-  const auto afterUp = s.captureBefore(3);
-  const auto afterLeft = s.captureBefore(4);
+  using testing::keyIndex;
+  const auto first = s.captureBefore(keyIndex(script, "{Right}"));
+  const auto afterRight = s.captureBefore(keyIndex(script, "{Up}"));
+  const auto afterUp = s.captureBefore(keyIndex(script, "{Left}"));
+  const auto afterLeft = s.captureBefore(keyIndex(script, "{Enter}"));
   const auto beforeSecondEnter = s.captureBeforeLastKey();
-  const auto between = s.captureBefore(5);
+  const auto between = s.captureBefore(keyIndex(script, c.key, 2));
   s.run();
   EXPECT_EQ(Session::text(*first, 27, 1, 40), "     USE RIGHT & LEFT ARROWS         OFF");
   EXPECT_EQ(Session::text(*first, 28, 1, 30), "     TO TOGGLE, ◄─┘ WHEN DONE.");
@@ -122,9 +146,10 @@ TEST_P(ToggleTest, RightAndLeftBothSwitchAndTwoPressesGoBack) {
   EXPECT_TRUE(s.tones().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, ToggleTest,
-                         ::testing::Values(ToggleCase{"{F3}", &GrapherState::connection, 20},
-                                           ToggleCase{"{F4}", &GrapherState::summation, 22}));
+const ToggleCase kToggleCases[] = {ToggleCase{"{F3}", &GrapherState::connection, 20},
+                                   ToggleCase{"{F4}", &GrapherState::summation, 22}};
+
+INSTANTIATE_TEST_SUITE_P(Flags, ToggleTest, ::testing::ValuesIn(kToggleCases), testing::namedBy(kToggleCases, words));
 
 TEST(ToggleTest, AnyValueOtherThan1BecomesOn) {
   Session s("{F3}{Right}{Enter}");

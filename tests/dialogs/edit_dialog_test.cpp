@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/session.h"
+#include "support/test_names.h"
 
 namespace pelmorvian {
 namespace {
@@ -13,13 +16,19 @@ using testing::Session;
 constexpr const char* kPrimary = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
 constexpr const char* kLinked = "{F1}y{Enter}cos{Enter}2{Enter}180{Enter}10,-1{Enter}";
 
+// The tones after the first `skip`, which toneCount gives for the script that sounded them.
 std::vector<Tone> tonesAfter(const Session& s, std::size_t skip) {
+  if (skip > s.tones().size()) {
+    ADD_FAILURE() << "only " << s.tones().size() << " tones, not more than " << skip;
+    return {};
+  }
   return {s.tones().begin() + static_cast<std::ptrdiff_t>(skip), s.tones().end()};
 }
 
 TEST(EditDialogTest, WithoutAFunctionShowsTheErrorAndWaitsForEscAlone) {
-  Session s("{F7}{Enter}{Left}{Right}x{F7}{Esc}{F5}");
-  const auto shot = s.captureBefore(6);
+  const char* script = "{F7}{Enter}{Left}{Right}x{F7}{Esc}{F5}";
+  Session s(script);
+  const auto shot = s.captureBefore(testing::keyIndex(script, "{Esc}"));
   s.run();
   EXPECT_EQ(s.platform.inner().keysLeft(), 0u);
   EXPECT_EQ(s.tones(), (std::vector<Tone>{{100, 4}}));
@@ -40,7 +49,7 @@ TEST(EditDialogTest, WithoutAFunctionShowsTheErrorAndWaitsForEscAlone) {
 TEST(EditDialogTest, WithAPrimaryAloneTheMenuComesAtOnce) {
   const std::string script = std::string(kPrimary) + "{F7}0{Enter}6{Enter}-1{Enter}{Enter}2{Enter}-3{Enter}";
   Session s(script);
-  const auto menu = s.captureBefore(parseKeyScript(kPrimary).keys.size() + 1);
+  const auto menu = s.captureBefore(testing::keyCount(std::string(kPrimary) + "{F7}"));
   s.run();
   const Framebuffer& f = *menu;
   EXPECT_EQ(Session::text(f, 26, 1, 56), std::string(19, ' ') + "WHAT DO YOU WANT TO EDIT?" + std::string(12, ' '));
@@ -51,7 +60,7 @@ TEST(EditDialogTest, WithAPrimaryAloneTheMenuComesAtOnce) {
   EXPECT_EQ(Session::attribute(f, 28, 40), 15);
   EXPECT_EQ(s.state().functions[1].amplitude, -3);
   // Refused choices have no tone; the amplitude's tones follow.
-  EXPECT_EQ(tonesAfter(s, 10), (std::vector<Tone>{{800, 1}, {1000, 1}}));
+  EXPECT_EQ(tonesAfter(s, testing::toneCount(kPrimary)), (std::vector<Tone>{{800, 1}, {1000, 1}}));
 }
 
 TEST(EditDialogTest, RefusedChoicesAreAskedAgainAtRow28Column40) {
@@ -64,13 +73,14 @@ TEST(EditDialogTest, RefusedChoicesAreAskedAgainAtRow28Column40) {
 }
 
 TEST(EditDialogTest, TheChooserOpensOn2AndSwitchesWithEitherArrow) {
-  const std::string base = std::string(kPrimary) + kLinked;
-  const std::size_t start = parseKeyScript(base).keys.size();
-  Session s(base + "{F7}{Right}{Up}{Down}x{Left}{Enter}2{Enter}5{Enter}");
-  const auto opened = s.captureBefore(start + 1);
-  const auto afterRight = s.captureBefore(start + 2);
-  const auto afterUpDown = s.captureBefore(start + 5);
-  const auto afterLeft = s.captureBefore(start + 6);
+  const std::string chosen = std::string(kPrimary) + kLinked + "{F7}{Right}{Up}{Down}x{Left}";
+  const std::string script = chosen + "{Enter}2{Enter}5{Enter}";
+  Session s(script);
+  using testing::keyIndex;
+  const auto opened = s.captureBefore(keyIndex(script, "{Right}"));
+  const auto afterRight = s.captureBefore(keyIndex(script, "{Up}"));
+  const auto afterUpDown = s.captureBefore(keyIndex(script, "{Left}"));
+  const auto afterLeft = s.captureBefore(testing::keyCount(chosen));
   s.run();
   const Framebuffer& f = *opened;
   EXPECT_EQ(Session::text(f, 27, 1, 56), "   USE ARROWS TO CHOOSE FUNCTION" + std::string(24, ' '));
@@ -95,6 +105,13 @@ struct EditCase {
   std::vector<Tone> tones;
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << "{keys " << testing::quoted(c.keys) << (c.linked ? " with a linked pair" : " with a primary alone")
+      << ", tones " << ::testing::PrintToString(c.tones) << "}";
+}
+
+std::string words(const EditCase& c) { return testing::scriptWords(c.keys) + (c.linked ? " linked" : ""); }
+
 class EditChoiceTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditChoiceTest, ChangesOneFieldWithItsTones) {
@@ -103,56 +120,57 @@ TEST_P(EditChoiceTest, ChangesOneFieldWithItsTones) {
   Session s(base + "{F7}" + (c.linked ? "{Enter}" : "") + c.keys);
   s.run();
   c.check(s.state());
-  EXPECT_EQ(tonesAfter(s, c.linked ? 19 : 10), c.tones);
+  EXPECT_EQ(tonesAfter(s, testing::toneCount(base)), c.tones);
 }
 
 const std::vector<Tone> kAccepted{{800, 1}, {1000, 1}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, EditChoiceTest,
-    ::testing::Values(EditCase{"1{Enter}sine{Enter}tan{Enter}",
-                               false,
-                               [](const GrapherState& st) { EXPECT_EQ(st.functions[1].type, FunctionType::kTan); },
-                               {{800, 1}, {800, 1}, {1000, 1}}},
-                      EditCase{"2{Enter}0{Enter}{Enter}-2.5{Enter}",
-                               false,
-                               [](const GrapherState& st) { EXPECT_EQ(st.functions[1].amplitude, -2.5f); },
-                               {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
-                      EditCase{"3{Enter}0{Enter}-90{Enter}90{Enter}",
-                               false,
-                               [](const GrapherState& st) { EXPECT_EQ(st.functions[1].period, 90); },
-                               {{800, 1}, {800, 1}, {800, 1}}},
-                      EditCase{"4{Enter}1{Enter}30,-2{Enter}", false,
-                               [](const GrapherState& st) {
-                                 EXPECT_EQ(st.functions[1].hShift, 30);
-                                 EXPECT_EQ(st.functions[1].vShift, -2);
-                               },
-                               kAccepted},
-                      EditCase{"5{Enter}7{Enter}0{Enter}4.5{Enter}",
-                               false,
-                               [](const GrapherState& st) { EXPECT_EQ(st.colorSet, 4.5f); },
-                               {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
-                      EditCase{"5.0{Enter}2{Enter}", true,
-                               [](const GrapherState& st) {
-                                 EXPECT_EQ(st.colorSet, 2);
-                                 EXPECT_EQ(st.currentFunction, 2);
-                               },
-                               kAccepted},
-                      EditCase{"2.5{Enter}",
-                               false,
-                               [](const GrapherState& st) {
-                                 EXPECT_EQ(st.functions[1].type, FunctionType::kSin);
-                                 EXPECT_EQ(st.functions[1].amplitude, 1);
-                                 EXPECT_EQ(st.functions[1].period, 360);
-                                 EXPECT_EQ(st.colorSet, 3);
-                               },
-                               {}},
-                      EditCase{"1{Enter}sec{Enter}", true,
-                               [](const GrapherState& st) {
-                                 EXPECT_EQ(st.functions[2].type, FunctionType::kSec);
-                                 EXPECT_EQ(st.functions[1].type, FunctionType::kSin);
-                               },
-                               kAccepted}));
+const EditCase kEditCases[] = {
+    EditCase{"1{Enter}sine{Enter}tan{Enter}",
+             false,
+             [](const GrapherState& st) { EXPECT_EQ(st.functions[1].type, FunctionType::kTan); },
+             {{800, 1}, {800, 1}, {1000, 1}}},
+    EditCase{"2{Enter}0{Enter}{Enter}-2.5{Enter}",
+             false,
+             [](const GrapherState& st) { EXPECT_EQ(st.functions[1].amplitude, -2.5f); },
+             {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
+    EditCase{"3{Enter}0{Enter}-90{Enter}90{Enter}",
+             false,
+             [](const GrapherState& st) { EXPECT_EQ(st.functions[1].period, 90); },
+             {{800, 1}, {800, 1}, {800, 1}}},
+    EditCase{"4{Enter}1{Enter}30,-2{Enter}", false,
+             [](const GrapherState& st) {
+               EXPECT_EQ(st.functions[1].hShift, 30);
+               EXPECT_EQ(st.functions[1].vShift, -2);
+             },
+             kAccepted},
+    EditCase{"5{Enter}7{Enter}0{Enter}4.5{Enter}",
+             false,
+             [](const GrapherState& st) { EXPECT_EQ(st.colorSet, 4.5f); },
+             {{800, 1}, {800, 1}, {800, 1}, {1000, 1}}},
+    EditCase{"5.0{Enter}2{Enter}", true,
+             [](const GrapherState& st) {
+               EXPECT_EQ(st.colorSet, 2);
+               EXPECT_EQ(st.currentFunction, 2);
+             },
+             kAccepted},
+    EditCase{"2.5{Enter}",
+             false,
+             [](const GrapherState& st) {
+               EXPECT_EQ(st.functions[1].type, FunctionType::kSin);
+               EXPECT_EQ(st.functions[1].amplitude, 1);
+               EXPECT_EQ(st.functions[1].period, 360);
+               EXPECT_EQ(st.colorSet, 3);
+             },
+             {}},
+    EditCase{"1{Enter}sec{Enter}", true,
+             [](const GrapherState& st) {
+               EXPECT_EQ(st.functions[2].type, FunctionType::kSec);
+               EXPECT_EQ(st.functions[1].type, FunctionType::kSin);
+             },
+             kAccepted}};
+
+INSTANTIATE_TEST_SUITE_P(Choices, EditChoiceTest, ::testing::ValuesIn(kEditCases), testing::namedBy(kEditCases, words));
 
 TEST(EditDialogTest, QuestionsStandAtRow27Column10) {
   struct Case {

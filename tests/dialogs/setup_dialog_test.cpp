@@ -118,7 +118,9 @@ TEST(SetupDialogTest, LinkedSecondaryTakesSlot2AndTheColourSetOfThePrimary) {
   EXPECT_EQ(st.colorSet, 3);
   EXPECT_EQ(s.text(23, 7, 3), "ON ");
   EXPECT_EQ(s.text(4, 3, 3), "COS");
-  const std::vector<Tone> secondary(s.tones().begin() + 10, s.tones().end());
+  const std::size_t primaryTones = testing::toneCount(kPrimary);
+  ASSERT_GE(s.tones().size(), primaryTones);
+  const std::vector<Tone> secondary(s.tones().begin() + static_cast<std::ptrdiff_t>(primaryTones), s.tones().end());
   EXPECT_EQ(secondary, tones({100, 800, 1000, 800, 1000, 800, 1000, 800, 1000}));
 }
 
@@ -176,7 +178,9 @@ TEST(SetupDialogTest, AfterClearAllF1IsAPrimaryAgain) {
   EXPECT_EQ(s.state().colorSet, 4);
   EXPECT_EQ(s.state().currentFunction, 1);
   // No link question: the dialog's first tone is the type's.
-  EXPECT_EQ(s.tones()[10], (Tone{800, 1}));
+  const std::size_t primaryTones = testing::toneCount(kPrimary);
+  ASSERT_GT(s.tones().size(), primaryTones);
+  EXPECT_EQ(s.tones()[primaryTones], (Tone{800, 1}));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "core/run_grapher.h"
 #include "support/session.h"
+#include "support/test_names.h"
 
 namespace pelmorvian {
 namespace {
@@ -27,6 +29,12 @@ struct GridCase {
   float density;
   int samples;
 };
+
+void PrintTo(const GridCase& c, std::ostream* os) {
+  *os << "{density " << testing::numberText(c.density) << ", " << c.samples << " samples}";
+}
+
+std::string words(const GridCase& c) { return "density " + testing::numberWords(c.density); }
 
 class SampleGridTest : public ::testing::TestWithParam<GridCase> {};
 
@@ -53,14 +61,14 @@ TEST_P(SampleGridTest, HasTheSamplesThatSingleSumsGive) {
   EXPECT_EQ(std::nearbyint(lastColumn), 639);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDensities, SampleGridTest,
-                         ::testing::Values(GridCase{0.5f, 721}, GridCase{1, 1441}, GridCase{1.5f, 2160},
-                                           GridCase{2, 2881}, GridCase{2.5f, 3600}, GridCase{3, 4321},
-                                           GridCase{3.5f, 5041}, GridCase{4, 5761}, GridCase{4.5f, 6480},
-                                           GridCase{5, 7200}, GridCase{5.5f, 7920}, GridCase{6, 8640},
-                                           GridCase{6.5f, 9360}, GridCase{7, 10080}, GridCase{7.5f, 10800},
-                                           GridCase{8, 11521}, GridCase{8.5f, 12240}, GridCase{9, 12961},
-                                           GridCase{9.5f, 13680}, GridCase{10, 14401}));
+const GridCase kGridCases[] = {GridCase{0.5f, 721},   GridCase{1, 1441},  GridCase{1.5f, 2160},  GridCase{2, 2881},
+                               GridCase{2.5f, 3600},  GridCase{3, 4321},  GridCase{3.5f, 5041},  GridCase{4, 5761},
+                               GridCase{4.5f, 6480},  GridCase{5, 7200},  GridCase{5.5f, 7920},  GridCase{6, 8640},
+                               GridCase{6.5f, 9360},  GridCase{7, 10080}, GridCase{7.5f, 10800}, GridCase{8, 11521},
+                               GridCase{8.5f, 12240}, GridCase{9, 12961}, GridCase{9.5f, 13680}, GridCase{10, 14401}};
+
+INSTANTIATE_TEST_SUITE_P(AllDensities, SampleGridTest, ::testing::ValuesIn(kGridCases),
+                         testing::namedBy(kGridCases, words));
 
 TEST(SampleGridTest, EndsWhereTheWorkedExamplesSay) {
   EXPECT_EQ(makeSampleGrid(1, area()).pixelStep, 0.387499988f);
@@ -96,6 +104,19 @@ struct ValueCase {
   float expected;  // NaN: not visible, whatever it is
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  using testing::numberText;
+  *os << "{" << c.type << " amplitude " << numberText(c.amplitude) << ", period " << numberText(c.period) << ", shifts "
+      << numberText(c.hShift) << "," << numberText(c.vShift) << " at x = " << numberText(c.x) << ": "
+      << (std::isnan(c.expected) ? "not visible" : numberText(c.expected)) << "}";
+}
+
+std::string words(const ValueCase& c) {
+  using testing::numberWords;
+  return std::string(c.type) + " " + numberWords(c.amplitude) + " " + numberWords(c.period) + " " +
+         numberWords(c.hShift) + " " + numberWords(c.vShift) + " at " + numberWords(c.x);
+}
+
 class EvaluateSampleTest : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(EvaluateSampleTest, GivesTheOffsetAboveTheAxis) {
@@ -114,30 +135,31 @@ TEST_P(EvaluateSampleTest, GivesTheOffsetAboveTheAxis) {
 
 constexpr float kHidden = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedValues, EvaluateSampleTest,
-    ::testing::Values(ValueCase{"SIN", 1, 360, 0, 0, 90, 44.875f}, ValueCase{"SIN", 1, 360, 0, 0, 0, 0},
-                      ValueCase{"SIN", 1, 360, 0, 0, -90, -44.875f}, ValueCase{"COS", 1, 360, 0, 0, 0, 44.875f},
-                      ValueCase{"CSC", 1, 360, 0, 0, 0, 359}, ValueCase{"CSC", 1, 360, 0, 0, 180, 359},
-                      ValueCase{"CSC", 1, 360, 0, 0, -180, 359}, ValueCase{"CSC", 1, 360, 0, 0, 360, 359},
-                      ValueCase{"CSC", 1, 360, 0, 0, -720, 359}, ValueCase{"CSC", 1, 360, 0, 0, 90, 44.875f},
-                      ValueCase{"SEC", 1, 360, 0, 0, 0, 44.875f}, ValueCase{"SEC", 1, 360, 0, 0, 90, 359},
-                      ValueCase{"SEC", 1, 360, 0, 0, -90, 359}, ValueCase{"SEC", 1, 360, 0, 0, 270, 359},
-                      ValueCase{"COT", 1, 360, 0, 0, 180, 359}, ValueCase{"COT", 1, 360, 0, 0, 0, 359},
-                      ValueCase{"TAN", 1, 360, 0, 0, 90, kHidden},
-                      // The vertical shift alone, at the edges of the graph.
-                      ValueCase{"SIN", 1, 360, 0, 4, 0, 179.5f}, ValueCase{"SIN", 1, 360, 0, -4, 0, -179.5f},
-                      ValueCase{"SIN", 1, 360, 0, 4, 90, kHidden},
-                      // The shifted cosecant's poles: 2x + 30 a multiple of 180.
-                      ValueCase{"CSC", 1, 180, 30, 0, -15, 359}, ValueCase{"CSC", 1, 180, 30, 0, 75, 359},
-                      ValueCase{"CSC", 1, 180, 30, 0, 165, 359},
-                      // Beyond the range of a single: held as infinity or NaN, never visible.
-                      ValueCase{"SIN", 3e38f, 360, 0, 0, 90, kHidden}, ValueCase{"SIN", 3e38f, 360, 0, 0, 0, kHidden},
-                      ValueCase{"SIN", 1, 360, 1e30f, 1e30f, 0, kHidden},
-                      ValueCase{"CSC", 3e38f, 360, 0, 0, 1e-3f, kHidden},
-                      ValueCase{"SEC", -3e38f, 1e-30f, 1e30f, -1e30f, 5, kHidden},
-                      ValueCase{"COT", 3e38f, std::numeric_limits<float>::denorm_min(), 0, 0, 0, kHidden},
-                      ValueCase{"TAN", 3e38f, 1e-30f, -1e30f, 3e38f, 720, kHidden}));
+const ValueCase kValueCases[] = {
+    ValueCase{"SIN", 1, 360, 0, 0, 90, 44.875f}, ValueCase{"SIN", 1, 360, 0, 0, 0, 0},
+    ValueCase{"SIN", 1, 360, 0, 0, -90, -44.875f}, ValueCase{"COS", 1, 360, 0, 0, 0, 44.875f},
+    ValueCase{"CSC", 1, 360, 0, 0, 0, 359}, ValueCase{"CSC", 1, 360, 0, 0, 180, 359},
+    ValueCase{"CSC", 1, 360, 0, 0, -180, 359}, ValueCase{"CSC", 1, 360, 0, 0, 360, 359},
+    ValueCase{"CSC", 1, 360, 0, 0, -720, 359}, ValueCase{"CSC", 1, 360, 0, 0, 90, 44.875f},
+    ValueCase{"SEC", 1, 360, 0, 0, 0, 44.875f}, ValueCase{"SEC", 1, 360, 0, 0, 90, 359},
+    ValueCase{"SEC", 1, 360, 0, 0, -90, 359}, ValueCase{"SEC", 1, 360, 0, 0, 270, 359},
+    ValueCase{"COT", 1, 360, 0, 0, 180, 359}, ValueCase{"COT", 1, 360, 0, 0, 0, 359},
+    ValueCase{"TAN", 1, 360, 0, 0, 90, kHidden},
+    // The vertical shift alone, at the edges of the graph.
+    ValueCase{"SIN", 1, 360, 0, 4, 0, 179.5f}, ValueCase{"SIN", 1, 360, 0, -4, 0, -179.5f},
+    ValueCase{"SIN", 1, 360, 0, 4, 90, kHidden},
+    // The shifted cosecant's poles: 2x + 30 a multiple of 180.
+    ValueCase{"CSC", 1, 180, 30, 0, -15, 359}, ValueCase{"CSC", 1, 180, 30, 0, 75, 359},
+    ValueCase{"CSC", 1, 180, 30, 0, 165, 359},
+    // Beyond the range of a single: held as infinity or NaN, never visible.
+    ValueCase{"SIN", 3e38f, 360, 0, 0, 90, kHidden}, ValueCase{"SIN", 3e38f, 360, 0, 0, 0, kHidden},
+    ValueCase{"SIN", 1, 360, 1e30f, 1e30f, 0, kHidden}, ValueCase{"CSC", 3e38f, 360, 0, 0, 1e-3f, kHidden},
+    ValueCase{"SEC", -3e38f, 1e-30f, 1e30f, -1e30f, 5, kHidden},
+    ValueCase{"COT", 3e38f, std::numeric_limits<float>::denorm_min(), 0, 0, 0, kHidden},
+    ValueCase{"TAN", 3e38f, 1e-30f, -1e30f, 3e38f, 720, kHidden}};
+
+INSTANTIATE_TEST_SUITE_P(WorkedValues, EvaluateSampleTest, ::testing::ValuesIn(kValueCases),
+                         testing::namedBy(kValueCases, words));
 
 TEST(EvaluateSampleTest, TinyPeriodsAndHugeShiftsStayWithinTheAmplitude) {
   const GraphArea a = area();

@@ -3,14 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <limits>
+#include <ostream>
 #include <set>
 
 #include "panels/graph_frame.h"
 #include "panels/side_panel.h"
 #include "plot/curve_evaluation.h"
 #include "support/session.h"
+#include "support/test_names.h"
 
 namespace pelmorvian {
 namespace {
@@ -132,23 +134,55 @@ TEST_F(PassTest, GuidesStandAtTheShiftsColumnAndRowAtAnyDensity) {
   EXPECT_EQ(pixel(82, 90), 0);
   EXPECT_EQ(pixel(639, 90), 8);
   EXPECT_EQ(count(8, 0, 0, 639, 370), 280);
-  // Not limited to the graph: below it, or off the screen at no cost.
+  // Not limited to the graph: below it, or off the screen.
   start();
   drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 0, -5});
   EXPECT_EQ(count(8, 0, 404, 499, 404), 210);  // 81, 83, ... 499: the rest lies under the swatches
   EXPECT_EQ(pixel(615, 404), 8);
   start();
-  const auto t0 = std::chrono::steady_clock::now();
   drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 1e30f, 1e30f});
   drawShiftGuides(g(), {FunctionType::kSin, 1, 360, -3e38f, -3e38f});
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
   EXPECT_EQ(count(8, 0, 0, 639, 370), 0);
+}
+
+// A pass polls the keyboard once a sample, so its work is the grid's whatever the function:
+// huge shifts (guides far off the screen), tiny periods and huge amplitudes cost no more.
+TEST_F(PassTest, APassPollsOnceASampleWhateverTheFunction) {
+  struct Case {
+    FunctionSlot f;
+    float density;
+    std::uint64_t polls;  // the grid's samples
+  };
+  for (const Case& c :
+       {Case{{FunctionType::kSin, 1, 360, 0, 0}, 1, 1441}, Case{{FunctionType::kSin, 1, 360, 1e30f, 1e30f}, 1, 1441},
+        Case{{FunctionType::kCos, 1, 360, -3e38f, -3e38f}, 10, 14401},
+        Case{{FunctionType::kTan, 3e38f, 1e-30f, 1e30f, -1e30f}, 10, 14401}}) {
+    start();
+    primary(c.f);
+    st().density = c.density;
+    plotCurve(g());
+    EXPECT_EQ(session->platform.polls(), c.polls) << c.f.hShift << " at density " << c.density;
+    EXPECT_EQ(count(8, 0, 0, 639, 370), 0) << "no guide is on the screen";
+  }
 }
 
 struct BarCase {
   float p, s;
   int top, bottom;  // rows of the bar at column 100; top > bottom: no bar
 };
+
+void PrintTo(const BarCase& c, std::ostream* os) {
+  *os << "{primary " << testing::numberText(c.p) << ", secondary " << testing::numberText(c.s);
+  if (c.top > c.bottom) {
+    *os << ", no bar}";
+  } else {
+    *os << ", rows " << c.top << " to " << c.bottom << "}";
+  }
+}
+
+std::string words(const BarCase& c) {
+  return "primary " + testing::numberWords(c.p) + " secondary " + testing::numberWords(c.s);
+}
 
 class ConnectionBarTest : public PassTest, public ::testing::WithParamInterface<BarCase> {};
 
@@ -165,19 +199,19 @@ TEST_P(ConnectionBarTest, JoinsTheCurvesWithinTheClamps) {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(Rows, ConnectionBarTest,
-                         ::testing::Values(BarCase{0, 44.875f, 136, 178},  // primary 179.5, secondary 134.625
-                                           BarCase{44.875f, 0, 136, 178},  // either order
-                                           BarCase{400, 500, 0, 2},        // both above: three dots at the top
-                                           BarCase{-400, -500, 357, 359},  // both below
-                                           BarCase{0, 0, 178, 180},        // same row r: r + 1 to r - 1
-                                           BarCase{0, 1, 178, 180},        // rows 179.5 and 178.5: covers both dots
-                                           BarCase{359, 44.875f, 2, 134},  // a pole above and a visible curve
-                                           BarCase{kInf, 0, 2, 178},       // an infinity clamps like a far value
-                                           BarCase{-kInf, kInf, 2, 357},   // across the whole graph
-                                           BarCase{kNaN, 0, 1, 0},         // a NaN primary draws nothing
-                                           BarCase{0, kNaN, 178,
-                                                   180}));  // a NaN secondary never replaces the primary's row
+const BarCase kBarCases[] = {BarCase{0, 44.875f, 136, 178},  // primary 179.5, secondary 134.625
+                             BarCase{44.875f, 0, 136, 178},  // either order
+                             BarCase{400, 500, 0, 2},        // both above: three dots at the top
+                             BarCase{-400, -500, 357, 359},  // both below
+                             BarCase{0, 0, 178, 180},        // same row r: r + 1 to r - 1
+                             BarCase{0, 1, 178, 180},        // rows 179.5 and 178.5: covers both dots
+                             BarCase{359, 44.875f, 2, 134},  // a pole above and a visible curve
+                             BarCase{kInf, 0, 2, 178},       // an infinity clamps like a far value
+                             BarCase{-kInf, kInf, 2, 357},   // across the whole graph
+                             BarCase{kNaN, 0, 1, 0},         // a NaN primary draws nothing
+                             BarCase{0, kNaN, 178, 180}};    // a NaN secondary never replaces the primary's row
+
+INSTANTIATE_TEST_SUITE_P(Rows, ConnectionBarTest, ::testing::ValuesIn(kBarCases), testing::namedBy(kBarCases, words));
 
 TEST_F(PassTest, SummationDotIsTheMeanRowClampedAtTheBottomOnly) {
   st().colorSet = 2;
@@ -294,8 +328,9 @@ TEST(PlotThroughLoopTest, FractionalColourSetRoundsForColoursButNotForTheMarker)
 }
 
 TEST(PlotThroughLoopTest, LinkedSecondaryInAFractionalSetDrawsBarsInTheRoundedSetPlus8) {
-  Session s("{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}2.5{Enter}{F1}y{Enter}cos{Enter}1{Enter}360{Enter}0,0{Enter}");
-  s.platform.before(19, [&] { s.state().connection = 1; });  // at the second F1
+  const std::string primary = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}2.5{Enter}";
+  Session s(primary + "{F1}y{Enter}cos{Enter}1{Enter}360{Enter}0,0{Enter}");
+  s.platform.before(testing::keyCount(primary), [&] { s.state().connection = 1; });  // at the second F1
   s.run();
   EXPECT_EQ(s.state().currentFunction, 2);
   EXPECT_EQ(s.pixel(360, 150), 10);
@@ -312,10 +347,11 @@ TEST(PlotThroughLoopTest, EscHeldBackStopsTheNewPlot) {
 }
 
 TEST(PlotThroughLoopTest, TheDialogsExtremesPlotAndShowWithoutFault) {
-  Session s(
+  const std::string script =
       "{F1}sin{Enter}3e38{Enter}1e-30{Enter}1e30,1e30{Enter}6{Enter}"
-      "{F1}y{Enter}csc{Enter}-3e38{Enter}1e-30{Enter}-1e30,-1e30{Enter}");
-  s.platform.before(29, [&] {  // the link answer, within the second dialog
+      "{F1}y{Enter}csc{Enter}-3e38{Enter}1e-30{Enter}-1e30,-1e30{Enter}";
+  Session s(script);
+  s.platform.before(testing::keyIndex(script, "y"), [&] {  // the link answer, within the second dialog
     s.state().connection = 1;
     s.state().summation = 1;
   });

@@ -1,11 +1,13 @@
 // Runs the grapher in-process on a key script, with optional hooks before chosen keys.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "console/console.h"
 #include "core/run_grapher.h"
 #include "model/grapher.h"
+#include "support/printers.h"
 
 namespace pelmorvian::testing {
 
@@ -26,6 +29,7 @@ class HookedPlatform final : public Platform {
   void attach(const Framebuffer& fb) override { inner_.attach(fb); }
   void present() override {}
   Key pollKey() override {
+    ++polls_;
     const std::size_t before = inner_.keysLeft();
     const Key k = inner_.pollKey();
     if (inner_.keysLeft() != before) ++taken_;
@@ -40,6 +44,8 @@ class HookedPlatform final : public Platform {
 
   void before(std::size_t keyIndex, Hook hook) { hooks_[keyIndex] = std::move(hook); }
   const HeadlessPlatform& inner() const { return inner_; }
+  // How many times the program has polled the keyboard: a measure of a plot pass's work.
+  std::uint64_t polls() const { return polls_; }
 
  private:
   void runHook() {
@@ -51,6 +57,7 @@ class HookedPlatform final : public Platform {
   HeadlessPlatform inner_;
   std::map<std::size_t, Hook> hooks_;
   std::size_t taken_ = 0;
+  std::uint64_t polls_ = 0;
 };
 
 // The type of a name as the dialogs take it; kNone for "" or any other text.
@@ -58,8 +65,25 @@ inline FunctionType typeNamed(std::string_view name) { return parseFunctionType(
 
 inline std::vector<ScriptKey> keysOf(std::string_view script) {
   KeyScript parsed = parseKeyScript(script);
-  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.error, "") << script;
   return parsed.keys;
+}
+
+// Key positions found in the script itself, so that they follow when the script changes.
+// The number of keys of a script, which is the position of the key that follows it.
+inline std::size_t keyCount(std::string_view script) { return keysOf(script).size(); }
+
+// The position (from 0) of the n-th (from 1) occurrence of a key, itself written as a one-key
+// script such as "{Esc}" or "x"; a position past the end, and a failure, when there is none.
+inline std::size_t keyIndex(std::string_view script, std::string_view key, int n = 1) {
+  const std::vector<ScriptKey> keys = keysOf(script);
+  const std::vector<ScriptKey> wanted = keysOf(key);
+  EXPECT_EQ(wanted.size(), 1u) << key << " is not one key";
+  for (std::size_t i = 0; i < keys.size() && wanted.size() == 1; ++i) {
+    if (keys[i].key == wanted[0].key && --n == 0) return i;
+  }
+  ADD_FAILURE() << key << " does not occur that often in " << script;
+  return keys.size();
 }
 
 // The options and slots as start-up and clear all leave them.
@@ -121,5 +145,12 @@ class Session {
   Grapher grapher;
   int exitCode = -1;
 };
+
+// How many tones a run of the script sounds, to find where the tones of what follows it begin.
+inline std::size_t toneCount(std::string_view script) {
+  Session s(script);
+  s.run();
+  return s.tones().size();
+}
 
 }  // namespace pelmorvian::testing

@@ -34,13 +34,7 @@ start() {
 
 # Waits for the program to end; it must exit with 0 and say nothing.
 expect_clean_end() {
-  i=0
-  while kill -0 "$app_pid" 2>/dev/null; do
-    i=$((i + 1)); [ "$i" -gt 100 ] && fail "$1 did not end the program"; sleep 0.1
-  done
-  wait "$app_pid"
-  rc=$?
-  app_pid=""
+  wait_for_app_exit "$1 did not end the program"
   [ "$rc" -eq 0 ] || fail "exit code $rc after $1"
   [ ! -s "$work/app.out" ] || fail "stdout after $1: $(cat "$work/app.out")"
   [ ! -s "$work/app.err" ] || fail "stderr after $1"

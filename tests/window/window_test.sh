@@ -53,13 +53,7 @@ cmp -s "$work/$shot" "$work/headless.png" || fail "the F12 screenshot differs fr
 xdotool key BackSpace BackSpace
 xdotool type y
 xdotool key Return
-i=0
-while kill -0 "$app_pid" 2>/dev/null; do
-  i=$((i + 1)); [ "$i" -gt 100 ] && fail "F8 y did not end the program"; sleep 0.1
-done
-wait "$app_pid"
-rc=$?
-app_pid=""
+wait_for_app_exit "F8 y did not end the program"
 [ "$rc" -eq 0 ] || fail "exit code $rc after F8 y"
 [ "$(wc -l <"$work/app.out")" -eq 1 ] || fail "unexpected output: $(cat "$work/app.out")"
 echo "window matches the headless screenshot; F12 saved it; F8 y ended with 0"

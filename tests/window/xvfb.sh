@@ -1,4 +1,4 @@
-# Sourced by the window tests, which define fail() and $work.
+# Sourced by the window tests, which define fail(), $work and $app_pid.
 
 # Starts a private Xvfb at the first free display from $1 with screen size $2; exports DISPLAY
 # and sets $xvfb_pid.
@@ -41,4 +41,16 @@ expect_picture() {
     if [ "$i" -gt "$tries" ]; then cat "$work/compare.err" >&2; fail "$message"; fi
     sleep "$delay"
   done
+}
+
+# Waits up to ten seconds for the program $app_pid to end, else fails with $1; then sets $rc to
+# its exit code and clears $app_pid.
+wait_for_app_exit() {
+  i=0
+  while kill -0 "$app_pid" 2>/dev/null; do
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "$1"; sleep 0.1
+  done
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
 }

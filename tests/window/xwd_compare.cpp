@@ -4,11 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/read_file.h"
 #include "backends/output/png_io.h"
 
 namespace {
@@ -46,8 +45,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xwd_compare [--scale N] [--offset X Y] WINDOW.xwd HEADLESS.png\n");
     return 2;
   }
-  std::ifstream in(files[0], std::ios::binary);
-  const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string capture = pelmorvian::testing::readFile(files[0]).value_or("");
+  const std::vector<unsigned char> d(capture.begin(), capture.end());
   const auto png = pelmorvian::readPalettePng(files[1]);
   if (d.size() < 100 || !png) {
     std::fprintf(stderr, "xwd_compare: cannot read the inputs\n");

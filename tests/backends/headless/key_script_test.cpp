@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "backends/headless/headless_platform.h"
 #include "console/keyboard.h"
+#include "support/printers.h"
+#include "support/test_names.h"
 
 namespace pelmorvian {
 namespace {
@@ -18,6 +22,12 @@ struct GoodCase {
   std::vector<ScriptKey> expected;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* os) {
+  *os << "{script " << testing::quoted(c.script) << ", keys " << ::testing::PrintToString(c.expected) << "}";
+}
+
+std::string words(const GoodCase& c) { return testing::scriptWords(c.script); }
+
 class KeyScriptTest : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(KeyScriptTest, Parses) {
@@ -26,20 +36,30 @@ TEST_P(KeyScriptTest, Parses) {
   EXPECT_EQ(s.keys, GetParam().expected) << GetParam().script;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeyScriptTest,
-    ::testing::Values(
-        GoodCase{"", {}}, GoodCase{"ab", keys({ch('a'), ch('b')})}, GoodCase{"a\nb\r\n", keys({ch('a'), ch('b')})},
-        GoodCase{"{{}", keys({ch('{'), ch('}')})}, GoodCase{"{F1}{F8}{F10}", keys({ext(59), ext(66), ext(68)})},
-        GoodCase{"{Enter}{Esc}{Backspace}", keys({ch(13), ch(27), ch(8)})},
-        GoodCase{"{Left}{Right}{Up}{Down}", keys({ext(75), ext(77), ext(72), ext(80)})},
-        GoodCase{"{after 3}{Esc}x", keys({ch(27, 3), ch('x')})}, GoodCase{"{after 1}a", keys({ch('a', 1)})},
-        GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})}, GoodCase{"☺⌂", keys({ch(1), ch(127)})}));
+const GoodCase kGoodCases[] = {GoodCase{"", {}},
+                               GoodCase{"ab", keys({ch('a'), ch('b')})},
+                               GoodCase{"a\nb\r\n", keys({ch('a'), ch('b')})},
+                               GoodCase{"{{}", keys({ch('{'), ch('}')})},
+                               GoodCase{"{F1}{F8}{F10}", keys({ext(59), ext(66), ext(68)})},
+                               GoodCase{"{Enter}{Esc}{Backspace}", keys({ch(13), ch(27), ch(8)})},
+                               GoodCase{"{Left}{Right}{Up}{Down}", keys({ext(75), ext(77), ext(72), ext(80)})},
+                               GoodCase{"{after 3}{Esc}x", keys({ch(27, 3), ch('x')})},
+                               GoodCase{"{after 1}a", keys({ch('a', 1)})},
+                               GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})},
+                               GoodCase{"☺⌂", keys({ch(1), ch(127)})}};
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyScriptTest, ::testing::ValuesIn(kGoodCases), testing::namedBy(kGoodCases, words));
 
 struct BadCase {
   const char* script;
   const char* error;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << "{script " << testing::quoted(c.script) << ", error " << testing::quoted(c.error) << "}";
+}
+
+std::string words(const BadCase& c) { return testing::scriptWords(c.script); }
 
 class KeyScriptErrorTest : public ::testing::TestWithParam<BadCase> {};
 
@@ -49,19 +69,23 @@ TEST_P(KeyScriptErrorTest, NamesTheFaultAndItsPosition) {
   EXPECT_TRUE(s.keys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeyScriptErrorTest,
-    ::testing::Values(
-        BadCase{"ab{F13}", "unknown key {F13} at character 3"}, BadCase{"{f1}", "unknown key {f1} at character 1"},
-        BadCase{"é{Tab}", "unknown key {Tab} at character 2"}, BadCase{"{F01}", "unknown key {F01} at character 1"},
-        BadCase{"{}", "unknown key {} at character 1"}, BadCase{"x{Enter", "unclosed { at character 2"},
-        BadCase{"{after 0}a", "{after 0} is out of range (N from 1 to 1000000000000) at character 1"},
-        BadCase{"{after x}a", "unknown key {after x} at character 1"},
-        BadCase{"a{after 2}", "{after 2} has no key after it at character 2"},
-        BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},
-        BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at character 2"},
-        BadCase{"\t", "character (U+0009) is not in code page 437 at character 1"},
-        BadCase{"a\xFF", "malformed UTF-8 at character 2"}, BadCase{"\xC3", "malformed UTF-8 at character 1"}));
+const BadCase kBadCases[] = {
+    BadCase{"ab{F13}", "unknown key {F13} at character 3"},
+    BadCase{"{f1}", "unknown key {f1} at character 1"},
+    BadCase{"é{Tab}", "unknown key {Tab} at character 2"},
+    BadCase{"{F01}", "unknown key {F01} at character 1"},
+    BadCase{"{}", "unknown key {} at character 1"},
+    BadCase{"x{Enter", "unclosed { at character 2"},
+    BadCase{"{after 0}a", "{after 0} is out of range (N from 1 to 1000000000000) at character 1"},
+    BadCase{"{after x}a", "unknown key {after x} at character 1"},
+    BadCase{"a{after 2}", "{after 2} has no key after it at character 2"},
+    BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},
+    BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at character 2"},
+    BadCase{"\t", "character (U+0009) is not in code page 437 at character 1"},
+    BadCase{"a\xFF", "malformed UTF-8 at character 2"},
+    BadCase{"\xC3", "malformed UTF-8 at character 1"}};
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyScriptErrorTest, ::testing::ValuesIn(kBadCases), testing::namedBy(kBadCases, words));
 
 TEST(HeadlessPlatformTest, AKeyHeldBackByAfterComesAtTheNthNonWaitingPoll) {
   HeadlessPlatform p(parseKeyScript("{after 3}{Esc}{after 2}x").keys);

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
+
+#include "support/read_file.h"
 
 namespace pelmorvian {
 namespace {
@@ -67,8 +68,7 @@ TEST(SdlAudioTest, TwoTonesArePlayedInOrderAtTheirFrequencies) {
   }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = testing::readFile(file).value_or("");
   std::filesystem::remove(file);
   std::vector<std::int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
