@@ -65,6 +65,7 @@ bool isNumber(std::string_view s) {
   return i == s.size();
 }
 
+#if defined(__cpp_lib_to_chars)
 // Whether a number, as isNumber accepts it, is below 1 in magnitude: the power of ten of its
 // first non-zero digit, plus its exponent, is negative. Tells an underflow from an overflow.
 bool isBelowOne(std::string_view s) {
@@ -92,6 +93,8 @@ bool isBelowOne(std::string_view s) {
   }
   return power + exponent < 0;
 }
+
+#endif
 
 // Correctly rounded to single whatever the C locale says; beyond its range is refused like a
 // bad number, below it is 0.

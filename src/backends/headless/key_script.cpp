@@ -1,6 +1,7 @@
 // Key script parser.
 #include "backends/headless/key_script.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <initializer_list>
@@ -15,16 +16,24 @@ namespace {
 
 constexpr std::uint64_t kMaxAfter = 1'000'000'000'000ULL;
 
+// Every key the window can deliver has a name or is a character; F1 to F10 are made below.
+constexpr std::array<std::pair<std::string_view, Key>, 13> kNames = {{
+    {"Enter", Key::character(kEnterChar)},
+    {"Esc", Key::character(kEscChar)},
+    {"Backspace", Key::character(kBackspaceChar)},
+    {"Left", Key::extended(ScanCode::kLeft)},
+    {"Right", Key::extended(ScanCode::kRight)},
+    {"Up", Key::extended(ScanCode::kUp)},
+    {"Down", Key::extended(ScanCode::kDown)},
+    {"Home", Key::extended(ScanCode::kHome)},
+    {"End", Key::extended(ScanCode::kEnd)},
+    {"PageUp", Key::extended(ScanCode::kPageUp)},
+    {"PageDown", Key::extended(ScanCode::kPageDown)},
+    {"Insert", Key::extended(ScanCode::kInsert)},
+    {"Delete", Key::extended(ScanCode::kDelete)},
+}};
+
 std::optional<Key> namedKey(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Key>, 7> kNames = {{
-      {"Enter", Key::character(kEnterChar)},
-      {"Esc", Key::character(kEscChar)},
-      {"Backspace", Key::character(kBackspaceChar)},
-      {"Left", Key::extended(ScanCode::kLeft)},
-      {"Right", Key::extended(ScanCode::kRight)},
-      {"Up", Key::extended(ScanCode::kUp)},
-      {"Down", Key::extended(ScanCode::kDown)},
-  }};
   for (const auto& [n, k] : kNames) {
     if (name == n) return k;
   }
@@ -131,6 +140,30 @@ KeyScript parseKeyScript(std::string_view s) {
   }
   if (pendingAfter > 0)
     return fail(cat({"{after ", std::to_string(pendingAfter), "} has no key after it", at(afterPosition)}));
+  return out;
+}
+
+std::string formatKeyScript(const std::vector<ScriptKey>& keys) {
+  std::string out;
+  for (const ScriptKey& k : keys) {
+    if (k.after > 0) out += cat({"{after ", std::to_string(k.after), "}"});
+    if (k.key.isExtended()) {
+      const int code = static_cast<int>(k.key.scanCode());
+      if (code >= static_cast<int>(ScanCode::kF1) && code <= static_cast<int>(ScanCode::kF10)) {
+        out += cat({"{F", std::to_string(code - static_cast<int>(ScanCode::kF1) + 1), "}"});
+        continue;
+      }
+    }
+    const auto named = std::find_if(kNames.begin(), kNames.end(), [&](const auto& n) { return n.second == k.key; });
+    if (named != kNames.end()) {
+      out += cat({"{", named->first, "}"});
+      if (k.key.isChar(kEnterChar)) out += '\n';  // one answer a line; line ends are not keys
+    } else if (k.key.isChar('{')) {
+      out += "{{";
+    } else if (k.key.isChar() && k.key.code != 0) {
+      cp437::appendUtf8(out, cp437::kToUnicode[k.key.code]);
+    }
+  }
   return out;
 }
 

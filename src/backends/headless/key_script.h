@@ -24,4 +24,9 @@ struct KeyScript {
 // Positions in errors count characters from 1.
 KeyScript parseKeyScript(std::string_view utf8);
 
+// The script that parses back to these keys: names for the named keys, {{ for '{', a line end
+// after each Enter. Character 0 and an extended key without a name, which no backend delivers,
+// are left out.
+std::string formatKeyScript(const std::vector<ScriptKey>& keys);
+
 }  // namespace pelmorvian

@@ -1,0 +1,47 @@
+// A backend wrapped so that every key the program takes is kept as a replayable key script.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "backends/headless/key_script.h"
+#include "console/platform.h"
+
+namespace pelmorvian {
+
+// A key the program took by polling is kept with {after N}: N counts the polls since the key
+// before it, as the headless backend counts them, so a replay takes it at the same sample.
+class RecordingPlatform final : public Platform {
+ public:
+  explicit RecordingPlatform(Platform& inner) : inner_(inner) {}
+
+  void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
+  void present() override { inner_.present(); }
+  Key pollKey() override {
+    ++polls_;
+    const Key k = inner_.pollKey();
+    if (!k.isNone()) keep(k, polls_);
+    return k;
+  }
+  Key waitKey() override {
+    const Key k = inner_.waitKey();
+    keep(k, 0);
+    return k;
+  }
+  void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
+  double now() override { return inner_.now(); }
+
+  const std::vector<ScriptKey>& keys() const { return keys_; }
+
+ private:
+  void keep(Key k, std::uint64_t after) {
+    keys_.push_back({k, after});
+    polls_ = 0;
+  }
+
+  Platform& inner_;
+  std::vector<ScriptKey> keys_;
+  std::uint64_t polls_ = 0;
+};
+
+}  // namespace pelmorvian
