@@ -1,8 +1,11 @@
-# The two everyday commands: `make run` and `make test`. Also: bench, soak, fuzz, pictures, lint.
+# The two everyday commands: `make run` and `make test`. Also: bench, soak, fuzz, pictures, lint,
+# and the web page: web, serve, test-web.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 NOWINDOW_BUILD ?= build-nowindow
+WEB_BUILD ?= build-web
+PORT ?= 8080
 JOBS ?= $(shell nproc)
 ARGS ?=
 TESTS ?= ON
@@ -11,18 +14,20 @@ SEED ?= 1
 SECONDS ?= 60
 
 .PHONY: run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
-	deps-run deps-test deps-fuzz clean
+	deps-run deps-test deps-fuzz clean web serve test-web deps-web
 
 run: deps-run
 	$(MAKE) build TESTS=OFF
 	./$(BUILD)/pelmorvian-grapher $(ARGS)
 
 # Every test in a Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a build without the window as on a machine without SDL2's development files.
+# then a build without the window as on a machine without SDL2's development files, then the web
+# page in headless Chromium.
 test: deps-test
 	$(MAKE) test-release
 	$(MAKE) test-sanitize
 	$(MAKE) test-nowindow
+	$(MAKE) test-web
 	$(MAKE) lint
 
 test-release:
@@ -39,6 +44,25 @@ test-nowindow:
 	PKG_CONFIG_LIBDIR=/nonexistent cmake -S . -B $(NOWINDOW_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELMORVIAN_WINDOW=OFF
 	cmake --build $(NOWINDOW_BUILD) -j $(JOBS)
 	ctest --test-dir $(NOWINDOW_BUILD) --output-on-failure -j $(JOBS)
+
+# The web page (emscripten): a static folder, $(WEB_BUILD)/site, to put on any web server.
+# emscripten's own tools need Debian's acorn (NODE_PATH).
+web: deps-web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The page is in $(WEB_BUILD)/site"
+
+# Serves the page on 127.0.0.1 only; `make serve PORT=N` for another port.
+serve: web
+	node web/serve.mjs $(WEB_BUILD)/site $(PORT)
+
+# The page in headless Chromium against the native headless program of $(BUILD) (a build made
+# here for it alone leaves the tests out; an existing one keeps its options).
+test-web: web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DPELMORVIAN_TESTS=OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target pelmorvian-grapher
+	cd web && PELMORVIAN_SITE="$(CURDIR)/$(WEB_BUILD)/site" PELMORVIAN_NATIVE="$(CURDIR)/$(BUILD)/pelmorvian-grapher" \
+	  node --test tests/
 
 bench: deps-test
 	$(MAKE) build TESTS=ON
@@ -76,6 +100,9 @@ deps-test:
 
 deps-fuzz:
 	scripts/install-deps fuzz
+
+deps-web:
+	scripts/install-deps web
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPELMORVIAN_TESTS=$(TESTS)

@@ -1,0 +1,59 @@
+// Keys typed on the page, in order, and the holds a test puts on some of them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+
+#include "console/keys.h"
+
+namespace pelmorvian {
+
+// A held key is taken by a non-waiting poll only once that poll is the N-th since the key before it
+// was taken, as {after N} does in a headless script; a wait takes it at once.
+class KeyQueue {
+ public:
+  void push(Key k) { keys_.push_back(k); }
+  // Holds the key taken after `ordinal` others for `polls` non-waiting polls.
+  void hold(std::uint64_t ordinal, std::uint64_t polls) {
+    if (polls > 0) holds_[ordinal] = polls;
+  }
+
+  bool empty() const { return keys_.empty(); }
+  std::uint64_t taken() const { return taken_; }
+
+  // Counts a non-waiting poll. True when the next key may be taken by it; with a hold reached
+  // and no key there yet, the caller waits for one.
+  bool countPoll(bool& mustWait) {
+    ++pollsSinceTake_;
+    const auto held = holds_.find(taken_);
+    if (held == holds_.end()) {
+      mustWait = false;
+      return !keys_.empty();
+    }
+    if (pollsSinceTake_ < held->second) {
+      mustWait = false;
+      return false;
+    }
+    mustWait = keys_.empty();
+    return true;
+  }
+
+  // The oldest key; the queue must not be empty.
+  Key take() {
+    const Key k = keys_.front();
+    keys_.pop_front();
+    holds_.erase(taken_);
+    ++taken_;
+    pollsSinceTake_ = 0;
+    return k;
+  }
+
+ private:
+  std::deque<Key> keys_;
+  std::map<std::uint64_t, std::uint64_t> holds_;
+  std::uint64_t taken_ = 0;
+  std::uint64_t pollsSinceTake_ = 0;
+};
+
+}  // namespace pelmorvian

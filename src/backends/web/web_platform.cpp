@@ -1,0 +1,248 @@
+// Browser backend: draws into the page's canvas, takes its key events, sounds tones through Web
+// Audio; the program's waits become sleeps of the page (Asyncify), so the page stays responsive.
+#include "backends/web/web_platform.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "backends/common/poll_pacer.h"
+#include "backends/web/web_key_queue.h"
+#include "backends/web/web_keys.h"
+
+namespace pelmorvian {
+namespace {
+
+// The page's element that holds the screen and the typing field; its key events are the program's.
+constexpr const char* kKeyTarget = "#grapher";
+// The page is shown at most this often while the program works.
+constexpr double kFrameInterval = 1.0 / 60;
+
+// Draws the RGBA pixels into the canvas.
+EM_JS(void, pelmorvian_web_show, (const std::uint8_t* rgba, int width, int height), {
+  const canvas = Module.canvas;
+  if (!canvas) return;
+  if (!Module.grapherContext) Module.grapherContext = canvas.getContext("2d", {alpha : false});
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  Module.grapherContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+});
+
+// Sleeps until the key callback wakes it.
+EM_ASYNC_JS(void, pelmorvian_web_await_key, (),
+            { await new Promise(function(resolve) { Module.grapherWake = resolve; }); });
+
+EM_JS(void, pelmorvian_web_wake, (), {
+  const wake = Module.grapherWake;
+  Module.grapherWake = null;
+  if (wake) wake();
+});
+
+EM_JS(void, pelmorvian_web_report, (double keysTaken, int waiting), {
+  if (!Module.grapherState) Module.grapherState = {};
+  Module.grapherState.keysTaken = keysTaken;
+  Module.grapherState.waiting = !!waiting;
+});
+
+// Browsers start audio only from a key press or a click: called from the key callback.
+EM_JS(void, pelmorvian_web_unlock_audio, (), {
+  if (typeof AudioContext == "undefined") return;
+  if (!Module.grapherAudio) {
+    try {
+      Module.grapherAudio = new AudioContext();
+    } catch (e) {
+      return;
+    }
+  }
+  if (Module.grapherAudio.state == "suspended") Module.grapherAudio.resume();
+});
+
+// Entries: frequency, ticks and the start in seconds of the backend's clock.
+EM_JS(void, pelmorvian_web_log_tone, (int frequency, double ticks, double start), {
+  if (Module.toneLog) Module.toneLog.push([ frequency, ticks, start ]);
+});
+
+// Starts a square wave for `seconds`, replacing any that sounds; frequency 0 or seconds 0: silence.
+// Short fades at both ends keep the edges from clicking.
+EM_JS(void, pelmorvian_web_sound, (int frequency, double seconds), {
+  const audio = Module.grapherAudio;
+  if (!audio || audio.state != "running") return;
+  const t = audio.currentTime;
+  const previous = Module.grapherTone;
+  Module.grapherTone = null;
+  if (previous) {
+    try {
+      previous.gain.gain.cancelScheduledValues(t);
+      previous.gain.gain.setValueAtTime(previous.gain.gain.value, t);
+      previous.gain.gain.linearRampToValueAtTime(0, t + 0.003);
+      previous.oscillator.stop(t + 0.003);
+    } catch (e) {
+    }
+  }
+  if (frequency <= 0 || seconds <= 0) return;
+  const volume = 0.18;
+  const fade = Math.min(0.003, seconds / 2);
+  const oscillator = audio.createOscillator();
+  oscillator.type = "square";
+  oscillator.frequency.value = Math.min(frequency, audio.sampleRate / 2);
+  const gain = audio.createGain();
+  gain.gain.setValueAtTime(0, t);
+  gain.gain.linearRampToValueAtTime(volume, t + fade);
+  gain.gain.setValueAtTime(volume, t + seconds - fade);
+  gain.gain.linearRampToValueAtTime(0, t + seconds);
+  oscillator.connect(gain);
+  gain.connect(audio.destination);
+  oscillator.start(t);
+  oscillator.stop(t + seconds);
+  Module.grapherTone = {oscillator : oscillator, gain : gain};
+});
+
+EM_JS(int, pelmorvian_web_hold_count, (), {
+  const holds = Module.grapherHolds;
+  return Array.isArray(holds) ? holds.length : 0;
+});
+
+// Field 0 (the ordinal) or 1 (the polls) of test hold i.
+EM_JS(double, pelmorvian_web_hold_field, (int i, int field), { return Number(Module.grapherHolds[i][field]) || 0; });
+
+EM_JS(void, pelmorvian_web_ended, (int exitCode), {
+  if (Module.grapherState) Module.grapherState.ended = true;
+  if (Module.onGrapherEnd) Module.onGrapherEnd(exitCode);
+});
+
+}  // namespace
+
+struct WebPlatform::Impl {
+  explicit Impl(const PageOptions& o) : options(o), pacer(o.plotRate) {}
+
+  PageOptions options;
+  const Framebuffer* framebuffer = nullptr;
+  std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  KeyQueue keys;
+  PollPacer pacer;
+  double lastPresent = -1;
+  double lastYield = 0;
+  double toneEnd = 0;
+  bool ended = false;
+
+  static double clock() { return emscripten_get_now() / 1000; }
+
+  void present() {
+    if (!framebuffer) return;
+    lastPresent = clock();
+    std::array<std::uint32_t, kAttributes> colours{};
+    for (std::size_t a = 0; a < colours.size(); ++a) {
+      const Rgb6 c = framebuffer->palette[a];
+      // Little-endian RGBA bytes, opaque.
+      colours[a] =
+          0xFF000000u | (std::uint32_t{to8Bit(c.blue)} << 16) | (std::uint32_t{to8Bit(c.green)} << 8) | to8Bit(c.red);
+    }
+    std::transform(framebuffer->pixels.begin(), framebuffer->pixels.end(), rgba.begin(),
+                   [&colours](std::uint8_t a) { return colours[a & 15]; });
+    pelmorvian_web_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), kScreenWidth, kScreenHeight);
+  }
+
+  // Gives the page its turn: key events, painting; then the program goes on.
+  void sleep(double seconds) {
+    if (clock() - lastPresent >= kFrameInterval) present();
+    emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(seconds * 1000))));
+    lastYield = clock();
+  }
+
+  void report(bool waiting) const { pelmorvian_web_report(static_cast<double>(keys.taken()), waiting ? 1 : 0); }
+
+  void awaitKey() {
+    report(true);
+    while (keys.empty()) pelmorvian_web_await_key();
+    report(false);
+  }
+
+  Key take() {
+    const Key k = keys.take();
+    report(false);
+    return k;
+  }
+
+  static EM_BOOL onKeyDown(int /*eventType*/, const EmscriptenKeyboardEvent* e, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    if (self->ended) return EM_FALSE;
+    const KeyDecision d = decideKey({e->key, e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0, e->repeat != 0});
+    if (d.key) {
+      if (!self->options.mute) pelmorvian_web_unlock_audio();
+      self->keys.push(*d.key);
+      pelmorvian_web_wake();
+    }
+    return d.taken ? EM_TRUE : EM_FALSE;
+  }
+};
+
+WebPlatform::WebPlatform(const PageOptions& options) : impl_(std::make_unique<Impl>(options)) {
+  const int holds = pelmorvian_web_hold_count();
+  for (int i = 0; i < holds; ++i) {
+    impl_->keys.hold(static_cast<std::uint64_t>(pelmorvian_web_hold_field(i, 0)),
+                     static_cast<std::uint64_t>(pelmorvian_web_hold_field(i, 1)));
+  }
+  impl_->report(false);
+  emscripten_set_keydown_callback(kKeyTarget, impl_.get(), EM_FALSE, &Impl::onKeyDown);
+}
+
+WebPlatform::~WebPlatform() { emscripten_set_keydown_callback(kKeyTarget, nullptr, EM_FALSE, nullptr); }
+
+void WebPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = &framebuffer; }
+
+void WebPlatform::present() { impl_->present(); }
+
+Key WebPlatform::pollKey() {
+  Impl& m = *impl_;
+  const double delay = m.pacer.delayBefore(Impl::clock());
+  if (delay > 0) {
+    m.sleep(delay);
+  } else if (Impl::clock() - m.lastYield >= kFrameInterval) {
+    m.sleep(0);  // unpaced work still lets the page paint and deliver Esc
+  }
+  bool mustWait = false;
+  if (!m.keys.countPoll(mustWait)) return {};
+  if (mustWait) {
+    m.present();
+    m.awaitKey();
+  }
+  return m.take();
+}
+
+Key WebPlatform::waitKey() {
+  impl_->present();
+  impl_->awaitKey();
+  return impl_->take();
+}
+
+void WebPlatform::playTone(int frequency, double ticks) {
+  Impl& m = *impl_;
+  if (ticks == 0) {
+    pelmorvian_web_log_tone(frequency, ticks, Impl::clock());
+    pelmorvian_web_sound(0, 0);
+    m.toneEnd = Impl::clock();
+    return;
+  }
+  if (const double wait = m.toneEnd - Impl::clock(); wait > 0) {
+    m.present();
+    m.sleep(wait);
+  }
+  const double seconds = ticks / kTicksPerSecond;
+  pelmorvian_web_log_tone(frequency, ticks, Impl::clock());
+  if (!m.options.mute) pelmorvian_web_sound(frequency, seconds);
+  m.toneEnd = Impl::clock() + seconds;
+}
+
+double WebPlatform::now() { return Impl::clock(); }
+
+void WebPlatform::end(int exitCode) {
+  impl_->ended = true;
+  impl_->present();
+  pelmorvian_web_ended(exitCode);
+}
+
+}  // namespace pelmorvian

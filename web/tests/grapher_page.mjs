@@ -1,0 +1,118 @@
+// Drives the grapher's page: keys sent as real key events whenever the program waits for one,
+// the canvas read back, and the native headless run of the same script to compare with.
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { holdsOf, parseKeyScript } from "./key_script.mjs";
+import { decodePng } from "./png.mjs";
+import { projectRoot } from "./browser.mjs";
+
+// The native program: PELMORVIAN_NATIVE, or build/pelmorvian-grapher of the checkout.
+export const nativeBinary = process.env.PELMORVIAN_NATIVE || join(projectRoot, "build", "pelmorvian-grapher");
+
+// The headless run of a script: {rgb, tones: [[frequency, ticks], ...]}.
+export function runNative(script) {
+  const work = mkdtempSync(join(tmpdir(), "pelmorvian-web-"));
+  try {
+    const shot = join(work, "shot.png");
+    const tones = join(work, "tones.txt");
+    const run = spawnSync(nativeBinary, ["--headless", "--keys", script, "--screenshot", shot, "--tones", tones], {
+      encoding: "utf8",
+    });
+    if (run.error) throw run.error;
+    if (run.status !== 0) throw new Error(`${nativeBinary} exited with ${run.status}: ${run.stderr}`);
+    const toneLines = readFileSync(tones, "utf8").split("\n").filter(Boolean);
+    return {
+      rgb: decodePng(readFileSync(shot)).rgb,
+      tones: toneLines.map((line) => line.split(" ").map(Number)),
+    };
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// Resolves once the program waits for the key after `taken` keys, or has ended; returns the state.
+export async function untilWaiting(page, taken, timeout = 120000) {
+  const handle = await page.waitForFunction(
+    (n) => {
+      const s = window.Module && window.Module.grapherState;
+      return s && (s.ended || (s.keysTaken === n && s.waiting)) ? { ...s } : null;
+    },
+    taken,
+    { timeout, polling: 5 },
+  );
+  return handle.jsonValue();
+}
+
+// Opens the page with the given address options (the test log is always on).
+export async function openGrapher(page, siteUrl, query = "") {
+  await page.goto(`${siteUrl}?test${query ? "&" + query : ""}`);
+  await untilWaiting(page, 0, 20000);
+}
+
+// Runs a key script in the page: each key is pressed when the program waits for it, a held key
+// ({after N}) as soon as the key before it is taken. Returns the final state.
+export async function runScript(page, siteUrl, script, query = "mute&plotRate=0") {
+  const steps = parseKeyScript(script);
+  const holds = holdsOf(steps);
+  await openGrapher(page, siteUrl, holds ? `${query}&hold=${holds}` : query);
+  for (let i = 0; i < steps.length; i++) {
+    const state = await untilWaiting(page, i);
+    if (state.ended) return state;
+    await pressKey(page, steps[i].key);
+  }
+  return untilWaiting(page, steps.length);
+}
+
+// A key press as the keyboard sends it. Characters that the test browser's US layout lacks go
+// through the DevTools protocol, as a keyboard with them would send them.
+export async function pressKey(page, key) {
+  if ([...key].length !== 1 || /^[\x20-\x7e]$/.test(key)) {
+    await page.keyboard.press(key);
+    return;
+  }
+  const session = await page.context().newCDPSession(page);
+  try {
+    await session.send("Input.dispatchKeyEvent", { type: "keyDown", key, text: key, unmodifiedText: key });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", key });
+  } finally {
+    await session.detach();
+  }
+}
+
+// The canvas's pixels as RGB.
+export async function canvasRgb(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const rgb = new Uint8Array((rgba.length / 4) * 3);
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+      rgb[j] = rgba[i];
+      rgb[j + 1] = rgba[i + 1];
+      rgb[j + 2] = rgba[i + 2];
+    }
+    let text = "";
+    for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, "base64");
+}
+
+// The tones as [frequency, ticks], as --tones writes them.
+export async function toneLog(page) {
+  return page.evaluate(() => window.Module.toneLog.map((t) => [t[0], t[1]]));
+}
+
+// How many pixels differ, and the first that does as "x,y".
+export function pixelDifference(a, b, width = 640) {
+  let count = 0;
+  let first = "";
+  for (let i = 0; i < Math.max(a.length, b.length); i += 3) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+      if (!count) first = `${(i / 3) % width},${Math.floor(i / 3 / width)}`;
+      count++;
+    }
+  }
+  return { count, first };
+}

@@ -1,0 +1,55 @@
+// Key scripts as the headless mode reads them, turned into the key presses a browser sends.
+
+const names = {
+  Enter: "Enter",
+  Esc: "Escape",
+  Backspace: "Backspace",
+  Left: "ArrowLeft",
+  Right: "ArrowRight",
+  Up: "ArrowUp",
+  Down: "ArrowDown",
+};
+for (let n = 1; n <= 10; n++) names[`F${n}`] = `F${n}`;
+
+// Steps of a script: {key} is the browser's key value to press, {after} the hold of {after N}.
+// Throws on what the headless mode refuses too.
+export function parseKeyScript(text) {
+  const steps = [];
+  let after = 0;
+  const chars = Array.from(text);
+  for (let i = 0; i < chars.length; i++) {
+    const c = chars[i];
+    if (c === "\n" || c === "\r") continue;
+    if (c === "{" && chars[i + 1] === "{") {
+      steps.push({ key: "{", after });
+      after = 0;
+      i++;
+      continue;
+    }
+    if (c === "{") {
+      const close = chars.indexOf("}", i);
+      if (close < 0) throw new Error(`unclosed { at character ${i + 1}`);
+      const name = chars.slice(i + 1, close).join("");
+      i = close;
+      const held = /^after ([0-9]+)$/.exec(name);
+      if (held && Number(held[1]) > 0) {
+        if (after) throw new Error(`{${name}} follows another {after}`);
+        after = Number(held[1]);
+        continue;
+      }
+      if (!(name in names)) throw new Error(`unknown key {${name}}`);
+      steps.push({ key: names[name], after });
+      after = 0;
+      continue;
+    }
+    steps.push({ key: c, after });
+    after = 0;
+  }
+  if (after) throw new Error("{after} has no key after it");
+  return steps;
+}
+
+// The page's ?hold= value for the held steps: "ORDINAL:POLLS,...".
+export function holdsOf(steps) {
+  return steps.flatMap((s, i) => (s.after ? [`${i}:${s.after}`] : [])).join(",");
+}

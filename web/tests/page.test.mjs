@@ -1,0 +1,295 @@
+// The page as a user meets it: keys kept from the browser, a paced plot stopped by Esc, the end,
+// on-screen keys and typing, the picture download, sound, scale and working offline.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { launch, servedSite } from "./browser.mjs";
+import { decodePng } from "./png.mjs";
+import { parseKeyScript } from "./key_script.mjs";
+import {
+  canvasRgb,
+  openGrapher,
+  pixelDifference,
+  pressKey,
+  runNative,
+  runScript,
+  toneLog,
+  untilWaiting,
+} from "./grapher_page.mjs";
+import { readFile } from "node:fs/promises";
+
+let browser, site;
+before(async () => {
+  [browser, site] = await Promise.all([launch(), servedSite()]);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+async function withPage(options, body) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  try {
+    return await body(page, context);
+  } finally {
+    await context.close();
+  }
+}
+
+// Records, for every keydown that reaches the window, its key and whether its default was prevented.
+async function recordKeyDowns(page) {
+  await page.evaluate(() => {
+    window.keyDowns = [];
+    window.addEventListener("keydown", (e) => window.keyDowns.push([e.key, e.defaultPrevented]));
+  });
+}
+
+// Pixels of one colour inside the graph (x 81 to 639, y 0 to 359).
+async function graphPixelsOf(page, rgb) {
+  return page.evaluate(([r, g, b]) => {
+    const data = document.getElementById("screen").getContext("2d").getImageData(81, 0, 559, 360).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] === r && data[i + 1] === g && data[i + 2] === b) n++;
+    return n;
+  }, rgb);
+}
+
+const cyan = [0, 170, 170]; // colour set 3
+
+describe("keys", () => {
+  const browserKeys = ["F1", "F3", "F5", "F6", "F7", "F10", "Backspace", "ArrowLeft", "ArrowRight", "ArrowUp",
+    "ArrowDown", " ", "Enter", "Escape", "F2", "F4", "F8", "F9"];
+
+  test("the grapher's keys never reach the browser's own actions, and F5 does not reload", async () => {
+    await withPage({}, async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await recordKeyDowns(page);
+      await page.evaluate(() => (window.stillHere = true));
+      for (const key of browserKeys) await page.keyboard.press(key);
+      await page.keyboard.press("Escape");
+      const seen = await page.evaluate(() => window.keyDowns);
+      assert.deepEqual(seen, [...browserKeys, "Escape"].map((k) => [k, true]));
+      assert.equal(await page.evaluate(() => window.stillHere), true);
+      assert.equal(await page.evaluate(() => performance.getEntriesByType("navigation")[0].type), "navigate");
+    });
+  });
+
+  test("shortcuts with Ctrl stay the browser's and type nothing", async () => {
+    await withPage({}, async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await page.keyboard.press("F1");
+      await untilWaiting(page, 1);
+      await recordKeyDowns(page);
+      await page.keyboard.press("Control+a");
+      await page.keyboard.press("Control+F5");
+      const seen = await page.evaluate(() => window.keyDowns.filter(([key]) => key !== "Control"));
+      assert.deepEqual(seen, [["a", false], ["F5", false]]);
+      assert.equal((await untilWaiting(page, 1)).keysTaken, 1);
+    });
+  });
+
+  test("held arrows repeat; held function keys and Enter do not", async () => {
+    const expected = runNative("{F2}{Right}{Right}{Right}{Enter}");
+    await withPage({}, async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      const hold = async (key, times) => {
+        for (let i = 0; i < times; i++) await page.keyboard.down(key); // after the first: repeats
+        await page.keyboard.up(key);
+      };
+      await hold("F2", 3);
+      await untilWaiting(page, 1);
+      await hold("ArrowRight", 3);
+      await untilWaiting(page, 4);
+      await hold("Enter", 2);
+      const state = await untilWaiting(page, 5);
+      assert.equal(state.keysTaken, 5);
+      assert.equal(pixelDifference(await canvasRgb(page), expected.rgb).count, 0);
+    });
+  });
+
+  test("typed characters outside ASCII arrive in code page 437", async () => {
+    const script = "{F1}éü£ñ°ß";
+    const expected = runNative(script);
+    await withPage({}, async (page) => {
+      await runScript(page, site.url, script);
+      const difference = pixelDifference(await canvasRgb(page), expected.rgb);
+      assert.equal(difference.count, 0, `${difference.count} pixels differ, the first at ${difference.first}`);
+    });
+  });
+});
+
+describe("plotting at the window's pace", () => {
+  test("the plot is drawn visibly and Esc stops it", async () => {
+    const setUp = "{F2}" + "{Right}".repeat(18) + "{Enter}{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
+    const whole = runNative(setUp);
+    await withPage({}, async (page) => {
+      await runScript(page, site.url, setUp.slice(0, -"{Enter}".length), "mute");
+      const taken = parseKeyScript(setUp).length;
+      await page.keyboard.press("Enter");
+      // Part of the curve is on the screen while the plot goes on.
+      await page.waitForFunction(
+        ([r, g, b]) => {
+          const data = document.getElementById("screen").getContext("2d").getImageData(81, 0, 559, 360).data;
+          for (let i = 0; i < data.length; i += 4) if (data[i] === r && data[i + 1] === g && data[i + 2] === b) return true;
+          return false;
+        },
+        cyan,
+        { polling: 10, timeout: 20000 },
+      );
+      await page.keyboard.press("Escape");
+      await untilWaiting(page, taken + 1);
+      const drawn = await graphPixelsOf(page, cyan);
+      const full = countInGraph(whole.rgb, cyan);
+      assert.ok(drawn > 0 && drawn < full, `${drawn} of the ${full} curve pixels drawn`);
+      assert.deepEqual((await toneLog(page)).at(-1), [100, 4], "the stopped plot sounds its tone");
+    });
+  });
+});
+
+function countInGraph(rgb, [r, g, b]) {
+  let n = 0;
+  for (let y = 0; y < 360; y++) {
+    for (let x = 81; x < 640; x++) {
+      const i = (y * 640 + x) * 3;
+      if (rgb[i] === r && rgb[i + 1] === g && rgb[i + 2] === b) n++;
+    }
+  }
+  return n;
+}
+
+describe("the end", () => {
+  for (const answer of ["y", "Y"]) {
+    test(`F8 then ${answer} shows the ended page, and keys do nothing`, async () => {
+      await withPage({}, async (page) => {
+        const state = await runScript(page, site.url, `{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}{F8}${answer}{Enter}`);
+        assert.equal(state.ended, true);
+        const message = page.locator("#ended");
+        assert.equal(await message.isVisible(), true);
+        assert.match(await message.textContent(), /has ended.*Reload the page/);
+        assert.equal(await page.locator("#controls button[data-key]:not([disabled])").count(), 0);
+        const picture = await canvasRgb(page);
+        await recordKeyDowns(page);
+        await page.keyboard.press("F1");
+        await page.keyboard.press("Escape");
+        assert.deepEqual(await page.evaluate(() => window.keyDowns), [["F1", false], ["Escape", false]]);
+        assert.equal(pixelDifference(await canvasRgb(page), picture).count, 0);
+      });
+    });
+  }
+
+  test("a wrong ?plotRate is said on the page", async () => {
+    await withPage({}, async (page) => {
+      await page.goto(`${site.url}?plotRate=fast`);
+      await page.waitForSelector("#ended:not([hidden])");
+      assert.match(await page.locator("#ended").textContent(), /--plot-rate needs a whole number.*'fast'/);
+    });
+  });
+});
+
+describe("on-screen keys, typing and the picture", () => {
+  test("buttons and the text field work as keys do, and Save picture downloads the screen", async () => {
+    const script = "{F1}cos{Enter}2{Enter}360{Enter}0,0{Enter}4{Enter}{F3}{Right}{Enter}{F1}y{Enter}" +
+      "sin{Enter}1{Enter}180{Enter}0,0{Enter}{F4}{Right}{Left}{Right}{Enter}{F7}{Left}{Enter}1{Enter}tan{Enter}{Up}{Down}";
+    const expected = runNative(script);
+    const buttonKeys = new Set(["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "Escape", "Enter", "ArrowLeft",
+      "ArrowRight", "ArrowUp", "ArrowDown"]);
+    await withPage({ hasTouch: true }, async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      const steps = parseKeyScript(script);
+      for (let i = 0; i < steps.length; i++) {
+        await untilWaiting(page, i);
+        const key = steps[i].key;
+        if (buttonKeys.has(key)) {
+          await page.locator(`#controls button[data-key="${key}"]`).tap();
+        } else {
+          await page.locator("#typing").focus();
+          await page.keyboard.insertText(key); // as a touch keyboard sends text: input, no keydown
+        }
+      }
+      await untilWaiting(page, steps.length);
+      const shown = await canvasRgb(page);
+      const difference = pixelDifference(shown, expected.rgb);
+      assert.equal(difference.count, 0, `${difference.count} pixels differ, the first at ${difference.first}`);
+      assert.equal(await page.locator("#typing").inputValue(), "");
+
+      const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#save").click()]);
+      assert.match(download.suggestedFilename(), /^pelmorvian-\d{8}-\d{6}\.png$/);
+      const png = decodePng(await readFile(await download.path()));
+      assert.deepEqual([png.width, png.height], [640, 480]);
+      assert.equal(pixelDifference(png.rgb, shown).count, 0);
+    });
+  });
+
+  test("works offline once loaded", async () => {
+    const script = "{F1}sin{Enter}2{Enter}720{Enter}30,1{Enter}6{Enter}";
+    const expected = runNative(script);
+    await withPage({}, async (page, context) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await context.setOffline(true);
+      const steps = parseKeyScript(script);
+      for (let i = 0; i < steps.length; i++) {
+        await untilWaiting(page, i);
+        await pressKey(page, steps[i].key);
+      }
+      await untilWaiting(page, steps.length);
+      assert.equal(pixelDifference(await canvasRgb(page), expected.rgb).count, 0);
+    });
+  });
+});
+
+describe("sound", () => {
+  for (const mute of [false, true]) {
+    test(mute ? "?mute stays silent with the same timing" : "tones are square waves, queued, from the first key on", async () => {
+      const script = "{F1}sin{Enter}1{Enter}360{Enter}";
+      await withPage({}, async (page) => {
+        await openGrapher(page, site.url, mute ? "mute" : "");
+        assert.equal(await page.evaluate(() => typeof Module.grapherAudio), "undefined", "no audio before a key");
+        const steps = parseKeyScript(script);
+        for (let i = 0; i < steps.length; i++) {
+          await untilWaiting(page, i);
+          await page.keyboard.press(steps[i].key);
+        }
+        await untilWaiting(page, steps.length);
+        const audio = await page.evaluate(() =>
+          Module.grapherAudio ? [Module.grapherAudio.state, Module.grapherTone && Module.grapherTone.oscillator.type] : null,
+        );
+        assert.deepEqual(audio, mute ? null : ["running", "square"]);
+        const log = await page.evaluate(() => Module.toneLog);
+        assert.deepEqual(log.map((t) => [t[0], t[1]]), runNative(script).tones);
+        for (let i = 1; i < log.length; i++) {
+          const previousEnd = log[i - 1][2] + log[i - 1][1] / 18.2065;
+          assert.ok(log[i][2] >= previousEnd - 0.001, `tone ${i} starts before tone ${i - 1} ends`);
+        }
+      });
+    });
+  }
+});
+
+describe("layout", () => {
+  // scale: device pixels per pixel of the screen.
+  const sizes = [
+    { viewport: { width: 2000, height: 1600 }, ratio: 1, scale: 3 },
+    { viewport: { width: 1400, height: 1100 }, ratio: 1, scale: 2 },
+    { viewport: { width: 1280, height: 700 }, ratio: 1, scale: 1 },
+    { viewport: { width: 500, height: 400 }, ratio: 1, scale: 1 },
+    { viewport: { width: 1400, height: 1100 }, ratio: 2, scale: 4 },
+    { viewport: { width: 1000, height: 800 }, ratio: 1.5, scale: 2 },
+  ];
+  for (const { viewport, ratio, scale } of sizes) {
+    const name = `a ${viewport.width}x${viewport.height} page at ${ratio} device pixels per CSS pixel shows the ` +
+      `screen at ${scale} device pixels per pixel, centred and crisp`;
+    test(name, async () => {
+      await withPage({ viewport, deviceScaleFactor: ratio }, async (page) => {
+        await openGrapher(page, site.url, "mute");
+        const box = await page.locator("#screen").boundingBox();
+        assert.deepEqual([box.width * ratio, box.height * ratio].map(Math.round), [640 * scale, 480 * scale]);
+        const pageWidth = await page.evaluate(() => document.documentElement.clientWidth);
+        if (box.width <= pageWidth) assert.ok(Math.abs(box.x - (pageWidth - box.width) / 2) <= 1, `left edge at ${box.x}`);
+        assert.equal(await page.locator("#screen").evaluate((c) => getComputedStyle(c).imageRendering), "pixelated");
+        assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+        assert.equal(await page.title(), "Pelmorvian Function Grapher");
+        assert.equal(await page.evaluate(() => document.compatMode), "CSS1Compat");
+      });
+    });
+  }
+});
