@@ -6,6 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 NOWINDOW_BUILD ?= build-nowindow
 WEB_BUILD ?= build-web
 PORT ?= 8080
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 ARGS ?=
 TESTS ?= ON
@@ -13,12 +14,26 @@ SCRIPTS ?= 20000
 SEED ?= 1
 SECONDS ?= 60
 
-.PHONY: run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
+.PHONY: install uninstall package run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
 	deps-run deps-test deps-fuzz clean web serve test-web deps-web
 
 run: deps-run
 	$(MAKE) build TESTS=OFF
 	./$(BUILD)/pelmorvian-grapher $(ARGS)
+
+# Installs under PREFIX (default /usr/local); uninstall removes exactly what install wrote.
+install: deps-run
+	$(MAKE) build TESTS=OFF
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
+	xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt
+
+# The Debian package, in $(BUILD): pelmorvian-grapher_VERSION_ARCH.deb.
+package: deps-test
+	$(MAKE) build TESTS=OFF
+	cd $(BUILD) && cpack
 
 # Every test in a Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then a build without the window as on a machine without SDL2's development files, then the web

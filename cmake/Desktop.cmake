@@ -8,12 +8,43 @@ configure_file(docs/pelmorvian-grapher.1.in "${CMAKE_CURRENT_BINARY_DIR}/pelmorv
 configure_file(data/${PELMORVIAN_APP_ID}.metainfo.xml.in "${CMAKE_CURRENT_BINARY_DIR}/${PELMORVIAN_APP_ID}.metainfo.xml"
                @ONLY)
 
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/pelmorvian-grapher.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(data/changelog.in "${CMAKE_CURRENT_BINARY_DIR}/changelog" @ONLY)
+
+# Man page and changelog are installed compressed, as man and Debian expect them.
+set(pelmorvian_compressed)
+foreach(f pelmorvian-grapher.1 changelog)
+  add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${f}.gz"
+    COMMAND gzip -9nkf "${CMAKE_CURRENT_BINARY_DIR}/${f}"
+    DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/${f}")
+  list(APPEND pelmorvian_compressed "${CMAKE_CURRENT_BINARY_DIR}/${f}.gz")
+endforeach()
+add_custom_target(pelmorvian_compressed_docs ALL DEPENDS ${pelmorvian_compressed})
+
+set(pelmorvian_docdir ${CMAKE_INSTALL_DATADIR}/doc/pelmorvian-grapher)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/pelmorvian-grapher.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/${PELMORVIAN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${PELMORVIAN_APP_ID}.metainfo.xml"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/${PELMORVIAN_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/pelmorvian-grapher.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME pelmorvian-grapher)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md data/copyright "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION ${pelmorvian_docdir})
+
+# The Debian package (make package): dependencies from the shared libraries by dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pelmorvian-grapher)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Pelmorvian Function Grapher developers <grapher@pelmorvian.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive grapher of trigonometric functions")
+set(CPACK_PACKAGE_DESCRIPTION "Plots functions y = a + b f(cx + d), f one of sin, cos, tan, csc, sec
+and cot, dot by dot on a 640x480 screen of 16 colours, from the keyboard.
+A primary function and a secondary one linked to it can be joined by
+connection bars and a summation curve. A headless mode renders key scripts
+to pictures, and the same program also runs in a web page.")
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -5,7 +5,7 @@ build="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/pelmorvian-grapher share/man/man1/pelmorvian-grapher.1 \
+for f in bin/pelmorvian-grapher share/man/man1/pelmorvian-grapher.1.gz \
   share/applications/org.pelmorvian.FunctionGrapher.desktop share/icons/hicolor/scalable/apps/org.pelmorvian.FunctionGrapher.svg; do
   [ -f "$prefix/$f" ] || { echo "FAIL: $f is not installed" >&2; exit 1; }
 done
