@@ -16,6 +16,7 @@ add_executable(pelmorvian-grapher
   src/backends/web/web_platform.cpp
 )
 target_compile_options(pelmorvian-grapher PRIVATE -fexceptions)
+target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(pelmorvian-grapher PRIVATE pelmorvian_core)
 set_target_properties(pelmorvian-grapher PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${pelmorvian_site}")
 target_link_options(pelmorvian-grapher PRIVATE

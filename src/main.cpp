@@ -31,7 +31,7 @@ int run(int argc, char** argv) {
   }
   const Options& options = parsed.options;
   if (options.help) return answer(usageText());
-  if (options.version) return answer(std::string("pelmorvian-grapher ") + kVersion + "\n");
+  if (options.version) return answer(versionText());
   return options.headless ? runHeadless(options) : runWindow(options);
 }
 

@@ -1,6 +1,8 @@
 // Command-line parsing.
 #include "app/options.h"
 
+#include <getopt.h>
+
 #include <charconv>
 
 namespace pelmorvian {
@@ -14,18 +16,11 @@ bool parseCount(const std::string& text, long low, long high, long& out) {
   return true;
 }
 
-// The path an output option sets, or nothing for any other option.
-std::string* outputPath(Options& o, const std::string& option) {
-  if (option == "--screenshot") return &o.screenshotPath;
-  if (option == "--text") return &o.textPath;
-  if (option == "--tones") return &o.tonesPath;
-  return nullptr;
-}
-
 }  // namespace
 
 std::string usageText() {
-  return "Usage: pelmorvian-grapher [--scale N] [--mute] [--plot-rate N]\n"
+  return "Usage: pelmorvian-grapher [--scale N] [--mute] [--plot-rate N] [--record FILE]\n"
+         "                          [--keys SCRIPT | --keys-file FILE [--replay-delay MS]]\n"
          "       pelmorvian-grapher --headless --keys SCRIPT [--keys-file FILE]\n"
          "                          [--screenshot OUT.png] [--text OUT.txt] [--tones OUT.txt]\n"
          "\n"
@@ -35,6 +30,11 @@ std::string usageText() {
          "  --scale N        whole-number zoom of the 640x480 screen (default: largest that fits)\n"
          "  --mute           no sound; tones keep their timing\n"
          "  --plot-rate N    key polls per second while plotting (default 5000; 0: unpaced)\n"
+         "  --record FILE    when the program ends, write every key it took as a key script\n"
+         "                   that replays the session exactly (headless or in the window)\n"
+         "  --keys, --keys-file without --headless: replay the script in the window, then\n"
+         "                   hand over the keyboard; a key pressed meanwhile stops the replay\n"
+         "  --replay-delay MS pause between replayed keys (default 150)\n"
          "  In the window F11 or Alt+Enter toggles full screen and F12 saves a PNG screenshot.\n"
          "\n"
          "Headless:\n"
@@ -47,84 +47,166 @@ std::string usageText() {
          "  --text F         write the final text grid and its attributes\n"
          "  --tones F        write one \"FREQUENCY DURATION\" line per tone\n"
          "\n"
-         "  --help, --version\n"
+         "  -h, --help, -V, --version\n"
+         "Options take their value as --scale 2 or --scale=2; -- ends the options.\n"
          "Exit codes: 0 normal end, 1 fatal error, 2 bad command line or key script.\n";
 }
+
+std::string versionText() {
+  return std::string("pelmorvian-grapher ") + PELMORVIAN_VERSION +
+         "\n"
+         "Copyright (C) 2026 The Pelmorvian Function Grapher developers\n"
+         "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+namespace {
+
+enum OptionCode : int {
+  kHelp = 'h',
+  kVersionCode = 'V',
+  kHeadless = 256,
+  kKeys,
+  kKeysFile,
+  kScreenshot,
+  kText,
+  kTones,
+  kScale,
+  kMute,
+  kPlotRate,
+  kRecord,
+  kReplayDelay,
+};
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersionCode},
+    {"headless", no_argument, nullptr, kHeadless},
+    {"keys", required_argument, nullptr, kKeys},
+    {"keys-file", required_argument, nullptr, kKeysFile},
+    {"screenshot", required_argument, nullptr, kScreenshot},
+    {"text", required_argument, nullptr, kText},
+    {"tones", required_argument, nullptr, kTones},
+    {"scale", required_argument, nullptr, kScale},
+    {"mute", no_argument, nullptr, kMute},
+    {"plot-rate", required_argument, nullptr, kPlotRate},
+    {"record", required_argument, nullptr, kRecord},
+    {"replay-delay", required_argument, nullptr, kReplayDelay},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The file an option names: given once, and not empty.
+std::string setPath(std::string& path, const std::string& option, const std::string& value) {
+  // One file per output: a second one would silently replace the first.
+  if (!path.empty()) return option + " is given twice";
+  if (value.empty()) return option + " needs a file name, not an empty one";
+  path = value;
+  return {};
+}
+
+}  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   Options& o = parsed.options;
+  // getopt_long takes C strings it may permute; these copies are its own.
+  std::vector<std::string> words{"pelmorvian-grapher"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
   bool windowOption = false;
-  bool headlessOption = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        parsed.error = "option " + a + " needs a value";
-        return false;
+  bool headlessOutput = false;
+  opterr = 0;
+  optind = 0;  // start afresh: the parser keeps its place between calls
+  for (;;) {
+    const int code = getopt_long(argc, argv.data(), ":hV", kLongOptions, nullptr);
+    if (code == -1) break;
+    const std::string value = optarg ? optarg : "";
+    const std::string given = argv[static_cast<std::size_t>(optind - 1)];
+    std::string& error = parsed.error;
+    switch (code) {
+      case kHelp:
+        o.help = true;
+        break;
+      case kVersionCode:
+        o.version = true;
+        break;
+      case kHeadless:
+        o.headless = true;
+        break;
+      case kKeys:
+        o.scripts.push_back({false, value});
+        break;
+      case kKeysFile:
+        if (value.empty()) error = "--keys-file needs a file name, not an empty one";
+        o.scripts.push_back({true, value});
+        break;
+      case kScreenshot:
+        error = setPath(o.screenshotPath, "--screenshot", value);
+        headlessOutput = true;
+        break;
+      case kText:
+        error = setPath(o.textPath, "--text", value);
+        headlessOutput = true;
+        break;
+      case kTones:
+        error = setPath(o.tonesPath, "--tones", value);
+        headlessOutput = true;
+        break;
+      case kRecord:
+        error = setPath(o.recordPath, "--record", value);
+        windowOption = true;
+        break;
+      case kScale: {
+        long n = 0;
+        if (!parseCount(value, 1, 16, n)) error = "--scale needs a whole number from 1 to 16, not '" + value + "'";
+        o.scale = static_cast<int>(n);
+        windowOption = true;
+        break;
       }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--keys" || a == "--keys-file") {
-      if (!value(v)) return parsed;
-      if (a == "--keys-file" && v.empty()) {
-        parsed.error = "--keys-file needs a file name, not an empty one";
-        return parsed;
-      }
-      o.scripts.push_back({a == "--keys-file", v});
-      headlessOption = true;
-    } else if (std::string* out = outputPath(o, a)) {
-      if (!value(v)) return parsed;
-      // One file per output: a second one would silently replace the first.
-      if (!out->empty()) {
-        parsed.error = a + " is given twice";
-        return parsed;
-      }
-      if (v.empty()) {
-        parsed.error = a + " needs a file name, not an empty one";
-        return parsed;
-      }
-      *out = v;
-      headlessOption = true;
-    } else if (a == "--scale") {
-      long n = 0;
-      if (!value(v)) return parsed;
-      if (!parseCount(v, 1, 16, n)) {
-        parsed.error = "--scale needs a whole number from 1 to 16, not '" + v + "'";
-        return parsed;
-      }
-      o.scale = static_cast<int>(n);
-      windowOption = true;
-    } else if (a == "--plot-rate") {
-      if (!value(v)) return parsed;
-      if (!parseCount(v, 0, 100'000'000, o.plotRate)) {
-        parsed.error = "--plot-rate needs a whole number from 0 to 100000000, not '" + v + "'";
-        return parsed;
-      }
-      windowOption = true;
-    } else if (a == "--mute") {
-      o.mute = true;
-      windowOption = true;
-    } else {
-      parsed.error = "unknown option '" + a + "' (see --help)";
-      return parsed;
+      case kPlotRate:
+        if (!parseCount(value, 0, 100'000'000, o.plotRate)) {
+          error = "--plot-rate needs a whole number from 0 to 100000000, not '" + value + "'";
+        }
+        windowOption = true;
+        break;
+      case kReplayDelay:
+        if (!parseCount(value, 0, 60'000, o.replayDelay)) {
+          error = "--replay-delay needs a whole number of milliseconds from 0 to 60000, not '" + value + "'";
+        }
+        o.replayDelayGiven = true;
+        windowOption = true;
+        break;
+      case kMute:
+        o.mute = true;
+        windowOption = true;
+        break;
+      case ':':
+        error = "option " + given.substr(0, given.find('=')) + " needs a value";
+        break;
+      default:  // '?': unknown, ambiguous, or a value given to an option that takes none
+        error = "unknown option '" + given + "' (see --help)";
+        break;
     }
+    if (!error.empty()) return parsed;
+  }
+  if (optind < argc) {
+    parsed.error = "unexpected argument '" + words[static_cast<std::size_t>(optind)] + "' (see --help)";
+    return parsed;
   }
   if (o.help || o.version) return parsed;
   if (o.headless && windowOption) {
-    parsed.error = "--scale, --mute and --plot-rate are for the window, not --headless";
-  } else if (!o.headless && headlessOption) {
-    parsed.error = "--keys, --keys-file, --screenshot, --text and --tones need --headless";
+    parsed.error = "--scale, --mute, --plot-rate, --record and --replay-delay are for the window, not --headless";
+  } else if (!o.headless && headlessOutput) {
+    parsed.error = "--screenshot, --text and --tones need --headless";
   } else if (o.headless && o.scripts.empty()) {
     parsed.error = "--headless needs --keys SCRIPT or --keys-file FILE";
+  } else if (o.replayDelayGiven && o.scripts.empty()) {
+    parsed.error = "--replay-delay needs --keys SCRIPT or --keys-file FILE to replay";
   }
   return parsed;
 }

@@ -23,7 +23,10 @@ struct Options {
   // Window.
   int scale = 0;  // 0: the largest whole factor that fits the desktop
   bool mute = false;
-  long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
+  long plotRate = 5000;    // non-waiting polls per second; 0 unpaced
+  std::string recordPath;  // the keys taken, written as a key script when the program ends
+  long replayDelay = 150;  // milliseconds between the keys of a script replayed in the window
+  bool replayDelayGiven = false;
 };
 
 struct ParsedOptions {
@@ -35,6 +38,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args);
 
 std::string usageText();
 
-inline constexpr const char* kVersion = "1.0.0";
+// Name and version, copyright, licence and warranty, as GNU programs say them.
+std::string versionText();
 
 }  // namespace pelmorvian

@@ -120,15 +120,37 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   EXPECT_NE(help.out.find("{after N}"), std::string::npos);
   EXPECT_NE(help.out.find("at most 1 MiB"), std::string::npos);
-  const Result version = run("--version");
-  EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "pelmorvian-grapher 1.0.0\n");
+  for (const char* flag : {"--version", "-V"}) {
+    const Result version = run(flag);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), std::string("pelmorvian-grapher ") + PELMORVIAN_VERSION);
+    EXPECT_NE(version.out.find("Copyright (C) "), std::string::npos);
+    EXPECT_NE(version.out.find("GPL version 2 or later"), std::string::npos);
+    EXPECT_NE(version.out.find("NO WARRANTY"), std::string::npos);
+  }
+  EXPECT_EQ(run("-h").out, help.out);
+}
+
+// Values after = as well as after a blank; -- ends the options, and nothing may follow it.
+TEST_F(CliTest, OptionsTakeTheirValueEitherWay) {
+  const std::string script = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
+  const Result spaced = run("--headless --keys '" + script + "' --text " + path("a.txt"));
+  const Result joined = run("--headless --keys='" + script + "' --text=" + path("b.txt"));
+  EXPECT_EQ(spaced.exitCode, 0) << spaced.err;
+  EXPECT_EQ(joined.exitCode, 0) << joined.err;
+  EXPECT_EQ(read(path("a.txt")), read(path("b.txt")));
+  const Result operand = run("--headless --keys x -- --text " + path("c.txt"));
+  EXPECT_EQ(operand.exitCode, 2);
+  EXPECT_EQ(operand.err, "pelmorvian-grapher: unexpected argument '--text' (see --help)\n");
+  EXPECT_FALSE(fs::exists(path("c.txt")));
 }
 
 TEST_F(CliTest, BadCommandLinesGetOneLineAndExitCode2) {
   for (const char* args :
-       {"--bogus", "--scale", "--scale 0", "--scale x", "--scale 2x", "--plot-rate -1", "--headless", "--keys {F1}",
-        "--headless --keys '' --scale 2", "--headless --mute --keys ''", "--headless --keys-file /nonexistent/file"}) {
+       {"--bogus", "--scale", "--scale 0", "--scale x", "--scale 2x", "--plot-rate -1", "--headless", "--text t.txt",
+        "--scale=0", "--mute=1", "--replay-delay 5", "--headless --keys x --record r.txt",
+        "--keys x --replay-delay 99999999", "stray", "--headless --keys '' --scale 2", "--headless --mute --keys ''",
+        "--headless --keys-file /nonexistent/file"}) {
     const Result r = run(args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
