@@ -315,7 +315,9 @@ TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     const Result r = c.limits.empty() ? run(args) : runLimited(c.limits, args);
     EXPECT_EQ(r.exitCode, 1) << args;
     EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.target + ": " + c.reason + "\n") << args;
-    if (inFolder) EXPECT_EQ(read(c.target), old) << args;
+    if (inFolder) {
+      EXPECT_EQ(read(c.target), old) << args;
+    }
     EXPECT_EQ(listing(dir), before) << args;
   }
 }

@@ -1,0 +1,28 @@
+// The command line's files: key scripts read within a limit, and paths that must not clash.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "backends/headless/key_script.h"
+
+namespace pelmorvian {
+
+// All the key scripts of a run together, in bytes: far more than any session types, and small
+// enough that a mistaken file (a disk image, /dev/zero) is refused before it costs memory.
+inline constexpr std::size_t kKeyScriptLimit = std::size_t{1} << 20;
+
+// "pelmorvian-grapher: message" on stderr.
+void report(const std::string& message);
+
+// A file written (an output, the recording) that names the same file as another one or as a
+// key file, as a message; "" when there is none.
+std::string pathClash(const Options& options);
+
+// The keys of all the scripts in order, or nothing after reporting why they cannot run.
+std::optional<std::vector<ScriptKey>> readScripts(const Options& options);
+
+}  // namespace pelmorvian
