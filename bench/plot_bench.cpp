@@ -1,8 +1,11 @@
-// The plot pass at density 10 against its floor: sines stored to singles plus pixel writes.
+// The plot passes at density 10 against their floors: double sines stored to singles plus the passes' own pixel writes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,14 +21,16 @@ namespace pelmorvian {
 namespace {
 
 constexpr int kSamples = 14401;
+const FunctionSlot kPrimary = {FunctionType::kSin, 2, 360, 0, 0};
+const FunctionSlot kSecondary = {FunctionType::kCos, 1.5f, 180, 30, 0.5f};
 
 // A start-up screen with a linked pair at density 10, connection and summation on.
 struct LinkedPair {
   LinkedPair() : platform({}), console(platform), grapher(console) {
     startUp(grapher);
     GrapherState& st = grapher.state;
-    st.functions[1] = {FunctionType::kSin, 2, 360, 0, 0};
-    st.functions[2] = {FunctionType::kCos, 1.5f, 180, 30, 0.5f};
+    st.functions[1] = kPrimary;
+    st.functions[2] = kSecondary;
     st.colorSet = 3;
     st.density = 10;
     st.connection = 1;
@@ -39,6 +44,17 @@ struct LinkedPair {
   Console console;
   Grapher grapher;
 };
+
+void BM_PrimaryPlotPass(benchmark::State& state) {
+  LinkedPair pair;
+  pair.grapher.state.currentFunction = 1;
+  for (auto _ : state) {
+    plotCurve(pair.grapher);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_PrimaryPlotPass)->Unit(benchmark::kMicrosecond);
 
 void BM_SecondaryPlotPass(benchmark::State& state) {
   LinkedPair pair;
@@ -61,44 +77,155 @@ void BM_FullReplot(benchmark::State& state) {
 }
 BENCHMARK(BM_FullReplot)->Unit(benchmark::kMicrosecond);
 
-void BM_Floor(benchmark::State& state) {
-  std::vector<float> values(kSamples);
-  Framebuffer fb;
-  const float dpr = degreesPerRadian();
-  for (auto _ : state) {
-    float x = -720;
-    for (int k = 0; k < kSamples; ++k, x += 0.1f) {
-      values[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(static_cast<long double>(x) / dpr));
-      fb.pixels[static_cast<std::size_t>(k) * 21 % fb.pixels.size()] = 3;
+// The least any pass can do: per sample one double sine stored as a single, and the pixels the
+// pass writes (the dot; for the secondary also the connection bar and the summation dot), with
+// plain integer rows and no key poll.
+class Floor {
+ public:
+  Floor() {
+    GrapherState st;
+    initialiseState(st);
+    area_ = st.graphArea;
+    grid_ = makeSampleGrid(10, area_);
+    dpr_ = degreesPerRadian();
+    primary_ = makeCurveCoefficients(kPrimary, area_);
+    secondary_ = makeCurveCoefficients(kSecondary, area_);
+  }
+
+  void clear() {
+    for (int y = row(area_.top); y <= row(area_.bottom); ++y) {
+      std::memset(&fb_.pixels[index(row(area_.left), y)], 0, static_cast<std::size_t>(area_.right - area_.left) + 1);
     }
-    benchmark::DoNotOptimize(values.data());
-    benchmark::DoNotOptimize(fb.pixels.data());
+  }
+
+  void primaryPass() {
+    float x = grid_.firstX;
+    float px = grid_.firstPixelX;
+    for (std::size_t k = 0; k < kSamples; ++k, x += grid_.xStep, px += grid_.pixelStep) {
+      const float s = value(primary_, std::sin(radians(primary_, x)));
+      primaryValues_[k] = s;
+      if (std::fabs(s) <= area_.centreY) put(row(px), row(area_.centreY - s), 3);
+    }
+  }
+
+  void secondaryPass() {
+    float x = grid_.firstX;
+    float px = grid_.firstPixelX;
+    for (std::size_t k = 0; k < kSamples; ++k, x += grid_.xStep, px += grid_.pixelStep) {
+      const float s = value(secondary_, std::cos(radians(secondary_, x)));
+      const int column = row(px);
+      const int yS = std::clamp(row(area_.centreY - s), row(area_.top), row(area_.bottom));
+      const int yP = std::clamp(row(area_.centreY - primaryValues_[k]), row(area_.top), row(area_.bottom));
+      if (std::fabs(s) <= area_.centreY) put(column, yS, 3);
+      for (int y = std::min(yS, yP) + 1; y < std::max(yS, yP); ++y) put(column, y, 11);
+      put(column, (yS + yP) / 2, 11);
+    }
+  }
+
+  const Framebuffer& framebuffer() const { return fb_; }
+
+ private:
+  double radians(const CurveCoefficients& c, float x) const {
+    return (static_cast<double>(c.angleFactor) * x + c.hShift) / dpr_;
+  }
+  static float value(const CurveCoefficients& c, double f) {
+    return static_cast<float>(f * c.amplitudePixels + c.offsetPixels);
+  }
+  static int row(float y) { return static_cast<int>(y + 0.5f); }
+  static std::size_t index(int x, int y) {
+    return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+  }
+  void put(int x, int y, std::uint8_t a) { fb_.pixels[index(x, y)] = a; }
+
+  GraphArea area_;
+  SampleGrid grid_;
+  float dpr_ = 0;
+  CurveCoefficients primary_, secondary_;
+  std::vector<float> primaryValues_ = std::vector<float>(kSamples);
+  Framebuffer fb_;
+};
+
+void BM_FloorPrimaryPass(benchmark::State& state) {
+  Floor floor;
+  for (auto _ : state) {
+    floor.primaryPass();
+    benchmark::DoNotOptimize(floor.framebuffer().pixels.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorPrimaryPass)->Unit(benchmark::kMicrosecond);
 
-// Reports as usual, then the ratio of each pass to the floor.
+void BM_FloorSecondaryPass(benchmark::State& state) {
+  Floor floor;
+  floor.primaryPass();
+  for (auto _ : state) {
+    floor.secondaryPass();
+    benchmark::DoNotOptimize(floor.framebuffer().pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_FloorSecondaryPass)->Unit(benchmark::kMicrosecond);
+
+void BM_FloorReplot(benchmark::State& state) {
+  Floor floor;
+  for (auto _ : state) {
+    floor.clear();
+    floor.primaryPass();
+    floor.secondaryPass();
+    benchmark::DoNotOptimize(floor.framebuffer().pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kSamples);
+}
+BENCHMARK(BM_FloorReplot)->Unit(benchmark::kMicrosecond);
+
+// One sample's value alone, over the secondary's grid: as the passes evaluate it, and by the
+// long double reference that every sample used before.
+template <float (*evaluate)(const CurveCoefficients&, FunctionType, float, float)>
+void evaluateGrid(benchmark::State& state) {
+  GrapherState st;
+  initialiseState(st);
+  const SampleGrid grid = makeSampleGrid(10, st.graphArea);
+  const CurveCoefficients c = makeCurveCoefficients(kSecondary, st.graphArea);
+  const float dpr = degreesPerRadian();
+  for (auto _ : state) {
+    for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) {
+      benchmark::DoNotOptimize(evaluate(c, kSecondary.type, x, dpr));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+void BM_EvaluateSample(benchmark::State& state) { evaluateGrid<evaluateSample>(state); }
+void BM_EvaluateSampleReference(benchmark::State& state) { evaluateGrid<evaluateSampleReference>(state); }
+BENCHMARK(BM_EvaluateSample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EvaluateSampleReference)->Unit(benchmark::kMicrosecond);
+
+// Reports as usual, then the ratio of each pass to its floor.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      // With repetitions, the median stands for the benchmark.
+      const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if ((single || median) && r.iterations > 0) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto floor = times_.find("BM_Floor");
-    if (floor == times_.end() || floor->second <= 0) return;
-    for (const auto& [name, t] : times_) {
-      // A full replot is two passes: it is held against twice the floor.
-      const double floors = name == "BM_FullReplot" ? 2 : 1;
-      if (name != "BM_Floor") {
-        std::printf("%s / (%g x BM_Floor) = %.2f\n", name.c_str(), floors, t / (floors * floor->second));
-      }
+    const std::pair<const char*, const char*> pairs[] = {{"BM_PrimaryPlotPass", "BM_FloorPrimaryPass"},
+                                                         {"BM_SecondaryPlotPass", "BM_FloorSecondaryPass"},
+                                                         {"BM_FullReplot", "BM_FloorReplot"},
+                                                         {"BM_EvaluateSampleReference", "BM_EvaluateSample"}};
+    for (const auto& [pass, floor] : pairs) {
+      const auto p = times_.find(pass);
+      const auto f = times_.find(floor);
+      if (p == times_.end() || f == times_.end() || f->second <= 0) continue;
+      std::printf("%s / %s = %.2f\n", pass, floor, p->second / f->second);
     }
   }
 

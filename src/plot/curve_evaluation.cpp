@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "plot/exact_double.h"
+
 namespace pelmorvian {
 namespace {
 
@@ -37,12 +39,16 @@ CurveCoefficients makeCurveCoefficients(const FunctionSlot& slot, const GraphAre
 }
 
 float evaluateSample(const CurveCoefficients& c, FunctionType type, float x, float dpr) {
+  // The long double sines cost ten times the double ones; double serves wherever it is provably equal.
+  const float s = evaluateSampleInDouble(c, type, x, dpr);
+  return std::isnan(s) ? evaluateSampleReference(c, type, x, dpr) : s;
+}
+
+float evaluateSampleReference(const CurveCoefficients& c, FunctionType type, float x, float dpr) {
   const long double theta = static_cast<long double>(c.angleFactor) * x + c.hShift;
   const long double r = theta / dpr;
   const long double b = c.amplitudePixels;
   const long double a = c.offsetPixels;
-  // A pole of the reciprocal is marked by the graph's bottom as offset: never visible.
-  constexpr float kPole = 359;
   long double s = 0;
   switch (type) {
     case FunctionType::kSin:
@@ -55,15 +61,15 @@ float evaluateSample(const CurveCoefficients& c, FunctionType type, float x, flo
       s = std::tan(r) * b + a;
       break;
     case FunctionType::kCsc:
-      if (isWhole(theta / 180)) return kPole;
+      if (isWhole(theta / 180)) return kPoleValue;
       s = (1 / std::sin(r)) * b + a;
       break;
     case FunctionType::kSec:
-      if (isWhole((theta - 90) / 180)) return kPole;
+      if (isWhole((theta - 90) / 180)) return kPoleValue;
       s = (1 / std::cos(r)) * b + a;
       break;
     case FunctionType::kCot:
-      if (isWhole(theta / 180)) return kPole;
+      if (isWhole(theta / 180)) return kPoleValue;
       s = (1 / std::tan(r)) * b + a;
       break;
     case FunctionType::kNone:

@@ -29,9 +29,16 @@ struct CurveCoefficients {
 // Requires period != 0. A product beyond the range of a single is held as an infinity.
 CurveCoefficients makeCurveCoefficients(const FunctionSlot& slot, const GraphArea& area);
 
-// The function's value at x degrees as pixels above the horizontal axis; 359 at a pole of the
+// The value at a pole of the reciprocal functions: the graph's bottom as an offset, never visible.
+inline constexpr float kPoleValue = 359;
+
+// The function's value at x degrees as pixels above the horizontal axis; kPoleValue at a pole of the
 // reciprocal functions. May be an infinity or NaN for extreme parameters, which are never visible.
+// Bit for bit the value of evaluateSampleReference, mostly computed in double (plot/exact_double.h).
 float evaluateSample(const CurveCoefficients& c, FunctionType type, float x, float degreesPerRadian);
+
+// The same value with every intermediate in long double, rounded to single at the end.
+float evaluateSampleReference(const CurveCoefficients& c, FunctionType type, float x, float degreesPerRadian);
 
 inline bool isVisible(float s, const GraphArea& area) {
   return s >= -area.centreY && s <= area.centreY;  // false for NaN
