@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/read_file.h"
 #include "backends/output/png_io.h"
+#include "support/read_file.h"
 
 namespace {
 
