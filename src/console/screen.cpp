@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,10 +18,40 @@ constexpr int kScrollRows = 29;
 constexpr int kMaxX = kScreenWidth - 1;
 constexpr int kMaxY = kScreenHeight - 1;
 // Beyond this radius the outline is traced per visible column and row instead.
-constexpr long double kTracedRadius = 2048;
+constexpr int kTracedRadius = 2048;
 
-// Nearest whole value, ties to even (the default rounding mode); NaN and infinities have none.
-std::optional<long double> roundCoordinate(long double v) {
+// Rounded coordinates at least this large are off the screen by far and kept as +-kFar.
+constexpr int kFar = 1 << 20;
+
+bool isFar(int whole) { return whole <= -kFar || whole >= kFar; }
+
+// A whole value clamped to [-kFar, kFar]; through double, as whole() below does.
+int clampWhole(long double v) {
+  return static_cast<int>(
+      static_cast<double>(std::clamp(v, static_cast<long double>(-kFar), static_cast<long double>(kFar))));
+}
+
+// Nearest whole value, ties to even (the default rounding mode), clamped to [-kFar, kFar]; NaN and
+// infinities have none.
+std::optional<int> roundCoordinate(double v) {
+  if (std::fabs(v) < kFar) return static_cast<int>(std::rint(v));
+  if (!std::isfinite(v)) return std::nullopt;
+  return v < 0 ? -kFar : kFar;
+}
+
+// The same for a long double. One equal to its double conversion rounds in double: rint of equal
+// values is the same whole number, and rint of a double is a double. The rest (NaN, values beyond
+// the double range or with more than 53 significant bits, such as 179.5 - 2^-50, which as a double
+// would be the tie 179.5 and round the other way) round in long double.
+std::optional<int> roundCoordinate(long double v) {
+  const double d = static_cast<double>(v);
+  if (static_cast<long double>(d) == v) return roundCoordinate(d);
+  if (std::isnan(v)) return std::nullopt;
+  return clampWhole(std::rint(v));
+}
+
+// The rounding of shapes drawn in long double: nearest whole value, ties to even, unclamped.
+std::optional<long double> roundFar(long double v) {
   if (!std::isfinite(v)) return std::nullopt;
   return std::rint(v);
 }
@@ -136,8 +167,8 @@ void Screen::drawCell(int row, int column, std::uint8_t code) {
 
 void Screen::scrollUp() {
   const ScrollArea& a = scrollArea_;
-  const auto x = static_cast<std::size_t>((a.firstColumn - 1) * kCellWidth);
-  const auto width = static_cast<std::size_t>((a.lastColumn - a.firstColumn + 1) * kCellWidth);
+  const auto x = static_cast<std::size_t>(a.firstColumn - 1) * kCellWidth;
+  const auto width = static_cast<std::size_t>(a.lastColumn - a.firstColumn + 1) * kCellWidth;
   const int top = (a.firstRow - 1) * kCellHeight;
   const int bottom = kScrollRows * kCellHeight;  // one past the last pixel row
   std::uint8_t* p = fb_.pixels.data();
@@ -206,7 +237,11 @@ void Screen::spaces(double count) {
   for (int i = 0; i < n; ++i) putChar(' ');
 }
 
-void Screen::plotInt(long long x, long long y, std::uint8_t attribute) {
+// Drawing works on whole pixel coordinates held as int (see roundCoordinate), with double where a
+// line or circle interpolates; long double is left only for shapes reaching kFar or beyond, whose
+// interpolation depends on long double's own rounding errors and keeps its arithmetic.
+
+void Screen::plotInt(int x, int y, std::uint8_t attribute) {
   if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return;
   fb_.pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = attribute;
 }
@@ -216,30 +251,81 @@ void Screen::plot(long double x, long double y, std::uint8_t attribute) {
   plotInt(whole(x), whole(y), attribute);
 }
 
-void Screen::pset(long double x, long double y, double attribute) {
+void Screen::psetDouble(double x, double y, double attribute) {
   const auto a = checkedAttribute(attribute);
-  const auto px = roundCoordinate(x);
-  const auto py = roundCoordinate(y);
-  if (!px || !py) return;
-  plot(*px, *py, a);
+  const auto px = roundCoordinate(x), py = roundCoordinate(y);
+  if (px && py) plotInt(*px, *py, a);  // a clamped coordinate is off the screen as the true one is
 }
 
-void Screen::line(long double x1, long double y1, long double x2, long double y2, double attribute) {
+void Screen::psetLongDouble(long double x, long double y, double attribute) {
+  const auto a = checkedAttribute(attribute);
+  const auto px = roundCoordinate(x), py = roundCoordinate(y);
+  if (px && py) plotInt(*px, *py, a);
+}
+
+void Screen::lineDouble(double x1, double y1, double x2, double y2, double attribute) {
   const auto a = checkedAttribute(attribute);
   const auto ax = roundCoordinate(x1), ay = roundCoordinate(y1);
   const auto bx = roundCoordinate(x2), by = roundCoordinate(y2);
+  if (!ax || !ay || !bx || !by) return;
+  if (!lineRounded(*ax, *ay, *bx, *by, a)) lineFar(x1, y1, x2, y2, a);
+}
+
+void Screen::lineLongDouble(long double x1, long double y1, long double x2, long double y2, double attribute) {
+  const auto a = checkedAttribute(attribute);
+  const auto ax = roundCoordinate(x1), ay = roundCoordinate(y1);
+  const auto bx = roundCoordinate(x2), by = roundCoordinate(y2);
+  if (!ax || !ay || !bx || !by) return;
+  if (!lineRounded(*ax, *ay, *bx, *by, a)) lineFar(x1, y1, x2, y2, a);
+}
+
+bool Screen::lineRounded(int ax, int ay, int bx, int by, std::uint8_t a) {
+  // Plot bars and axes are vertical or horizontal: fill those directly. Equal coordinates below
+  // kFar are equal rounded values, so the line is that row or column (or one point) between the
+  // other two, and a fill clips clamped ends as it clips the true ones.
+  if ((ay == by && !isFar(ay)) || (ax == bx && !isFar(ax))) {
+    fillRect(ax, ay, bx, by, a);
+    return true;
+  }
+  if (isFar(ax) || isFar(ay) || isFar(bx) || isFar(by)) return false;
+  // A diagonal with ends below kFar = 2^20, walked as the long double code walks it. Differences
+  // and the product (x - ax) * dy (below 2^42) are exact in double; the value ay + q, q the
+  // quotient of that product by dx, is a fraction N / dx with |dx| < 2^21, so it either is a tie
+  // k + 1/2 (then q is a multiple of 1/2 below 2^21, and quotient and sum are exact in both
+  // types) or lies at least 1 / (2 |dx|) > 2^-22 from every tie. Double's two roundings err by at
+  // most 2^-32 + 2^-31 (|q| < 2^21 and |sum| < 2^22), long double's by less: both round to the
+  // pixel the exact value rounds to.
+  const int dx = bx - ax, dy = by - ay;
+  if (std::abs(dx) >= std::abs(dy)) {
+    const int hi = std::min(std::max(ax, bx), kMaxX);
+    for (int x = std::max(std::min(ax, bx), 0); x <= hi; ++x) {
+      plotInt(x, static_cast<int>(std::rint(ay + static_cast<double>(x - ax) * dy / dx)), a);
+    }
+  } else {
+    const int hi = std::min(std::max(ay, by), kMaxY);
+    for (int y = std::max(std::min(ay, by), 0); y <= hi; ++y) {
+      plotInt(static_cast<int>(std::rint(ax + static_cast<double>(y - ay) * dx / dy)), y, a);
+    }
+  }
+  return true;
+}
+
+void Screen::lineFar(long double x1, long double y1, long double x2, long double y2, std::uint8_t a) {
+  const auto ax = roundFar(x1), ay = roundFar(y1);
+  const auto bx = roundFar(x2), by = roundFar(y2);
   if (!ax || !ay || !bx || !by) return;
   const long double dx = *bx - *ax, dy = *by - *ay;
   if (dx == 0 && dy == 0) {
     plot(*ax, *ay, a);
     return;
   }
-  // Plot bars and axes are vertical or horizontal: fill those directly.
   if (dx == 0 || dy == 0) {
-    fillRounded(*ax, *ay, *bx, *by, a);
+    fillRect(clampWhole(*ax), clampWhole(*ay), clampWhole(*bx), clampWhole(*by), a);
     return;
   }
   // Only the major coordinates on the screen are walked, so the cost never exceeds 640 steps.
+  // Beside a far end the near one's digits can be lost: the line from (-2^95, 2^90) to
+  // (300, 2^20 + 5) draws row 0 from column 0 to 300. Kept as it always drew.
   if (std::fabs(dx) >= std::fabs(dy)) {
     const long double lo = std::max(std::min(*ax, *bx), 0.0L);
     const long double hi = std::min(std::max(*ax, *bx), static_cast<long double>(kMaxX));
@@ -263,17 +349,19 @@ void Screen::fillBox(long double x1, long double y1, long double x2, long double
   const auto ax = roundCoordinate(x1), ay = roundCoordinate(y1);
   const auto bx = roundCoordinate(x2), by = roundCoordinate(y2);
   if (!ax || !ay || !bx || !by) return;
-  fillRounded(*ax, *ay, *bx, *by, a);
+  fillRect(*ax, *ay, *bx, *by, a);
 }
 
-void Screen::fillRounded(long double x1, long double y1, long double x2, long double y2, std::uint8_t a) {
-  const long double left = std::max(std::min(x1, x2), 0.0L);
-  const long double right = std::min(std::max(x1, x2), static_cast<long double>(kMaxX));
-  const long double top = std::max(std::min(y1, y2), 0.0L);
-  const long double bottom = std::min(std::max(y1, y2), static_cast<long double>(kMaxY));
+// Clamping to [-kFar, kFar] keeps the order of the corners and the side of the screen each lies
+// on, so clamped corners clip to the same rectangle as the true ones.
+void Screen::fillRect(int x1, int y1, int x2, int y2, std::uint8_t a) {
+  const int left = std::max(std::min(x1, x2), 0);
+  const int right = std::min(std::max(x1, x2), kMaxX);
+  const int top = std::max(std::min(y1, y2), 0);
+  const int bottom = std::min(std::max(y1, y2), kMaxY);
   if (left > right || top > bottom) return;
-  const auto l = static_cast<std::size_t>(whole(left)), r = static_cast<std::size_t>(whole(right));
-  const auto t = static_cast<std::size_t>(whole(top)), b = static_cast<std::size_t>(whole(bottom));
+  const auto l = static_cast<std::size_t>(left), r = static_cast<std::size_t>(right);
+  const auto t = static_cast<std::size_t>(top), b = static_cast<std::size_t>(bottom);
   std::uint8_t* p = &fb_.pixels[t * kScreenWidth + l];
   if (l == r) {  // a connection bar: one column
     for (std::size_t y = t; y <= b; ++y, p += kScreenWidth) *p = a;
@@ -285,22 +373,26 @@ void Screen::fillRounded(long double x1, long double y1, long double x2, long do
 void Screen::circle(long double x, long double y, long double radius, double attribute) {
   const auto a = checkedAttribute(attribute);
   const auto cxr = roundCoordinate(x), cyr = roundCoordinate(y), rr = roundCoordinate(radius);
-  if (!cxr || !cyr || !rr || *rr < 0) return;
-  const long double cx = *cxr, cy = *cyr, r = *rr;
-  if (cx + r < 0 || cx - r > kMaxX || cy + r < 0 || cy - r > kMaxY) return;
+  if (!cxr || !cyr || !rr) return;
+  const int cx = *cxr, cy = *cyr, r = *rr;
+  if (isFar(cx) || isFar(cy) || isFar(r)) {
+    circleFar(x, y, radius, a);
+    return;
+  }
+  // Below kFar every sum and product here is a whole number exact in int, as in long double.
+  if (r < 0 || cx + r < 0 || cx - r > kMaxX || cy + r < 0 || cy - r > kMaxY) return;
   if (r <= kTracedRadius) {
-    // Midpoint circle; the centre is within reach of the screen here, so it fits the integers.
-    const long long icx = whole(cx), icy = whole(cy);
-    long long px = whole(r), py = 0, err = 1 - px;
+    // Midpoint circle; the centre is within reach of the screen here.
+    int px = r, py = 0, err = 1 - px;
     while (px >= py) {
-      plotInt(icx + px, icy + py, a);
-      plotInt(icx - px, icy + py, a);
-      plotInt(icx + px, icy - py, a);
-      plotInt(icx - px, icy - py, a);
-      plotInt(icx + py, icy + px, a);
-      plotInt(icx - py, icy + px, a);
-      plotInt(icx + py, icy - px, a);
-      plotInt(icx - py, icy - px, a);
+      plotInt(cx + px, cy + py, a);
+      plotInt(cx - px, cy + py, a);
+      plotInt(cx + px, cy - py, a);
+      plotInt(cx - px, cy - py, a);
+      plotInt(cx + py, cy + px, a);
+      plotInt(cx - py, cy + px, a);
+      plotInt(cx + py, cy - px, a);
+      plotInt(cx - py, cy - px, a);
       ++py;
       if (err < 0) {
         err += 2 * py + 1;
@@ -311,6 +403,34 @@ void Screen::circle(long double x, long double y, long double radius, double att
     }
     return;
   }
+  // Traced in double: n = r^2 - d^2 < 2^40 is exact. A square n has an exact root in both types;
+  // otherwise the root h is irrational, and since n - (k + 1/2)^2 is at least 1/4 away from 0,
+  // c +- h lies at least 1 / (8h + 4) > 2^-24 from every tie; the root and the sum err by at
+  // most 2^-33 + 2^-32 in double, less in long double: both round as the exact value does.
+  auto traced = [](int c, long long n, int sign) { return static_cast<int>(std::rint(c + sign * std::sqrt(n))); };
+  const long long r2 = static_cast<long long>(r) * r;
+  for (int sx = 0; sx <= kMaxX; ++sx) {
+    const int d = sx - cx;
+    if (std::abs(d) > r) continue;
+    const long long n = r2 - static_cast<long long>(d) * d;
+    plotInt(sx, traced(cy, n, -1), a);
+    plotInt(sx, traced(cy, n, 1), a);
+  }
+  for (int sy = 0; sy <= kMaxY; ++sy) {
+    const int d = sy - cy;
+    if (std::abs(d) > r) continue;
+    const long long n = r2 - static_cast<long long>(d) * d;
+    plotInt(traced(cx, n, -1), sy, a);
+    plotInt(traced(cx, n, 1), sy, a);
+  }
+}
+
+void Screen::circleFar(long double x, long double y, long double radius, std::uint8_t a) {
+  const auto cxr = roundFar(x), cyr = roundFar(y), rr = roundFar(radius);
+  if (!cxr || !cyr || !rr || *rr < 0) return;
+  const long double cx = *cxr, cy = *cyr, r = *rr;
+  if (cx + r < 0 || cx - r > kMaxX || cy + r < 0 || cy - r > kMaxY) return;
+  // Past the checks a centre or radius of kFar or more leaves a radius beyond kTracedRadius.
   for (int sx = 0; sx <= kMaxX; ++sx) {
     const long double d = sx - cx;
     if (std::fabs(d) > r) continue;
@@ -330,12 +450,12 @@ void Screen::circle(long double x, long double y, long double radius, double att
 void Screen::paint(long double x, long double y, double attribute) {
   const auto a = checkedAttribute(attribute);
   const auto px = roundCoordinate(x), py = roundCoordinate(y);
-  if (!px || !py || *px < 0 || *px > kMaxX || *py < 0 || *py > kMaxY) return;
+  if (!px || !py || *px < 0 || *px > kMaxX || *py < 0 || *py > kMaxY) return;  // clamped: off as before
   auto at = [this](int cx, int cy) -> std::uint8_t& {
     return fb_.pixels[static_cast<std::size_t>(cy) * kScreenWidth + static_cast<std::size_t>(cx)];
   };
   // Span fill with an explicit stack: each pushed seed starts a run, so work is bounded by the screen.
-  std::vector<std::pair<int, int>> seeds{{whole(*px), whole(*py)}};
+  std::vector<std::pair<int, int>> seeds{{*px, *py}};
   while (!seeds.empty()) {
     const auto [sx, sy] = seeds.back();
     seeds.pop_back();

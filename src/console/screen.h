@@ -55,10 +55,26 @@ class Screen {
 
   // Real coordinates round to the nearest pixel, ties to even; off-screen parts are skipped,
   // a shape with a NaN or infinite value draws nothing.
-  void line(long double x1, long double y1, long double x2, long double y2, double attribute);
+  // Coordinates that are doubles (floats, and a float plus a small whole number, as the plot pass
+  // passes them) go on as doubles: they round to the same pixels, and a long double passed on by
+  // value is an 80-bit store and reload on x86-64, slower than the drawing of a dot.
+  void line(long double x1, long double y1, long double x2, long double y2, double attribute) {
+    if (isDouble(x1) && isDouble(y1) && isDouble(x2) && isDouble(y2)) {
+      lineDouble(static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2),
+                 attribute);
+    } else {
+      lineLongDouble(x1, y1, x2, y2, attribute);
+    }
+  }
   void box(long double x1, long double y1, long double x2, long double y2, double attribute);
   void fillBox(long double x1, long double y1, long double x2, long double y2, double attribute);
-  void pset(long double x, long double y, double attribute);
+  void pset(long double x, long double y, double attribute) {
+    if (isDouble(x) && isDouble(y)) {
+      psetDouble(static_cast<double>(x), static_cast<double>(y), attribute);
+    } else {
+      psetLongDouble(x, y, attribute);
+    }
+  }
   void circle(long double x, long double y, long double radius, double attribute);
   // Fills outward from the point up to pixels of the attribute, which it also fills with.
   void paint(long double x, long double y, double attribute);
@@ -84,11 +100,23 @@ class Screen {
   const Framebuffer& framebuffer() const { return fb_; }
 
  private:
+  // Whether the double nearest to v is v (beyond the double range it is an infinity, and not v).
+  static bool isDouble(long double v) { return static_cast<long double>(static_cast<double>(v)) == v; }
+  void psetDouble(double x, double y, double attribute);
+  void psetLongDouble(long double x, long double y, double attribute);
+  void lineDouble(double x1, double y1, double x2, double y2, double attribute);
+  void lineLongDouble(long double x1, long double y1, long double x2, long double y2, double attribute);
+  // Draws the line between ends already rounded and clamped; false, drawing nothing, when an end
+  // is far off the screen and the line takes lineFar.
+  bool lineRounded(int x1, int y1, int x2, int y2, std::uint8_t attribute);
+  // Shapes with a rounded coordinate far off the screen, drawn in long double throughout.
+  void lineFar(long double x1, long double y1, long double x2, long double y2, std::uint8_t attribute);
+  void circleFar(long double x, long double y, long double radius, std::uint8_t attribute);
   void drawCell(int row, int column, std::uint8_t code);
   void plot(long double x, long double y, std::uint8_t attribute);
-  void plotInt(long long x, long long y, std::uint8_t attribute);
-  // Fills the rectangle between corners already rounded, clipped to the screen.
-  void fillRounded(long double x1, long double y1, long double x2, long double y2, std::uint8_t attribute);
+  void plotInt(int x, int y, std::uint8_t attribute);
+  // Fills the rectangle between corners already rounded and clamped, clipped to the screen.
+  void fillRect(int x1, int y1, int x2, int y2, std::uint8_t attribute);
   void scrollUp();
 
   Framebuffer fb_;
