@@ -13,5 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& k : s.keys) {
     if (k.key.isNone()) __builtin_trap();
   }
+  // What a recording writes reads back as the same keys.
+  if (s.error.empty() && pelmorvian::parseKeyScript(pelmorvian::formatKeyScript(s.keys)).keys != s.keys) {
+    __builtin_trap();
+  }
   return 0;
 }
