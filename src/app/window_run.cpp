@@ -1,9 +1,9 @@
-// Window front end.
+// Window front end: the window module loaded, the grapher run in its window.
 #include "app/window_run.h"
 
 #include <cstdio>
 
-#include "backends/sdl/sdl_platform.h"
+#include "backends/sdl/window_loader.h"
 #include "console/console.h"
 #include "core/run_grapher.h"
 
@@ -11,7 +11,8 @@ namespace pelmorvian {
 
 int runWindow(const Options& options) {
   std::string error;
-  auto platform = SdlPlatform::create({options.scale, options.mute, options.plotRate}, error);
+  std::unique_ptr<Platform> platform =
+      openWindowModule({options.scale, options.mute, options.plotRate}, PELMORVIAN_WINDOW_MODULE_DIR, error);
   if (!platform) {
     std::fprintf(stderr, "pelmorvian-grapher: %s\n", error.c_str());
     return 1;

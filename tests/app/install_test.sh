@@ -1,15 +1,41 @@
 #!/bin/sh
-# cmake --install puts the binary, the man page, the desktop entry and the icon under the prefix.
+# cmake --install puts the binary, the man page, the desktop entry and the icon under the prefix,
+# and with the window its module in the library folder, where the installed program finds it: a
+# headless run works from the prefix, and without a display the window fails in one line of its
+# own (not for want of its module).
 set -eu
 build="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/pelmorvian-grapher share/man/man1/pelmorvian-grapher.1.gz \
   share/applications/org.pelmorvian.FunctionGrapher.desktop share/icons/hicolor/scalable/apps/org.pelmorvian.FunctionGrapher.svg; do
-  [ -f "$prefix/$f" ] || { echo "FAIL: $f is not installed" >&2; exit 1; }
+  [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
-[ -x "$prefix/bin/pelmorvian-grapher" ] || { echo "FAIL: the binary is not executable" >&2; exit 1; }
-"$prefix/bin/pelmorvian-grapher" --version >/dev/null
+binary="$prefix/bin/pelmorvian-grapher"
+[ -x "$binary" ] || fail "the binary is not executable"
+"$binary" --version >/dev/null
 grep -q '^Exec=pelmorvian-grapher$' "$prefix/share/applications/org.pelmorvian.FunctionGrapher.desktop"
-echo "installed: binary, man page, desktop entry, icon"
+
+"$binary" --headless --keys '{F9}' --screenshot "$prefix/shot.png" || fail "the installed headless run failed"
+[ -s "$prefix/shot.png" ] || fail "the installed headless run wrote no screenshot"
+
+if grep -q '^PELMORVIAN_WINDOW:BOOL=ON$' "$build/CMakeCache.txt"; then
+  libdir="$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")"
+  module="$prefix/${libdir:-lib}/pelmorvian-grapher/libpelmorvian-window.so"
+  [ -f "$module" ] || fail "the window module is not installed as $module"
+  [ -z "$(find "$prefix/bin" -name '*.so*')" ] || fail "a library is installed in bin/"
+  rc=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$binary" --mute >/dev/null 2>"$prefix/window.err" || rc=$?
+  [ "$rc" -eq 1 ] || fail "without a display the installed window exits with $rc, not 1"
+  [ "$(wc -l <"$prefix/window.err")" -eq 1 ] || fail "without a display stderr is not one line: $(cat "$prefix/window.err")"
+  grep -q '^pelmorvian-grapher: no display available' "$prefix/window.err" ||
+    fail "the installed window does not load its module: $(cat "$prefix/window.err")"
+  echo "installed: binary, window module, man page, desktop entry, icon; headless runs, the window finds its module"
+else
+  echo "installed: binary, man page, desktop entry, icon; headless runs"
+fi

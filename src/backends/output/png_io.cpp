@@ -2,6 +2,7 @@
 #include "backends/output/png_io.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <memory>
@@ -60,6 +61,10 @@ std::string encodeScreenshot(const Framebuffer& fb, std::string& out) {
     return std::string("cannot encode the PNG (") + messages.error + ")";
   }
   png_set_write_fn(png, &out, appendPngBytes, flushPngBytes);
+  // Runs of one colour along rows and down columns (the Up filter turns the latter into zeros):
+  // about three times faster than the default search, for files about a quarter larger.
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[kAttributes];

@@ -94,9 +94,8 @@ WindowAction translateEvent(const SDL_Event& e, std::deque<Key>& keys) {
     case SDL_QUIT:
       return WindowAction::kQuit;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        return WindowAction::kRepaint;
-      }
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) return WindowAction::kRepaint;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) return WindowAction::kResized;
       return WindowAction::kNone;
     case SDL_TEXTINPUT: {
       const std::string_view text(e.text.text);

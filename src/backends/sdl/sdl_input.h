@@ -10,7 +10,8 @@
 
 namespace pelmorvian {
 
-enum class WindowAction { kNone, kQuit, kRepaint, kToggleFullscreen, kScreenshot };
+// kRepaint: the window's picture was lost; kResized: its size changed.
+enum class WindowAction { kNone, kQuit, kRepaint, kResized, kToggleFullscreen, kScreenshot };
 
 // Appends the keys an event carries (text input can carry several) and returns what else it asks.
 WindowAction translateEvent(const SDL_Event& event, std::deque<Key>& keys);

@@ -55,8 +55,21 @@ struct SdlPlatform::Impl {
   PollPacer pacer;
 
   SdlTonePlayer tones;
+  bool audioPending = false;  // opened after the first picture, which it would otherwise delay
   bool audioOpen = false;
   double silentToneEnd = 0;
+
+  void openAudio() {
+    if (!audioPending) return;
+    audioPending = false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "pelmorvian-grapher: no sound (%s); tones stay silent\n", SDL_GetError());
+    } else if (const std::string e = tones.open(); !e.empty()) {
+      std::fprintf(stderr, "pelmorvian-grapher: no sound (%s); tones stay silent\n", e.c_str());
+    } else {
+      audioOpen = true;
+    }
+  }
 
   // A hang-up (its terminal closed) ends the program as SIGTERM does. One ignored on purpose
   // (nohup) stays ignored.
@@ -84,6 +97,12 @@ struct SdlPlatform::Impl {
       case WindowAction::kQuit:
         throw ProgramEnd{0, {}};
       case WindowAction::kRepaint:
+        window->invalidate();
+        present();
+        break;
+      case WindowAction::kResized:
+        window->keepMinimumSize();
+        window->invalidate();
         present();
         break;
       case WindowAction::kToggleFullscreen:
@@ -129,7 +148,8 @@ SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlPlatform::~SdlPlatform() = default;
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, std::string& error) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's surface as the X server's own image, not as a texture of an OpenGL renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would otherwise fall back to its offscreen driver, a window nobody sees or types into.
   const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!driverChosen) {
@@ -141,6 +161,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
     }
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  installX11ErrorHandler();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display available (") + SDL_GetError() + ")";
     SDL_Quit();
@@ -152,7 +173,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
     SDL_Quit();
     return nullptr;
   }
-  installX11ErrorHandlers();
+  installX11IOErrorHandler();
   // From here on the Impl owns SDL and shuts it down.
   auto impl = std::make_unique<Impl>(options);
   impl->catchHangup();
@@ -163,16 +184,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
   impl->window = SdlWindow::open(options.scale, error);
   if (!impl->window) return nullptr;
   SDL_StartTextInput();
-
-  if (!options.mute) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::fprintf(stderr, "pelmorvian-grapher: no sound (%s); tones stay silent\n", SDL_GetError());
-    } else if (const std::string e = impl->tones.open(); !e.empty()) {
-      std::fprintf(stderr, "pelmorvian-grapher: no sound (%s); tones stay silent\n", e.c_str());
-    } else {
-      impl->audioOpen = true;
-    }
-  }
+  impl->audioPending = !options.mute;
   return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
 }
 
@@ -190,6 +202,7 @@ Key SdlPlatform::pollKey() {
 Key SdlPlatform::waitKey() {
   impl_->pump();
   impl_->present();
+  impl_->openAudio();
   while (impl_->keys.empty()) {
     SDL_Event e;
     if (SDL_WaitEvent(&e)) impl_->handle(e);
@@ -198,6 +211,7 @@ Key SdlPlatform::waitKey() {
 }
 
 void SdlPlatform::playTone(int frequency, double ticks) {
+  impl_->openAudio();
   if (ticks == 0) {
     if (impl_->audioOpen) impl_->tones.stop();
     impl_->silentToneEnd = impl_->now();

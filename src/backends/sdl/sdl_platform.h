@@ -4,15 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "backends/sdl/window_module.h"
 #include "console/platform.h"
 
 namespace pelmorvian {
-
-struct WindowOptions {
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
-  bool mute = false;
-  long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
-};
 
 class SdlPlatform final : public Platform {
  public:

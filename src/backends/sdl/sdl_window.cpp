@@ -1,8 +1,9 @@
-// The SDL window and its picture.
+// The SDL window and its picture, drawn into the window's surface.
 #include "backends/sdl/sdl_window.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 namespace pelmorvian {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 constexpr const char* kTitle = "Pelmorvian Function Grapher";
 
 std::string failure(const char* what) { return std::string(what) + " (" + SDL_GetError() + ")"; }
+
+SDL_Rect toSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 }  // namespace
 
@@ -32,54 +35,104 @@ std::unique_ptr<SdlWindow> SdlWindow::open(int scale, std::string& error) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(w->window_, kScreenWidth, kScreenHeight);
-  w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->renderer_) {
+  if (!SDL_GetWindowSurface(w->window_)) {
     error = failure("cannot draw in the window");
-    return nullptr;
-  }
-  SDL_RenderSetLogicalSize(w->renderer_, kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(w->renderer_, SDL_TRUE);
-  w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                  kScreenHeight);
-  if (!w->texture_) {
-    error = failure("cannot create the screen texture");
     return nullptr;
   }
   return w;
 }
 
 SdlWindow::~SdlWindow() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
 }
 
 void SdlWindow::present(const Framebuffer& framebuffer) {
-  Uint32 colours[kAttributes];
+  // Got again each time: a resize makes the old surface invalid, possibly before its event is seen.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) {
+    whole_ = true;
+    return;
+  }
+  const bool whole = whole_ || surface != lastSurface_ || surface->w != lastWidth_ || surface->h != lastHeight_ ||
+                     framebuffer.palette != shown_.palette;
+  const PixelRect area = whole ? PixelRect{0, 0, kScreenWidth, kScreenHeight} : changedArea(shown_, framebuffer);
+  if (area.empty()) return;
+  const std::optional<PixelRect> drawn = draw(surface, framebuffer, area, whole);
+  if (!drawn) {
+    whole_ = true;
+    return;
+  }
+  const PixelRect changed = *drawn;
+  shown_ = framebuffer;
+  lastSurface_ = surface;
+  lastWidth_ = surface->w;
+  lastHeight_ = surface->h;
+  const SDL_Rect rect = toSdl(changed);
+  const int sent = whole ? SDL_UpdateWindowSurface(window_)
+                         : (changed.empty() ? 0 : SDL_UpdateWindowSurfaceRects(window_, &rect, 1));
+  whole_ = sent != 0;
+}
+
+std::optional<PixelRect> SdlWindow::draw(SDL_Surface* surface, const Framebuffer& framebuffer, PixelRect area,
+                                         bool whole) {
+  const PictureLayout layout = layoutFor(surface->w, surface->h);
+  if (whole) {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const Borders borders = bordersOf(layout, surface->w, surface->h);
+    for (std::size_t i = 0; i < borders.count; ++i) {
+      const SDL_Rect r = toSdl(borders.rects[i]);
+      SDL_FillRect(surface, &r, black);
+    }
+  }
+  const bool direct = surface->format->BytesPerPixel == 4 && !surface->format->palette;
+  const SDL_PixelFormat* format = surface->format;
+  SDL_PixelFormat* staged = nullptr;
+  if (!direct) {
+    // Drawn in 32 bits first and converted by SDL into whatever the surface holds.
+    staged = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    if (!staged) return std::nullopt;
+    format = staged;
+  }
+  std::array<std::uint32_t, kAttributes> colours{};
   for (int a = 0; a < kAttributes; ++a) {
     const Rgb6 c = framebuffer.palette[static_cast<std::size_t>(a)];
-    colours[a] = 0xFF000000u | (Uint32{to8Bit(c.red)} << 16) | (Uint32{to8Bit(c.green)} << 8) | to8Bit(c.blue);
+    colours[static_cast<std::size_t>(a)] = SDL_MapRGB(format, to8Bit(c.red), to8Bit(c.green), to8Bit(c.blue));
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-      const std::uint8_t* src = &framebuffer.pixels[static_cast<std::size_t>(y) * kScreenWidth];
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[src[x] & 15];
-    }
-    SDL_UnlockTexture(texture_);
+  if (staged) SDL_FreeFormat(staged);
+
+  PixelRect changed;
+  if (direct) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return std::nullopt;
+    changed = drawScaled(framebuffer, colours, area, layout,
+                         {static_cast<std::uint32_t*>(surface->pixels), surface->pitch, surface->w, surface->h});
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    staging_.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+    changed = drawScaled(framebuffer, colours, area, layout, {staging_.data(), surface->w * 4, surface->w, surface->h});
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), surface->w, surface->h, 32,
+                                                             surface->w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!source) return std::nullopt;
+    SDL_Rect from = toSdl(changed), to = from;
+    const int blitted = SDL_BlitSurface(source, &from, surface, &to);
+    SDL_FreeSurface(source);
+    if (blitted != 0) return std::nullopt;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  if (whole) return PixelRect{0, 0, surface->w, surface->h};
+  return changed;
+}
+
+void SdlWindow::keepMinimumSize() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width >= kScreenWidth && height >= kScreenHeight) return;
+  SDL_SetWindowSize(window_, std::max(width, kScreenWidth), std::max(height, kScreenHeight));
 }
 
 void SdlWindow::toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  whole_ = true;
 }
 
 }  // namespace pelmorvian

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,9 @@ namespace {
 }
 
 int onXError(Display* display, XErrorEvent* event) {
+  // SDL wakes its event wait by sending an event to the window over a second connection, which
+  // can reach the server after the window is gone when the program ends: nothing is lost.
+  if (event->request_code == X_SendEvent && event->error_code == BadWindow) return 0;
   char text[160] = "";
   XGetErrorText(display, event->error_code, text, sizeof text);
   std::fprintf(stderr, "pelmorvian-grapher: X error %s in request %d.%d\n", text, event->request_code,
@@ -33,12 +37,11 @@ int onXIOError(Display* display) {
 
 }  // namespace
 
-void installX11ErrorHandlers() {
+void installX11ErrorHandler() { XSetErrorHandler(onXError); }
+
+void installX11IOErrorHandler() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return;
-  // This replaces the handler SDL keeps for restoring changed display modes; the window changes
-  // none (its full screen is the desktop's). SDL's own short-lived handlers still come first.
-  XSetErrorHandler(onXError);
   XSetIOErrorHandler(onXIOError);
 }
 

@@ -1,0 +1,29 @@
+// The seam between the program and its window module, a library loaded only to open a window.
+#pragma once
+
+#include <cstddef>
+
+#include "console/platform.h"
+
+namespace pelmorvian {
+
+struct WindowOptions {
+  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  bool mute = false;
+  long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
+};
+
+// Raised whenever WindowOptions, Platform or anything they hold changes shape, so that a module
+// of another build is refused instead of misread.
+inline constexpr int kWindowModuleInterface = 1;
+inline constexpr const char* kWindowModuleFile = "libpelmorvian-window.so";
+inline constexpr const char* kWindowModuleEntry = "pelmorvian_open_window";
+
+extern "C" {
+// The module's one entry point: opens the window and returns its platform, which the caller
+// deletes; or nothing, with the reason in error (errorSize bytes, always terminated).
+using OpenWindowFunction = Platform* (*)(int interfaceVersion, const WindowOptions* options, char* error,
+                                         std::size_t errorSize);
+}
+
+}  // namespace pelmorvian
