@@ -21,6 +21,8 @@ class Platform {
   virtual Key pollKey() = 0;
   // Presents, then sleeps until a key arrives and returns it; may end the program instead.
   virtual Key waitKey() = 0;
+  // The same, but gives up at deadline (now()'s seconds) and returns Key{}; for a replay's pauses.
+  virtual Key waitKeyUntil(double deadline) = 0;
   // Waits for the previous tone to end, then starts this one and returns while it plays.
   // A duration of 0 stops the tone. Frequency 0 is a rest.
   virtual void playTone(int frequency, double ticks) = 0;

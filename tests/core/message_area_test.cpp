@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "1{Enter}x,y{Enter}", "10,-1{Enter}"},
         RefusalCase{"LettersForTheColourSet", "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}", "abc{Enter}", "3{Enter}"},
         RefusalCase{"AQuotedWordForTheQuitQuestion", "{F8}", "\"a\"b{Enter}", "n{Enter}"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusalCase>& tested) { return std::string(tested.param.name); });
 
 struct LongAnswerCase {
   const char* name;
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string(30, '0') + "720"},
         LongAnswerCase{"QuitQuestionAnsweredNo", std::string(kPrimary) + "{F8}{long}{Enter}", "n",
                        std::string(60, 'n')}),
-    [](const ::testing::TestParamInfo<LongAnswerCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LongAnswerCase>& tested) { return std::string(tested.param.name); });
 
 // Backspace finds each typed character where the message area's scrolling has left it: those
 // beside the area never moved, those in it moved up. Each leaves a blank where it stood.
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "{F1}sin{Enter}-1.234567e12{Enter}360{Enter}0,0{Enter}3{Enter}{F6}", 6, "          "},
                       LegendCase{"ClearAllAfterALongShift",
                                  "{F1}sin{Enter}1{Enter}360{Enter}-123456,0{Enter}3{Enter}{F6}", 12, "          "}),
-    [](const ::testing::TestParamInfo<LegendCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LegendCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace pelmorvian

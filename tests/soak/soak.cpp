@@ -29,6 +29,7 @@ class CountingPlatform final : public Platform {
     return inner_.pollKey();
   }
   Key waitKey() override { return inner_.waitKey(); }
+  Key waitKeyUntil(double deadline) override { return inner_.waitKeyUntil(deadline); }
   void playTone(int f, double t) override { inner_.playTone(f, t); }
   double now() override { return inner_.now(); }
   std::uint64_t polls() const { return polls_; }

@@ -39,6 +39,10 @@ class HookedPlatform final : public Platform {
     if (inner_.keysLeft() > 0) runHook();
     return inner_.waitKey();
   }
+  Key waitKeyUntil(double deadline) override {
+    if (inner_.keysLeft() > 0) runHook();
+    return inner_.waitKeyUntil(deadline);
+  }
   void playTone(int f, double t) override { inner_.playTone(f, t); }
   double now() override { return inner_.now(); }
 

@@ -28,6 +28,11 @@ class RecordingPlatform final : public Platform {
     keep(k, 0);
     return k;
   }
+  Key waitKeyUntil(double deadline) override {
+    const Key k = inner_.waitKeyUntil(deadline);
+    if (!k.isNone()) keep(k, 0);
+    return k;
+  }
   void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
   double now() override { return inner_.now(); }
 

@@ -26,6 +26,12 @@ Key HeadlessPlatform::waitKey() {
   return take();
 }
 
+Key HeadlessPlatform::waitKeyUntil(double deadline) {
+  if (!keys_.empty()) return take();
+  clock_ = std::max(clock_, deadline);
+  return {};
+}
+
 void HeadlessPlatform::playTone(int frequency, double ticks) {
   clock_ = std::max(clock_, toneEnd_);
   if (ticks == 0) {

@@ -27,6 +27,8 @@ class HeadlessPlatform final : public Platform {
   Key pollKey() override;
   // The next key; with none left the run ends.
   Key waitKey() override;
+  // The next key at once, or, with none left, Key{} once the clock has reached the deadline.
+  Key waitKeyUntil(double deadline) override;
   void playTone(int frequency, double ticks) override;
   double now() override { return clock_; }
 

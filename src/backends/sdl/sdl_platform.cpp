@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -206,6 +207,19 @@ Key SdlPlatform::waitKey() {
   while (impl_->keys.empty()) {
     SDL_Event e;
     if (SDL_WaitEvent(&e)) impl_->handle(e);
+  }
+  return impl_->takeKey();
+}
+
+Key SdlPlatform::waitKeyUntil(double deadline) {
+  impl_->pump();
+  impl_->present();
+  impl_->openAudio();
+  while (impl_->keys.empty()) {
+    const double left = deadline - impl_->now();
+    if (left <= 0) return {};
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(left * 1000)))) impl_->handle(e);
   }
   return impl_->takeKey();
 }

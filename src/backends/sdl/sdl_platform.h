@@ -19,6 +19,7 @@ class SdlPlatform final : public Platform {
   void present() override;
   Key pollKey() override;
   Key waitKey() override;
+  Key waitKeyUntil(double deadline) override;
   void playTone(int frequency, double ticks) override;
   double now() override;
 

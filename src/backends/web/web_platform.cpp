@@ -219,6 +219,15 @@ Key WebPlatform::waitKey() {
   return impl_->take();
 }
 
+Key WebPlatform::waitKeyUntil(double deadline) {
+  Impl& m = *impl_;
+  m.present();
+  // A frame at a time: the page delivers keys and paints between the sleeps.
+  while (m.keys.empty() && Impl::clock() < deadline) m.sleep(std::min(kFrameInterval, deadline - Impl::clock()));
+  if (m.keys.empty()) return {};
+  return m.take();
+}
+
 void WebPlatform::playTone(int frequency, double ticks) {
   Impl& m = *impl_;
   if (ticks == 0) {

@@ -29,6 +29,7 @@ class WebPlatform final : public Platform {
   Key pollKey() override;
   // Presents, then the program sleeps until a key event comes; the page stays responsive.
   Key waitKey() override;
+  Key waitKeyUntil(double deadline) override;
   void playTone(int frequency, double ticks) override;
   double now() override;
 

@@ -1,0 +1,76 @@
+#!/bin/sh
+# Record and replay in the real window under Xvfb: a session typed with xdotool and recorded with
+# --record replays headless to the window's own picture; a script replayed in the window ends as
+# the headless run of it does; a key of the user's during a replay takes over.
+set -u
+binary="$1"
+compare="$2"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
+  exit 1
+}
+unset XMODIFIERS WAYLAND_DISPLAY
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 171 1024x768x24
+
+start() {
+  "$binary" --scale 1 --mute "$@" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  find_window 0.2
+}
+
+# 1. Recorded: keys typed during a slow plot (one dropped, Esc stopping it) come with {after N}.
+start --plot-rate 1000 --record "$work/session.keys"
+xdotool key F1
+xdotool type sin
+xdotool key Return
+xdotool type 2
+xdotool key Return
+xdotool type 360
+xdotool key Return
+xdotool type 30,0.5
+xdotool key Return
+xdotool type 3
+xdotool key Return
+xdotool type x
+xdotool key Escape F3 Right Return
+sleep 2
+xwd -id "$window" -silent >"$work/window.xwd" || fail "no capture of the window"
+kill -TERM "$app_pid"
+wait_for_app_exit "SIGTERM did not end the recorded session"
+[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
+[ -s "$work/session.keys" ] || fail "no recording written"
+grep -q '{after [0-9]*}{Esc}' "$work/session.keys" || fail "Esc during the plot has no {after N}: $(cat "$work/session.keys")"
+"$binary" --headless --keys-file "$work/session.keys" --screenshot "$work/replayed.png" ||
+  fail "the recording does not run headless"
+"$compare" "$work/window.xwd" "$work/replayed.png" || fail "the headless replay of the recording differs from the window"
+
+# 2. Replayed in the window: it ends as the headless run of the script, then the keys are the user's.
+script='{F1}cos{Enter}1.5{Enter}720{Enter}90,0.5{Enter}2{Enter}{F1}y{Enter}sin{Enter}2{Enter}360{Enter}-45,-1{Enter}{F3}{Right}{Enter}{F2}{Right}{Enter}'
+"$binary" --headless --keys "$script" --screenshot "$work/script.png" || fail "headless run of the script failed"
+start --keys "$script" --replay-delay 20
+expect_picture 100 0.1 "$work/script.png" "the replay in the window does not end as the headless run"
+xdotool key F8
+xdotool type y
+xdotool key Return
+wait_for_app_exit "F8 y after the replay did not end the program"
+[ "$rc" -eq 0 ] || fail "exit code $rc after F8 y"
+
+# 3. The user's key during the replay's first pause stops it and is taken.
+"$binary" --headless --keys '{F6}' --screenshot "$work/user.png" || fail "headless run of F6 failed"
+start --keys "$script" --replay-delay 3000
+xdotool key F6
+expect_picture 50 0.1 "$work/user.png" "the user's key did not take over from the replay"
+kill -TERM "$app_pid"
+wait_for_app_exit "SIGTERM did not end the program"
+echo "recorded window session replays headless; scripts replay in the window; the user can take over"
