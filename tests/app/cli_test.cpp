@@ -16,6 +16,7 @@
 
 #include "backends/headless/headless_platform.h"
 #include "backends/output/png_io.h"
+#include "support/read_file.h"
 #include "support/session.h"
 
 namespace pelmorvian {
@@ -60,17 +61,8 @@ Result runLimited(const std::string& limits, const std::string& args) {
   return runShell(limits + "; exec " + PELMORVIAN_BINARY + " " + args);
 }
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary);
-  out << content;
-}
+using testing::fileText;
+using testing::writeFile;
 
 // text as one word for the shell.
 std::string quote(const std::string& text) {
@@ -138,7 +130,7 @@ TEST_F(CliTest, OptionsTakeTheirValueEitherWay) {
   const Result joined = run("--headless --keys='" + script + "' --text=" + path("b.txt"));
   EXPECT_EQ(spaced.exitCode, 0) << spaced.err;
   EXPECT_EQ(joined.exitCode, 0) << joined.err;
-  EXPECT_EQ(read(path("a.txt")), read(path("b.txt")));
+  EXPECT_EQ(fileText(path("a.txt")), fileText(path("b.txt")));
   const Result operand = run("--headless --keys x -- --text " + path("c.txt"));
   EXPECT_EQ(operand.exitCode, 2);
   EXPECT_EQ(operand.err, "pelmorvian-grapher: unexpected argument '--text' (see --help)\n");
@@ -193,16 +185,16 @@ TEST_F(CliTest, WritesScreenshotTextAndTonesThatMatchTheInProcessRun) {
   EXPECT_EQ(png->palette[15], (std::array<std::uint8_t, 3>{255, 255, 255}));
   EXPECT_TRUE(std::equal(png->pixels.begin(), png->pixels.end(), s.fb().pixels.begin()));
 
-  const std::string text = read(path("s.txt"));
+  const std::string text = fileText(path("s.txt"));
   EXPECT_EQ(text, screenText(s.fb()));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 61);
-  EXPECT_EQ(read(path("t.txt")), "");
+  EXPECT_EQ(fileText(path("t.txt")), "");
 }
 
 TEST_F(CliTest, F8AnsweredYesEndsWithExitCode0AndTheFilesWritten) {
   const Result r = run("--headless --keys '{F8}y{Enter}{F5}' --text " + path("s.txt"));
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(read(path("s.txt")).find("ARE YOU SURE? y"), std::string::npos);
+  EXPECT_NE(fileText(path("s.txt")).find("ARE YOU SURE? y"), std::string::npos);
 }
 
 TEST_F(CliTest, AnUnwritableOutputIsAnError) {
@@ -231,8 +223,8 @@ TEST_F(CliTest, AnAfterCountOutOfRangeSaysSo) {
 // A key file that cannot be read, or key scripts over the limit, stop the run before it starts.
 TEST_F(CliTest, KeyScriptsThatCannotBeReadWholeRunNothing) {
   const std::string newlines = path("newlines.txt"), over = path("over.txt"), shot = path("never.png");
-  write(newlines, std::string(kMiB, '\n'));
-  write(over, std::string(kMiB + 1, '\n'));
+  writeFile(newlines, std::string(kMiB, '\n'));
+  writeFile(over, std::string(kMiB + 1, '\n'));
   const std::string limit = "the key scripts may hold 1 MiB (1048576 bytes) in all; ";
   struct Case {
     std::string limits;  // shell commands run first, or ""
@@ -278,7 +270,7 @@ TEST_F(CliTest, RunningOutOfMemoryEndsWithExitCode1AndOneLine) {
     (runsWithin(mid).exitCode == 0 ? high : low) = mid;
   }
   const std::string keys = path("keys.txt");
-  write(keys, std::string(kMiB, 'a'));
+  writeFile(keys, std::string(kMiB, 'a'));
   const Result r = runLimited("ulimit -v " + std::to_string(high + 4096), "--headless --keys-file " + quote(keys));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "pelmorvian-grapher: out of memory\n");
@@ -289,7 +281,7 @@ TEST_F(CliTest, RunningOutOfMemoryEndsWithExitCode1AndOneLine) {
 TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   const std::string old = "the earlier good file\n";
   const std::string keyFile = path("keys.txt");
-  write(keyFile, "{F7}");  // a beep, so that there are tones to write
+  writeFile(keyFile, "{F7}");  // a beep, so that there are tones to write
   // A file size limit makes each write past 1 KiB fail as a full disk would.
   const std::string sizeLimit = "trap '' XFSZ; ulimit -f 2";
   struct Case {
@@ -309,14 +301,14 @@ TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   };
   for (const Case& c : cases) {
     const bool inFolder = c.target.rfind(dir.string(), 0) == 0 && fs::is_directory(fs::path(c.target).parent_path());
-    if (inFolder) write(c.target, old);
+    if (inFolder) writeFile(c.target, old);
     const std::vector<std::string> before = listing(dir);
     const std::string args = "--headless --keys-file " + quote(keyFile) + " " + c.option + " " + quote(c.target);
     const Result r = c.limits.empty() ? run(args) : runLimited(c.limits, args);
     EXPECT_EQ(r.exitCode, 1) << args;
     EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.target + ": " + c.reason + "\n") << args;
     if (inFolder) {
-      EXPECT_EQ(read(c.target), old) << args;
+      EXPECT_EQ(fileText(c.target), old) << args;
     }
     EXPECT_EQ(listing(dir), before) << args;
   }
@@ -336,22 +328,22 @@ TEST_F(CliTest, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
   if (r.exitCode == 99 || !fs::exists(out + "/listing")) GTEST_SKIP() << "no tmpfs can be mounted here: " << r.err;
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "pelmorvian-grapher: s.png: No space left on device\n");
-  EXPECT_EQ(read(out + "/s.png"), "the earlier good file\n");
-  EXPECT_EQ(read(out + "/listing"), "fill\ns.png\n");
+  EXPECT_EQ(fileText(out + "/s.png"), "the earlier good file\n");
+  EXPECT_EQ(fileText(out + "/listing"), "fill\ns.png\n");
 }
 
 // Killed part way through a write (here by the file size limit's signal), the old file is whole.
 TEST_F(CliTest, AWriteKilledPartWayLeavesTheOldFileWhole) {
   const std::string shot = path("s.png");
-  write(shot, "the earlier good file\n");
+  writeFile(shot, "the earlier good file\n");
   const Result r = runLimited("ulimit -f 2", "--headless --keys '{F9}' --screenshot " + quote(shot));
   // Killed unless the signal is ignored where the tests run: then the write fails instead.
   EXPECT_NE(r.exitCode, 0) << r.err;
-  EXPECT_EQ(read(shot), "the earlier good file\n");
+  EXPECT_EQ(fileText(shot), "the earlier good file\n");
 }
 
 TEST_F(CliTest, OutputsReplaceOldFilesWholeKeepTheirPermissionsAndLeaveNothingElse) {
-  write(path("s.png"), "old");
+  writeFile(path("s.png"), "old");
   fs::permissions(path("s.png"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const Result r = run("--headless --keys '{F9}' --screenshot " + quote(path("s.png")) + " --text " +
                        quote(path("s.txt")) + " --tones " + quote(path("t.txt")));
@@ -363,14 +355,14 @@ TEST_F(CliTest, OutputsReplaceOldFilesWholeKeepTheirPermissionsAndLeaveNothingEl
   // A device is written where it is; several outputs may share it.
   const Result shared = run("--headless --keys '{F9}' --text /dev/stdout --tones /dev/stdout");
   EXPECT_EQ(shared.exitCode, 0) << shared.err;
-  EXPECT_EQ(shared.out, read(path("s.txt")));
+  EXPECT_EQ(shared.out, fileText(path("s.txt")));
 }
 
 // Outputs that name one file, or the key file, and empty or repeated names are refused before
 // anything runs; the key file is untouched.
 TEST_F(CliTest, ClashingFileNamesAreRefusedBeforeAnythingRuns) {
   const std::string keys = path("keys.txt"), out = path("o.txt");
-  write(keys, "{F9}");
+  writeFile(keys, "{F9}");
   fs::create_hard_link(keys, path("hard.txt"));
   fs::create_symlink(keys, path("soft.txt"));
   const std::string k = " --keys-file " + quote(keys) + " ";
@@ -399,7 +391,7 @@ TEST_F(CliTest, ClashingFileNamesAreRefusedBeforeAnythingRuns) {
     const Result r = run("--headless " + c.args);
     EXPECT_EQ(r.exitCode, 2) << c.args;
     EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.message + "\n") << c.args;
-    EXPECT_EQ(read(keys), "{F9}") << c.args;
+    EXPECT_EQ(fileText(keys), "{F9}") << c.args;
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"hard.txt", "keys.txt", "soft.txt"})) << c.args;
   }
 }

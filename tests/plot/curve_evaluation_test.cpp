@@ -8,17 +8,14 @@
 #include <ostream>
 
 #include "core/run_grapher.h"
+#include "support/graph_area.h"
 #include "support/session.h"
 #include "support/test_names.h"
 
 namespace pelmorvian {
 namespace {
 
-GraphArea area() {
-  GrapherState st;
-  initialiseState(st);
-  return st.graphArea;
-}
+GraphArea area() { return testing::startGraphArea(); }
 
 TEST(CurveEvaluationTest, DegreesPerRadianIsOneUlpBelowTheNearestSingle) {
   EXPECT_EQ(degreesPerRadian(), 57.2957763671875f);

@@ -14,6 +14,7 @@
 
 #include "core/run_grapher.h"
 #include "plot/curve_evaluation.h"
+#include "support/graph_area.h"
 
 // Random functions per type and density in each survey; a larger build of this file raises it.
 #ifndef PELMORVIAN_EXACT_DOUBLE_FUNCTIONS
@@ -23,11 +24,7 @@
 namespace pelmorvian {
 namespace {
 
-GraphArea area() {
-  GrapherState st;
-  initialiseState(st);
-  return st.graphArea;
-}
+GraphArea area() { return testing::startGraphArea(); }
 
 std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
 

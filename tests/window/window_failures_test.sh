@@ -31,15 +31,7 @@ start() {
 }
 
 # Waits for the program to end after $1 and sets $rc.
-wait_end() {
-  i=0
-  while kill -0 "$app_pid" 2>/dev/null; do
-    i=$((i + 1)); [ "$i" -gt 100 ] && fail "$1 did not end the program"; sleep 0.1
-  done
-  wait "$app_pid"
-  rc=$?
-  app_pid=""
-}
+wait_end() { wait_for_app_exit "$1 did not end the program"; }
 
 expect_clean_end() {
   wait_end "$1"

@@ -1,5 +1,6 @@
 // Whole-or-nothing output files: what is left behind on success and on failure.
 #include "backends/output/atomic_file.h"
+#include "support/read_file.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary);
-  out << content;
-}
+using testing::fileText;
+using testing::writeFile;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
@@ -50,28 +42,28 @@ TEST_F(AtomicFileTest, ANewFileGetsTheContentTheUsualPermissionsAndNoCompany) {
   const mode_t mask = ::umask(022);
   EXPECT_EQ(writeFileAtomically(path("new.txt"), "content\n"), "");
   ::umask(mask);
-  EXPECT_EQ(read(path("new.txt")), "content\n");
+  EXPECT_EQ(fileText(path("new.txt")), "content\n");
   EXPECT_EQ(fs::status(path("new.txt")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(listing(), std::vector<std::string>{"new.txt"});
 }
 
 TEST_F(AtomicFileTest, AnOldFileIsReplacedAndKeepsItsPermissions) {
-  write(path("old.txt"), "a longer old content\n");
+  writeFile(path("old.txt"), "a longer old content\n");
   fs::permissions(path("old.txt"), fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(writeFileAtomically(path("old.txt"), "new\n"), "");
-  EXPECT_EQ(read(path("old.txt")), "new\n");
+  EXPECT_EQ(fileText(path("old.txt")), "new\n");
   EXPECT_EQ(fs::status(path("old.txt")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(listing(), std::vector<std::string>{"old.txt"});
 }
 
 TEST_F(AtomicFileTest, ALinkIsFollowedAndStaysALink) {
   fs::create_directories(dir / "real");
-  write(dir / "real" / "file.txt", "old\n");
+  writeFile(dir / "real" / "file.txt", "old\n");
   fs::create_symlink("real/file.txt", dir / "link.txt");
   EXPECT_EQ(writeFileAtomically(path("link.txt"), "new\n"), "");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-  EXPECT_EQ(read(dir / "real" / "file.txt"), "new\n");
+  EXPECT_EQ(fileText(dir / "real" / "file.txt"), "new\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
 }
 
@@ -81,7 +73,7 @@ TEST_F(AtomicFileTest, DevicesAreWrittenWhereTheyAre) {
 }
 
 TEST_F(AtomicFileTest, AFailureNamesTheFileAndItsReasonAndChangesNothing) {
-  write(path("file"), "old\n");
+  writeFile(path("file"), "old\n");
   fs::create_directories(dir / "folder");
   struct Case {
     std::string target;
@@ -95,7 +87,7 @@ TEST_F(AtomicFileTest, AFailureNamesTheFileAndItsReasonAndChangesNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(writeFileAtomically(c.target, "new\n"), c.target + ": " + c.reason);
-    EXPECT_EQ(read(path("file")), "old\n") << c.target;
+    EXPECT_EQ(fileText(path("file")), "old\n") << c.target;
     EXPECT_TRUE(fs::is_empty(dir / "folder")) << c.target;
     EXPECT_EQ(listing(), (std::vector<std::string>{"file", "folder"})) << c.target;
   }
