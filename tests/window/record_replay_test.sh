@@ -5,21 +5,6 @@
 set -u
 binary="$1"
 compare="$2"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
-  exit 1
-}
-unset XMODIFIERS WAYLAND_DISPLAY
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb 171 1024x768x24
 

@@ -5,22 +5,6 @@
 # the screen.
 set -u
 binary="$1"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
-  exit 1
-}
-unset XMODIFIERS WAYLAND_DISPLAY
-
 . "$(dirname "$0")/xvfb.sh"
 
 # Starts the window with a hang-up doing what it does by default, and sets $window.

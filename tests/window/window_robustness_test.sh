@@ -6,23 +6,8 @@ set -u
 binary="$1"
 compare="$2"
 send_close="$3"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
-  exit 1
-}
-unset XMODIFIERS WAYLAND_DISPLAY
-
 . "$(dirname "$0")/xvfb.sh"
+
 start_xvfb 121 1600x1200x24
 
 # Starts the window (Ctrl+C reaches it as in a terminal) and sets $window.

@@ -6,23 +6,6 @@
 set -u
 binary="$1"
 watch="$2"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/watch.err" ] && sed 's/^/  /' "$work/watch.err" >&2
-  [ -s "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
-  exit 1
-}
-unset XMODIFIERS WAYLAND_DISPLAY
-
 . "$(dirname "$0")/xvfb.sh"
 
 # The headless pictures after each step of one key script, typed step by step into the window.

@@ -4,21 +4,7 @@
 set -u
 binary="$1"
 compare="$2"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
-  exit 1
-}
-unset XMODIFIERS WAYLAND_DISPLAY
+. "$(dirname "$0")/xvfb.sh"
 
 # No display at all.
 env -u DISPLAY "$binary" --mute >"$work/nodisplay.out" 2>"$work/nodisplay.err"
@@ -26,7 +12,6 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "without a display the exit code is $rc, not 1"
 [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "without a display stderr is not one line: $(cat "$work/nodisplay.err")"
 
-. "$(dirname "$0")/xvfb.sh"
 start_xvfb 91 1024x768x24
 
 "$binary" --headless --keys '{F9}{F8}ab' --screenshot "$work/headless.png" || fail "headless run failed"

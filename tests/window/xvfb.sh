@@ -1,4 +1,26 @@
-# Sourced by the window tests, which define fail(), $work and $app_pid.
+# Sourced first by the window tests: their folder $work, removed at the end with the program
+# ($app_pid) and the X server ($xvfb_pid) stopped; fail(); and the helpers below.
+
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Says why the test failed, with what the program (and a watcher) wrote on stderr, and ends it.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/watch.err" ] && sed 's/^/  /' "$work/watch.err" >&2
+  [ -s "$work/app.err" ] && sed 's/^/  app stderr: /' "$work/app.err" >&2
+  exit 1
+}
+
+# An input method could take the keys xdotool types; the window is X11's.
+unset XMODIFIERS WAYLAND_DISPLAY
 
 # Starts a private Xvfb at the first free display from $1 with screen size $2; exports DISPLAY
 # and sets $xvfb_pid.
