@@ -26,6 +26,23 @@ install(FILES data/${PELMORVIAN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATA
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${PELMORVIAN_APP_ID}.metainfo.xml"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/${PELMORVIAN_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The same icon as PNGs at the theme's usual sizes, for desktops and tools that take no SVG, painted
+# by the window's own icon painter.
+set(pelmorvian_icon_sizes 16 24 32 48 64 128 256)
+set(pelmorvian_icon_theme "${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor")
+set(pelmorvian_icon_files)
+foreach(size ${pelmorvian_icon_sizes})
+  list(APPEND pelmorvian_icon_files "${pelmorvian_icon_theme}/${size}x${size}/apps/${PELMORVIAN_APP_ID}.png")
+endforeach()
+add_custom_command(OUTPUT ${pelmorvian_icon_files}
+  COMMAND pelmorvian_make_icons "${pelmorvian_icon_theme}" ${PELMORVIAN_APP_ID} ${pelmorvian_icon_sizes}
+  DEPENDS pelmorvian_make_icons
+  COMMENT "Painting the PNG icons")
+add_custom_target(pelmorvian_icons ALL DEPENDS ${pelmorvian_icon_files})
+foreach(size ${pelmorvian_icon_sizes})
+  install(FILES "${pelmorvian_icon_theme}/${size}x${size}/apps/${PELMORVIAN_APP_ID}.png"
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 install(FILES data/pelmorvian-grapher.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME pelmorvian-grapher)
 install(FILES README.md data/copyright "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION ${pelmorvian_docdir})

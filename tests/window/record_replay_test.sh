@@ -6,7 +6,7 @@ set -u
 binary="$1"
 compare="$2"
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb 171 1024x768x24
+start_xvfb 1024x768x24
 
 start() {
   "$binary" --scale 1 --mute "$@" >"$work/app.out" 2>"$work/app.err" &

@@ -35,7 +35,7 @@ expect_one_line_failure() {
   esac
 }
 
-start_xvfb 151 1024x768x24
+start_xvfb 1024x768x24
 
 start --scale 1
 kill -HUP "$app_pid"
@@ -52,7 +52,7 @@ xvfb_pid=""
 expect_one_line_failure "killing the X server" "lost the connection to the X display "
 
 # A desktop smaller than the smallest window: its top-left corner is on the screen.
-start_xvfb 161 320x240x24
+start_xvfb 320x240x24
 start
 geometry="$(xdotool getwindowgeometry --shell "$window")" || fail "no window geometry"
 x="$(echo "$geometry" | sed -n 's/^X=//p')"

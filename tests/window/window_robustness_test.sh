@@ -8,7 +8,7 @@ compare="$2"
 send_close="$3"
 . "$(dirname "$0")/xvfb.sh"
 
-start_xvfb 121 1600x1200x24
+start_xvfb 1600x1200x24
 
 # Starts the window (Ctrl+C reaches it as in a terminal) and sets $window.
 start() {

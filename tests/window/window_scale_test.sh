@@ -55,7 +55,7 @@ end() {
   [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
 }
 
-start_xvfb 171 2048x1536x24
+start_xvfb 2048x1536x24
 
 # Opened at scale 2 and at scale 3: the window is the picture, each step drawn where it changed.
 for scale in 2 3; do
@@ -96,7 +96,7 @@ end
 # A 16-bit display: the pixels are converted into its format.
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null
-start_xvfb 181 1024x768x16
+start_xvfb 1024x768x16
 start --scale 1
 expect step0 --scale 1 --offset 0 0
 type_step 1 --scale 1 --offset 0 0

@@ -12,7 +12,7 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "without a display the exit code is $rc, not 1"
 [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "without a display stderr is not one line: $(cat "$work/nodisplay.err")"
 
-start_xvfb 91 1024x768x24
+start_xvfb 1024x768x24
 
 "$binary" --headless --keys '{F9}{F8}ab' --screenshot "$work/headless.png" || fail "headless run failed"
 

@@ -22,17 +22,20 @@ fail() {
 # An input method could take the keys xdotool types; the window is X11's.
 unset XMODIFIERS WAYLAND_DISPLAY
 
-# Starts a private Xvfb at the first free display from $1 with screen size $2; exports DISPLAY
-# and sets $xvfb_pid.
+# Starts a private Xvfb with screen size $1 on a display it picks itself, so that tests running
+# at once never share one; exports DISPLAY and sets $xvfb_pid.
 start_xvfb() {
-  display="$1"
-  while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 "$2" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  export DISPLAY=":$display"
+  i=0
+  until [ -s "$work/display" ]; do
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "Xvfb did not start: $(cat "$work/xvfb.log")"; sleep 0.1
+  done
+  export DISPLAY=":$(head -n 1 "$work/display")"
   i=0
   until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    i=$((i + 1)); [ "$i" -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "Xvfb did not answer"; sleep 0.1
   done
 }
 

@@ -1,12 +1,15 @@
-// libpng glue for screenshots.
+// libpng glue: one encoder and one reader for every kind of picture the program writes.
 #include "backends/output/png_io.h"
 
 #include <png.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "backends/output/atomic_file.h"
 
@@ -46,8 +49,19 @@ void appendPngBytes(png_structp png, png_bytep data, std::size_t length) {
 
 void flushPngBytes(png_structp) {}
 
-// The PNG of the framebuffer into out; returns "" or what went wrong.
-std::string encodeScreenshot(const Framebuffer& fb, std::string& out) {
+// A picture to encode: its size, kind and rows.
+struct PngPicture {
+  int width = 0;
+  int height = 0;
+  int colourType = PNG_COLOR_TYPE_PALETTE;
+  std::span<const png_color> palette;  // for PNG_COLOR_TYPE_PALETTE
+  const std::uint8_t* rows = nullptr;  // height rows of rowBytes each
+  std::size_t rowBytes = 0;
+  bool screen = false;  // runs of few colours, encoded for speed rather than size
+};
+
+// The PNG of picture into out; returns "" or what went wrong.
+std::string encodePng(const PngPicture& picture, std::string& out) {
   PngMessages messages;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -61,36 +75,45 @@ std::string encodeScreenshot(const Framebuffer& fb, std::string& out) {
     return std::string("cannot encode the PNG (") + messages.error + ")";
   }
   png_set_write_fn(png, &out, appendPngBytes, flushPngBytes);
-  // Runs of one colour along rows and down columns (the Up filter turns the latter into zeros):
-  // about three times faster than the default search, for files about a quarter larger.
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[kAttributes];
-  for (int a = 0; a < kAttributes; ++a) {
-    const Rgb6 c = fb.palette[static_cast<std::size_t>(a)];
-    palette[a] = {to8Bit(c.red), to8Bit(c.green), to8Bit(c.blue)};
+  if (picture.screen) {
+    // Runs of one colour along rows and down columns (the Up filter turns the latter into zeros):
+    // about three times faster than the default search, for files about a quarter larger.
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  } else {
+    png_set_compression_level(png, Z_BEST_COMPRESSION);
   }
-  png_set_PLTE(png, info, palette, kAttributes);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+               picture.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!picture.palette.empty()) {
+    png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+  }
   png_write_info(png, info);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    png_write_row(png, &fb.pixels[static_cast<std::size_t>(y) * kScreenWidth]);
+  for (int y = 0; y < picture.height; ++y) {
+    png_write_row(png, picture.rows + static_cast<std::size_t>(y) * picture.rowBytes);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return {};
 }
 
-}  // namespace
-
-std::string writeScreenshot(const std::string& path, const Framebuffer& fb) {
+// Encodes picture and writes it to path whole; returns "" or "PATH: reason".
+std::string writePng(const std::string& path, const PngPicture& picture) {
   std::string png;
-  if (const std::string error = encodeScreenshot(fb, png); !error.empty()) return path + ": " + error;
+  if (const std::string error = encodePng(picture, png); !error.empty()) return path + ": " + error;
   return writeFileAtomically(path, png);
 }
 
-std::optional<PaletteImage> readPalettePng(const std::string& path) {
+struct DecodedPng {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // rows of width * channels bytes
+  std::vector<std::array<std::uint8_t, 3>> palette;
+};
+
+// Reads a non-interlaced 8-bit PNG of colourType, channels bytes a pixel; nothing when the file is
+// missing, of another kind, damaged or too large to hold.
+std::optional<DecodedPng> readPng(const std::string& path, int colourType, std::size_t channels) {
   File file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::nullopt;
   PngMessages messages;
@@ -100,14 +123,14 @@ std::optional<PaletteImage> readPalettePng(const std::string& path) {
     png_destroy_read_struct(&png, nullptr, nullptr);
     return std::nullopt;
   }
-  PaletteImage image;
+  DecodedPng image;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return std::nullopt;
   }
   png_init_io(png, file.get());
   png_read_info(png, info);
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
+  if (png_get_color_type(png, info) != colourType || png_get_bit_depth(png, info) != 8 ||
       png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
     png_destroy_read_struct(&png, &info, nullptr);
     return std::nullopt;
@@ -116,14 +139,55 @@ std::optional<PaletteImage> readPalettePng(const std::string& path) {
   image.height = static_cast<int>(png_get_image_height(png, info));
   png_colorp colours = nullptr;
   int count = 0;
-  png_get_PLTE(png, info, &colours, &count);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) png_get_PLTE(png, info, &colours, &count);
   for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * channels;
+  try {
+    image.pixels.resize(rowBytes * static_cast<std::size_t>(image.height));
+  } catch (const std::bad_alloc&) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
   for (int y = 0; y < image.height; ++y) {
-    png_read_row(png, &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)], nullptr);
+    png_read_row(png, &image.pixels[static_cast<std::size_t>(y) * rowBytes], nullptr);
   }
   png_destroy_read_struct(&png, &info, nullptr);
   return image;
+}
+
+}  // namespace
+
+std::string writeScreenshot(const std::string& path, const Framebuffer& fb) {
+  std::array<png_color, kAttributes> palette{};
+  for (int a = 0; a < kAttributes; ++a) {
+    const Rgb6 c = fb.palette[static_cast<std::size_t>(a)];
+    palette[static_cast<std::size_t>(a)] = {to8Bit(c.red), to8Bit(c.green), to8Bit(c.blue)};
+  }
+  return writePng(path,
+                  {kScreenWidth, kScreenHeight, PNG_COLOR_TYPE_PALETTE, palette, fb.pixels.data(), kScreenWidth, true});
+}
+
+std::string writeRgbaPng(const std::string& path, int width, int height, std::span<const std::uint8_t> rgba) {
+  // The pixels must be exactly as many as the size says (checked without overflow).
+  const std::size_t pixels = rgba.size() / 4;
+  if (width <= 0 || height <= 0 || rgba.size() % 4 != 0 || pixels % static_cast<std::size_t>(width) != 0 ||
+      pixels / static_cast<std::size_t>(width) != static_cast<std::size_t>(height)) {
+    return path + ": " + std::strerror(EINVAL);
+  }
+  return writePng(path,
+                  {width, height, PNG_COLOR_TYPE_RGBA, {}, rgba.data(), static_cast<std::size_t>(width) * 4, false});
+}
+
+std::optional<PaletteImage> readPalettePng(const std::string& path) {
+  std::optional<DecodedPng> png = readPng(path, PNG_COLOR_TYPE_PALETTE, 1);
+  if (!png) return std::nullopt;
+  return PaletteImage{png->width, png->height, std::move(png->pixels), std::move(png->palette)};
+}
+
+std::optional<RgbaPicture> readRgbaPng(const std::string& path) {
+  std::optional<DecodedPng> png = readPng(path, PNG_COLOR_TYPE_RGBA, 4);
+  if (!png) return std::nullopt;
+  return RgbaPicture{png->width, png->height, std::move(png->pixels)};
 }
 
 }  // namespace pelmorvian

@@ -3,12 +3,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 
 #include "backends/common/poll_pacer.h"
 #include "backends/sdl/screenshot_file.h"
@@ -111,7 +113,7 @@ struct SdlPlatform::Impl {
         present();
         break;
       case WindowAction::kScreenshot:
-        if (framebuffer) saveScreenshotFile(*framebuffer);
+        if (framebuffer) window->showInTitle(saveScreenshotFile(*framebuffer), kSavedNoteSeconds, now());
         break;
       case WindowAction::kNone:
         break;
@@ -129,6 +131,26 @@ struct SdlPlatform::Impl {
     const double t = now();
     if (t - lastPump >= kPumpInterval) pump();
     if (t - lastPresent >= frameInterval) present();
+    window->service(t);
+  }
+
+  // Sleeps until an event comes, or until deadline or the window's own next timed work (its
+  // title's note running out), whichever is first; handles the event. False when the deadline passed.
+  bool waitForEvent(double deadline) {
+    for (;;) {
+      const double t = now();
+      window->service(t);
+      if (t >= deadline) return false;
+      const double until = std::min(deadline, window->nextService());
+      SDL_Event e;
+      const bool got = until == std::numeric_limits<double>::infinity()
+                           ? SDL_WaitEvent(&e) != 0
+                           : SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil((until - t) * 1000))) != 0;
+      if (got) {
+        handle(e);
+        return true;
+      }
+    }
   }
 
   void pace() {
@@ -204,10 +226,7 @@ Key SdlPlatform::waitKey() {
   impl_->pump();
   impl_->present();
   impl_->openAudio();
-  while (impl_->keys.empty()) {
-    SDL_Event e;
-    if (SDL_WaitEvent(&e)) impl_->handle(e);
-  }
+  while (impl_->keys.empty()) impl_->waitForEvent(std::numeric_limits<double>::infinity());
   return impl_->takeKey();
 }
 
@@ -216,10 +235,7 @@ Key SdlPlatform::waitKeyUntil(double deadline) {
   impl_->present();
   impl_->openAudio();
   while (impl_->keys.empty()) {
-    const double left = deadline - impl_->now();
-    if (left <= 0) return {};
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(left * 1000)))) impl_->handle(e);
+    if (!impl_->waitForEvent(deadline)) return {};
   }
   return impl_->takeKey();
 }

@@ -3,18 +3,41 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
+
+#include "backends/common/app_icon.h"
 
 namespace pelmorvian {
 namespace {
 
 constexpr const char* kTitle = "Pelmorvian Function Grapher";
+// Of the window's icon; window managers scale it to what they show.
+constexpr int kIconSize = 64;
 
 std::string failure(const char* what) { return std::string(what) + " (" + SDL_GetError() + ")"; }
 
 SDL_Rect toSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// The icon shown by window managers and task bars; without it they show a generic one.
+void setIcon(SDL_Window* window) {
+  const RgbaImage icon = paintAppIcon(kIconSize);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.size,
+                                                            icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
+
+void nameApplicationForSdl() {
+  // SDL 2's Wayland driver falls back to the X11 name, but reads its own first.
+  setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
+  // The name sound servers and screen savers show for the program.
+  SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+}
 
 std::unique_ptr<SdlWindow> SdlWindow::open(int scale, std::string& error) {
   std::unique_ptr<SdlWindow> w(new SdlWindow);
@@ -35,6 +58,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(int scale, std::string& error) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(w->window_, kScreenWidth, kScreenHeight);
+  setIcon(w->window_);
   if (!SDL_GetWindowSurface(w->window_)) {
     error = failure("cannot draw in the window");
     return nullptr;
@@ -127,6 +151,18 @@ void SdlWindow::keepMinimumSize() {
   SDL_GetWindowSize(window_, &width, &height);
   if (width >= kScreenWidth && height >= kScreenHeight) return;
   SDL_SetWindowSize(window_, std::max(width, kScreenWidth), std::max(height, kScreenHeight));
+}
+
+void SdlWindow::showInTitle(const std::string& note, double seconds, double now) {
+  if (note.empty()) return;
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + note).c_str());
+  noteEnd_ = now + seconds;
+}
+
+void SdlWindow::service(double now) {
+  if (now < noteEnd_) return;
+  SDL_SetWindowTitle(window_, kTitle);
+  noteEnd_ = std::numeric_limits<double>::infinity();
 }
 
 void SdlWindow::toggleFullscreen() {

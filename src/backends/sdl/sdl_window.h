@@ -1,8 +1,9 @@
-// The SDL window: opening it at a whole-number scale, presenting the framebuffer, full screen.
+// The SDL window: a whole-number scale, the framebuffer presented, full screen, icon, class and title.
 #pragma once
 
 #include <SDL.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,14 @@
 #include "console/framebuffer.h"
 
 namespace pelmorvian {
+
+// The id of the desktop entry, which the window's class (X11) and app id (Wayland) name so that
+// desktops show its icon and group its windows.
+inline constexpr const char* kAppId = "org.pelmorvian.FunctionGrapher";
+
+// Gives SDL the program's names before SDL_Init, which is when SDL 2 reads the window class and
+// app id, and only from the environment: sets them there unless the user already has.
+void nameApplicationForSdl();
 
 // Presents through the window's own surface, without OpenGL: a renderer would load a GL driver,
 // which on a machine without a GPU costs more than everything else the window does.
@@ -34,6 +43,14 @@ class SdlWindow {
   void keepMinimumSize();
   void toggleFullscreen();
 
+  // Shows note after the program's name in the title for seconds from now (on the caller's
+  // clock, as service's); an empty note changes nothing.
+  void showInTitle(const std::string& note, double seconds, double now);
+  // The window's own timed work: puts the plain title back once a note's time is over.
+  void service(double now);
+  // When service next has something to do; infinity when nothing waits.
+  double nextService() const { return noteEnd_; }
+
  private:
   SdlWindow() = default;
   // Draws area of the framebuffer (and the black borders when whole) into surface; returns the
@@ -46,7 +63,8 @@ class SdlWindow {
   SDL_Surface* lastSurface_ = nullptr;
   int lastWidth_ = 0;
   int lastHeight_ = 0;
-  std::vector<std::uint32_t> staging_;  // for a surface whose pixels are not 32-bit
+  std::vector<std::uint32_t> staging_;                        // for a surface whose pixels are not 32-bit
+  double noteEnd_ = std::numeric_limits<double>::infinity();  // of the title's note
 };
 
 }  // namespace pelmorvian

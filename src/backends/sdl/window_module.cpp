@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backends/sdl/sdl_platform.h"
+#include "backends/sdl/sdl_window.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ extern "C" __attribute__((visibility("default"))) pelmorvian::Platform* pelmorvi
   // Nothing may be thrown back into the loader.
   try {
     std::string reason;
+    nameApplicationForSdl();
     std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(*options, reason);
     if (!platform) setError(error, errorSize, reason);
     return platform.release();
