@@ -1,7 +1,6 @@
 // Start-up, the command loop and its replot rules.
 #include "core/run_grapher.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "console/cp437.h"

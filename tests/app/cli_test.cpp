@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "backends/headless/headless_platform.h"
@@ -23,6 +21,8 @@ namespace pelmorvian {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fileText;
+using testing::writeFile;
 
 struct Result {
   int exitCode = -1;  // -1 when the program was killed
@@ -45,10 +45,7 @@ Result runShell(const std::string& commandLine) {
     const int status = ::pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::ifstream in(errFile);
-  std::ostringstream e;
-  e << in.rdbuf();
-  r.err = e.str();
+  r.err = fileText(errFile);
   fs::remove_all(folder);
   return r;
 }
@@ -60,9 +57,6 @@ Result run(const std::string& args) { return runShell(std::string(PELMORVIAN_BIN
 Result runLimited(const std::string& limits, const std::string& args) {
   return runShell(limits + "; exec " + PELMORVIAN_BINARY + " " + args);
 }
-
-using testing::fileText;
-using testing::writeFile;
 
 // text as one word for the shell.
 std::string quote(const std::string& text) {
@@ -163,10 +157,7 @@ TEST_F(CliTest, ABadScriptRunsNothingAndNamesTheFault) {
 }
 
 TEST_F(CliTest, WritesScreenshotTextAndTonesThatMatchTheInProcessRun) {
-  {
-    std::ofstream keys(path("keys.txt"));
-    keys << "{F8}n\n{Enter}\n{F5}";
-  }
+  writeFile(path("keys.txt"), "{F8}n\n{Enter}\n{F5}");
   const Result r = run("--headless --keys '{F9}' --keys-file " + path("keys.txt") + " --screenshot " + path("s.png") +
                        " --text " + path("s.txt") + " --tones " + path("t.txt"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
