@@ -107,7 +107,7 @@ std::string setPath(std::string& path, const std::string& option, const std::str
 
 }  // namespace
 
-ParsedOptions parseOptions(const std::vector<std::string>& args) {
+ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource lessons) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   // getopt_long takes C strings it may permute; these copies are its own.
@@ -206,7 +206,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     parsed.error = "--screenshot, --text and --tones need --headless";
   } else if (o.headless && o.scripts.empty()) {
     parsed.error = "--headless needs --keys SCRIPT or --keys-file FILE";
-  } else if (o.replayDelayGiven && o.scripts.empty()) {
+  } else if (o.replayDelayGiven && o.scripts.empty() && lessons == LessonSource::kCommandLine) {
     parsed.error = "--replay-delay needs --keys SCRIPT or --keys-file FILE to replay";
   }
   return parsed;

@@ -34,7 +34,10 @@ struct ParsedOptions {
   std::string error;  // one line when the command line is wrong
 };
 
-ParsedOptions parseOptions(const std::vector<std::string>& args);
+// The web page hands its lessons over while it runs, so there --replay-delay needs no script.
+enum class LessonSource { kCommandLine, kPage };
+
+ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource lessons = LessonSource::kCommandLine);
 
 std::string usageText();
 

@@ -103,8 +103,7 @@ std::optional<std::vector<ScriptKey>> readScripts(const Options& options) {
     }
     total += piece.text.size();
     if (total > kKeyScriptLimit) {
-      report("the key scripts may hold 1 MiB (" + std::to_string(kKeyScriptLimit) + " bytes) in all; " + piece.name +
-             " goes past it");
+      report(keyScriptLimitMessage(piece.name));
       return std::nullopt;
     }
   }

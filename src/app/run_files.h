@@ -11,10 +11,6 @@
 
 namespace pelmorvian {
 
-// All the key scripts of a run together, in bytes: far more than any session types, and small
-// enough that a mistaken file (a disk image, /dev/zero) is refused before it costs memory.
-inline constexpr std::size_t kKeyScriptLimit = std::size_t{1} << 20;
-
 // "pelmorvian-grapher: message" on stderr.
 void report(const std::string& message);
 

@@ -116,3 +116,17 @@ export function pixelDifference(a, b, width = 640) {
   }
   return { count, first };
 }
+
+// Resolves once the page's run number `runs` (1 is the one the page starts with) has replayed its
+// lesson and waits for the user's key, or has ended; returns the state.
+export async function untilReplayed(page, runs, timeout = 120000) {
+  const handle = await page.waitForFunction(
+    (n) => {
+      const s = window.Module && window.Module.grapherState;
+      return s && s.runs >= n && (s.ended || (!s.replaying && s.waiting)) ? { ...s } : null;
+    },
+    runs,
+    { timeout, polling: 5 },
+  );
+  return handle.jsonValue();
+}

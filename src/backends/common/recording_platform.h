@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "backends/headless/key_script.h"
@@ -37,16 +39,20 @@ class RecordingPlatform final : public Platform {
   double now() override { return inner_.now(); }
 
   const std::vector<ScriptKey>& keys() const { return keys_; }
+  // Also hands each key on as it is kept, for a recording that must survive however the program ends.
+  void onKeep(std::function<void(const ScriptKey&)> listener) { listener_ = std::move(listener); }
 
  private:
   void keep(Key k, std::uint64_t after) {
     keys_.push_back({k, after});
     polls_ = 0;
+    if (listener_) listener_(keys_.back());
   }
 
   Platform& inner_;
   std::vector<ScriptKey> keys_;
   std::uint64_t polls_ = 0;
+  std::function<void(const ScriptKey&)> listener_;
 };
 
 }  // namespace pelmorvian

@@ -76,6 +76,11 @@ std::string at(std::size_t position) { return cat({" at character ", std::to_str
 
 }  // namespace
 
+std::string keyScriptLimitMessage(std::string_view name) {
+  return cat(
+      {"the key scripts may hold 1 MiB (", std::to_string(kKeyScriptLimit), " bytes) in all; ", name, " goes past it"});
+}
+
 KeyScript parseKeyScript(std::string_view s) {
   KeyScript out;
   std::size_t pos = 0;

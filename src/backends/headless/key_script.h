@@ -1,6 +1,7 @@
 // Key scripts for the headless backend: typed characters, {Named} keys and {after N}.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ struct KeyScript {
   std::vector<ScriptKey> keys;
   std::string error;  // empty when the script is good; else names the fault and its position
 };
+
+// All the key scripts of a run together, in bytes: far more than any session types, and small
+// enough that a mistaken file (a disk image, /dev/zero) is refused before it costs memory.
+inline constexpr std::size_t kKeyScriptLimit = std::size_t{1} << 20;
+
+// Why the script `name` cannot run when it takes the scripts past kKeyScriptLimit.
+std::string keyScriptLimitMessage(std::string_view name);
 
 // Positions in errors count characters from 1.
 KeyScript parseKeyScript(std::string_view utf8);

@@ -14,6 +14,8 @@ namespace pelmorvian {
 class KeyQueue {
  public:
   void push(Key k) { keys_.push_back(k); }
+  // Drops the keys not taken yet; the holds stay.
+  void clear() { keys_.clear(); }
   // Holds the key taken after `ordinal` others for `polls` non-waiting polls.
   void hold(std::uint64_t ordinal, std::uint64_t polls) {
     if (polls > 0) holds_[ordinal] = polls;

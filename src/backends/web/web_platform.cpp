@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "backends/common/poll_pacer.h"
@@ -109,6 +110,60 @@ EM_JS(int, pelmorvian_web_hold_count, (), {
 // Field 0 (the ordinal) or 1 (the polls) of test hold i.
 EM_JS(double, pelmorvian_web_hold_field, (int i, int field), { return Number(Module.grapherHolds[i][field]) || 0; });
 
+EM_JS(void, pelmorvian_web_ready, (double scriptLimit), {
+  if (Module.onGrapherReady) Module.onGrapherReady(scriptLimit);
+});
+
+EM_JS(void, pelmorvian_web_run, (double runs, int recording), {
+  if (!Module.grapherState) Module.grapherState = {};
+  Module.grapherState.runs = runs;
+  Module.grapherState.ended = false;
+  if (Module.onGrapherRun) Module.onGrapherRun(!!recording);
+});
+
+EM_JS(void, pelmorvian_web_replaying, (int replaying), {
+  if (!Module.grapherState) Module.grapherState = {};
+  Module.grapherState.replaying = !!replaying;
+  if (Module.onGrapherReplaying) Module.onGrapherReplaying(!!replaying);
+});
+
+// Texts go to the page as UTF-8 of a given length, so a NUL in them is kept.
+EM_JS(void, pelmorvian_web_recorded, (const char* text, int size), {
+  if (Module.onGrapherRecorded) Module.onGrapherRecorded(UTF8ToString(text, size));
+});
+
+EM_JS(void, pelmorvian_web_said, (const char* text, int size), {
+  if (Module.onGrapherSaid) Module.onGrapherSaid(UTF8ToString(text, size).split("\n"));
+});
+
+EM_JS(void, pelmorvian_web_described, (const char* text, int size), {
+  if (Module.onGrapherDescribed) Module.onGrapherDescribed(UTF8ToString(text, size));
+});
+
+EM_JS(void, pelmorvian_web_refused, (const char* text, int size), {
+  if (Module.onGrapherLessonRefused) Module.onGrapherLessonRefused(UTF8ToString(text, size));
+});
+
+// The page's request: its kind (0 none, 1 lesson, 2 record), and the sizes of its name and bytes.
+EM_JS(int, pelmorvian_web_request_kind, (), {
+  const r = Module.grapherRequest;
+  if (!r) return 0;
+  return r.kind == "record" ? 2 : 1;
+});
+
+EM_JS(double, pelmorvian_web_request_size, (int field), {
+  const part = field == 0 ? Module.grapherRequest.name : Module.grapherRequest.bytes;
+  return part ? part.length : 0;
+});
+
+// Copies part of the request (0 the name, 1 the bytes) into the program's memory.
+EM_JS(void, pelmorvian_web_request_copy, (int field, char* to), {
+  const part = field == 0 ? Module.grapherRequest.name : Module.grapherRequest.bytes;
+  if (part) HEAPU8.set(part, to);
+});
+
+EM_JS(void, pelmorvian_web_request_done, (), { Module.grapherRequest = null; });
+
 EM_JS(void, pelmorvian_web_ended, (int exitCode), {
   if (Module.grapherState) Module.grapherState.ended = true;
   if (Module.onGrapherEnd) Module.onGrapherEnd(exitCode);
@@ -128,6 +183,7 @@ struct WebPlatform::Impl {
   double lastYield = 0;
   double toneEnd = 0;
   bool ended = false;
+  std::uint64_t runs = 0;
 
   static double clock() { return emscripten_get_now() / 1000; }
 
@@ -146,18 +202,53 @@ struct WebPlatform::Impl {
     pelmorvian_web_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), kScreenWidth, kScreenHeight);
   }
 
-  // Gives the page its turn: key events, painting; then the program goes on.
+  // Gives the page its turn: key events, painting, its requests; then the program goes on.
   void sleep(double seconds) {
     if (clock() - lastPresent >= kFrameInterval) present();
     emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(seconds * 1000))));
     lastYield = clock();
+    takeRequest();
+  }
+
+  // A lesson the page hands over is checked as the command line checks a key file: a good one
+  // restarts the program with it, a bad one is refused with the reason and the program goes on.
+  static void takeRequest() {
+    const int kind = pelmorvian_web_request_kind();
+    if (kind == 0) return;
+    if (kind == 2) {
+      pelmorvian_web_request_done();
+      throw PageRestart{{}, true};
+    }
+    std::string name(static_cast<std::size_t>(pelmorvian_web_request_size(0)), '\0');
+    pelmorvian_web_request_copy(0, name.data());
+    const double size = pelmorvian_web_request_size(1);
+    std::string refusal;
+    KeyScript script;
+    if (size > static_cast<double>(kKeyScriptLimit)) {
+      refusal = keyScriptLimitMessage(name);
+    } else {
+      std::string bytes(static_cast<std::size_t>(size), '\0');
+      pelmorvian_web_request_copy(1, bytes.data());
+      script = parseKeyScript(bytes);
+      if (!script.error.empty()) refusal = name + ": " + script.error;
+    }
+    pelmorvian_web_request_done();
+    if (!refusal.empty()) {
+      pelmorvian_web_refused(refusal.data(), static_cast<int>(refusal.size()));
+      return;
+    }
+    throw PageRestart{std::move(script.keys), false};
   }
 
   void report(bool waiting) const { pelmorvian_web_report(static_cast<double>(keys.taken()), waiting ? 1 : 0); }
 
   void awaitKey() {
     report(true);
-    while (keys.empty()) pelmorvian_web_await_key();
+    takeRequest();  // one set before the wait began finds no one to wake
+    while (keys.empty()) {
+      pelmorvian_web_await_key();
+      takeRequest();
+    }
     report(false);
   }
 
@@ -188,6 +279,7 @@ WebPlatform::WebPlatform(const PageOptions& options) : impl_(std::make_unique<Im
   }
   impl_->report(false);
   emscripten_set_keydown_callback(kKeyTarget, impl_.get(), EM_FALSE, &Impl::onKeyDown);
+  pelmorvian_web_ready(static_cast<double>(kKeyScriptLimit));
 }
 
 WebPlatform::~WebPlatform() { emscripten_set_keydown_callback(kKeyTarget, nullptr, EM_FALSE, nullptr); }
@@ -221,9 +313,13 @@ Key WebPlatform::waitKey() {
 
 Key WebPlatform::waitKeyUntil(double deadline) {
   Impl& m = *impl_;
-  m.present();
-  // A frame at a time: the page delivers keys and paints between the sleeps.
-  while (m.keys.empty() && Impl::clock() < deadline) m.sleep(std::min(kFrameInterval, deadline - Impl::clock()));
+  if (m.keys.empty() && Impl::clock() < deadline) {
+    m.present();
+    // A frame at a time: the page delivers keys and paints between the sleeps.
+    while (m.keys.empty() && Impl::clock() < deadline) m.sleep(std::min(kFrameInterval, deadline - Impl::clock()));
+  } else if (Impl::clock() - m.lastYield >= kFrameInterval) {
+    m.sleep(0);  // a replay without pauses still lets the page paint and deliver keys
+  }
   if (m.keys.empty()) return {};
   return m.take();
 }
@@ -248,10 +344,50 @@ void WebPlatform::playTone(int frequency, double ticks) {
 
 double WebPlatform::now() { return Impl::clock(); }
 
+void WebPlatform::beginRun(bool recording) {
+  Impl& m = *impl_;
+  m.keys.clear();
+  m.ended = false;
+  pelmorvian_web_sound(0, 0);
+  pelmorvian_web_run(static_cast<double>(++m.runs), recording ? 1 : 0);
+  m.report(false);
+}
+
+void WebPlatform::showReplaying(bool replaying) { pelmorvian_web_replaying(replaying ? 1 : 0); }
+
+void WebPlatform::showRecorded(std::string_view script) {
+  pelmorvian_web_recorded(script.data(), static_cast<int>(script.size()));
+}
+
+void WebPlatform::say(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  pelmorvian_web_said(text.data(), static_cast<int>(text.size()));
+}
+
+void WebPlatform::describe(std::string_view text) {
+  pelmorvian_web_described(text.data(), static_cast<int>(text.size()));
+}
+
 void WebPlatform::end(int exitCode) {
   impl_->ended = true;
   impl_->present();
   pelmorvian_web_ended(exitCode);
+}
+
+PageRestart WebPlatform::awaitRestart() {
+  for (;;) {
+    try {
+      Impl::takeRequest();
+      pelmorvian_web_await_key();
+    } catch (PageRestart& restart) {
+      return std::move(restart);
+    }
+  }
 }
 
 }  // namespace pelmorvian

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "backends/headless/key_script.h"
 #include "console/platform.h"
 
 namespace pelmorvian {
@@ -12,11 +16,25 @@ struct PageOptions {
   long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
 };
 
+// Thrown out of a wait when the page asks for a fresh run from the start screen: to replay a
+// lesson, or to record one. Caught by the page's program, which starts that run.
+struct PageRestart {
+  std::vector<ScriptKey> lesson;
+  bool record = false;
+};
+
 // What the page provides: `Module.canvas`, a 640x480 canvas the screen is drawn into, inside an
 // element with id "grapher" that receives the key events; optionally `Module.onGrapherEnd(code)`,
 // `Module.toneLog` (an array that collects [frequency, ticks, start seconds] of every tone) and
 // `Module.grapherHolds` ([[ordinal, polls], ...], the test holds of web_key_queue.h). The backend
-// keeps `Module.grapherState` = {keysTaken, waiting} up to date, so a page knows when a key is awaited.
+// keeps `Module.grapherState` = {keysTaken, waiting, runs, replaying} up to date, so a page knows
+// when a key is awaited.
+// The page asks for a run by setting `Module.grapherRequest` = {kind: "lesson" or "record", name,
+// bytes} (name and bytes UTF-8 Uint8Arrays) and calling `Module.grapherWake` when it is set; a
+// lesson the program refuses comes back through `Module.onGrapherLessonRefused(message)`.
+// The backend tells the page `Module.onGrapherReady(scriptLimit)`, `onGrapherRun(record)` at each
+// run's start, `onGrapherReplaying(flag)`, `onGrapherRecorded(text)`, `onGrapherSaid(lines)` and
+// `onGrapherDescribed(text)`.
 class WebPlatform final : public Platform {
  public:
   explicit WebPlatform(const PageOptions& options);  // starts listening for keys
@@ -29,12 +47,23 @@ class WebPlatform final : public Platform {
   Key pollKey() override;
   // Presents, then the program sleeps until a key event comes; the page stays responsive.
   Key waitKey() override;
+  // Presents and sleeps only when the deadline is ahead; either way the page gets a turn once a frame.
   Key waitKeyUntil(double deadline) override;
   void playTone(int frequency, double ticks) override;
   double now() override;
 
+  // Called by the page's program at the start of each run: forgets keys typed before it.
+  void beginRun(bool recording);
+  // For the page's program and its session: what the page shows beside the screen.
+  void showReplaying(bool replaying);
+  void showRecorded(std::string_view script);
+  void say(const std::vector<std::string>& lines);
+  void describe(std::string_view text);
+
   // Shows the last picture, stops taking keys and tells the page the program has ended.
   void end(int exitCode);
+  // After the end: sleeps until the page asks for a new run.
+  PageRestart awaitRestart();
 
   struct Impl;
 

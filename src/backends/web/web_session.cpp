@@ -1,0 +1,47 @@
+// A run of the page's program: lesson replay, recording and the screen reader's text.
+#include "backends/web/web_session.h"
+
+#include <utility>
+#include <vector>
+
+namespace pelmorvian {
+
+WebSession::WebSession(WebPlatform& page, PageRestart start, double replayPause)
+    : replay_(page, std::move(start.lesson), replayPause), told_(page, replay_), recorder_(told_) {
+  page.beginRun(start.record);
+  page.showReplaying(replay_.replaying());
+  if (start.record) {
+    recorder_.onKeep([&page](const ScriptKey& k) { page.showRecorded(formatKeyScript({k})); });
+  }
+}
+
+void WebSession::Told::attach(const Framebuffer& framebuffer) {
+  framebuffer_ = &framebuffer;
+  replay_.attach(framebuffer);
+}
+
+Key WebSession::Told::waitKey() {
+  // Typed characters only echo: the line is said when Enter takes it, not letter by letter.
+  if (!typing_ && framebuffer_) {
+    page_.say(news_.asked(*framebuffer_));
+    if (std::string d = describeSidePanel(*framebuffer_); d != described_) {
+      described_ = std::move(d);
+      page_.describe(described_);
+    }
+  }
+  return taken(replay_.waitKey());
+}
+
+Key WebSession::Told::taken(Key k) {
+  if (k.isNone()) return k;
+  // The answer is on the screen until the program takes its Enter.
+  if (k.isChar(kEnterChar) && framebuffer_) page_.say(news_.answered(*framebuffer_));
+  typing_ = k.isChar() && !k.isChar(kEnterChar) && !k.isChar(kEscChar);
+  if (replay_.replaying() != replaying_) {
+    replaying_ = replay_.replaying();
+    page_.showReplaying(replaying_);
+  }
+  return k;
+}
+
+}  // namespace pelmorvian

@@ -1,0 +1,56 @@
+// One run of the page's program from the start screen: its lesson, its recording and what a
+// screen reader is told, stacked on the page's backend.
+#pragma once
+
+#include <string>
+
+#include "backends/common/recording_platform.h"
+#include "backends/common/replay_platform.h"
+#include "backends/web/spoken_screen.h"
+#include "backends/web/web_platform.h"
+
+namespace pelmorvian {
+
+class WebSession {
+ public:
+  // Replays `start.lesson` with `replayPause` seconds before each key the program waits for;
+  // when `start.record`, hands every key the program takes to the page as key script text.
+  WebSession(WebPlatform& page, PageRestart start, double replayPause);
+  WebSession(const WebSession&) = delete;
+  WebSession& operator=(const WebSession&) = delete;
+
+  // The platform the run's console stands on.
+  Platform& platform() { return recorder_; }
+
+ private:
+  // Between the replay and the recorder: sees each key the program takes, from the lesson or the
+  // user, and each time the program waits; tells the page what changed.
+  class Told final : public Platform {
+   public:
+    Told(WebPlatform& page, ReplayPlatform& replay) : page_(page), replay_(replay), replaying_(replay.replaying()) {}
+    void attach(const Framebuffer& framebuffer) override;
+    void present() override { replay_.present(); }
+    Key pollKey() override { return taken(replay_.pollKey()); }
+    Key waitKey() override;
+    Key waitKeyUntil(double deadline) override { return taken(replay_.waitKeyUntil(deadline)); }
+    void playTone(int frequency, double ticks) override { replay_.playTone(frequency, ticks); }
+    double now() override { return replay_.now(); }
+
+   private:
+    Key taken(Key k);
+
+    WebPlatform& page_;
+    ReplayPlatform& replay_;
+    const Framebuffer* framebuffer_ = nullptr;
+    MessageAreaNews news_;
+    std::string described_;
+    bool replaying_;
+    bool typing_ = false;  // the last key taken was typed into an answer
+  };
+
+  ReplayPlatform replay_;
+  Told told_;
+  RecordingPlatform recorder_;
+};
+
+}  // namespace pelmorvian
