@@ -1,0 +1,193 @@
+// The page's layout: the screen as large as the window allows at 4:3, crisp or smooth as its
+// pixels need, keys a finger can tap on any window without sideways scrolling, focus rings, print.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launch, servedSite } from "./browser.mjs";
+import { openGrapher } from "./grapher_page.mjs";
+
+let browser, site, work;
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), "pelmorvian-layout-"));
+  [browser, site] = await Promise.all([launch(), servedSite()]);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+async function withPage(options, body) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  try {
+    return await body(page, context);
+  } finally {
+    await context.close();
+  }
+}
+
+const keys = "#controls button, #lessons button, #typing";
+
+// What the page shows: the screen's box, the page's widths, the keys' boxes (each also after
+// scrolling it into view) and how the screen is scaled.
+async function layoutOf(page) {
+  return page.evaluate((keys) => {
+    const root = document.documentElement;
+    const screen = document.getElementById("screen");
+    const box = (r) => ({ x: r.x, y: r.y, width: r.width, height: r.height, bottom: r.bottom, right: r.right });
+    const shown = {
+      screen: box(screen.getBoundingClientRect()),
+      rendering: getComputedStyle(screen).imageRendering,
+      clientWidth: root.clientWidth,
+      scrollWidth: root.scrollWidth,
+      scrollHeight: root.scrollHeight,
+      keys: Array.from(document.querySelectorAll(keys), (key) => ({ name: key.id || key.textContent, ...box(key.getBoundingClientRect()) })),
+      reached: [],
+    };
+    for (const key of document.querySelectorAll(keys)) {
+      key.scrollIntoView({ block: "nearest", inline: "nearest" });
+      const r = key.getBoundingClientRect();
+      shown.reached.push({ name: key.id || key.textContent, scrollX: window.scrollX, top: r.top, bottom: r.bottom });
+    }
+    window.scrollTo(0, 0);
+    return shown;
+  }, keys);
+}
+
+describe("layout", () => {
+  // Whole: device pixels per pixel of the screen, where the page has room for all of it at 640x480
+  // CSS pixels. Otherwise the screen alone fits the window: across its width, or (a phone on its
+  // side) its height, with the keys below; smooth once a pixel has less than a device pixel.
+  const sizes = [
+    { viewport: { width: 2000, height: 1600 }, ratio: 1, whole: 3 },
+    { viewport: { width: 1400, height: 1100 }, ratio: 1, whole: 2 },
+    { viewport: { width: 1280, height: 800 }, ratio: 1, whole: 1 },
+    { viewport: { width: 1280, height: 700 }, ratio: 1, whole: 1 },
+    { viewport: { width: 1400, height: 1100 }, ratio: 2, whole: 4 },
+    { viewport: { width: 1000, height: 800 }, ratio: 1.5, whole: 2 },
+    { viewport: { width: 390, height: 844 }, ratio: 3, fills: "width" },
+    { viewport: { width: 360, height: 640 }, ratio: 2, fills: "width" },
+    { viewport: { width: 844, height: 390 }, ratio: 3, fills: "height" },
+    { viewport: { width: 640, height: 360 }, ratio: 2, fills: "height" },
+    { viewport: { width: 500, height: 400 }, ratio: 1, fills: "width", smooth: true },
+  ];
+  for (const { viewport, ratio, whole, fills, smooth } of sizes) {
+    const how = whole ? `${whole} device pixels per pixel` : `the ${fills} of the window${smooth ? ", smoothed" : ""}`;
+    test(`a ${viewport.width}x${viewport.height} page at ${ratio} device pixels per CSS pixel shows the screen at ${how}`, async () => {
+      await withPage({ viewport, deviceScaleFactor: ratio, hasTouch: ratio > 1 }, async (page) => {
+        await openGrapher(page, site.url, "mute");
+        const shown = await layoutOf(page);
+        const { screen } = shown;
+        await page.screenshot({ path: join(work, `${viewport.width}x${viewport.height}@${ratio}.png`) });
+
+        assert.ok(shown.scrollWidth <= shown.clientWidth, `${shown.scrollWidth} wide in ${shown.clientWidth}`);
+        assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 1, `${screen.width}x${screen.height}`);
+        assert.ok(screen.x >= 0 && screen.right <= shown.clientWidth, `screen from ${screen.x} to ${screen.right}`);
+        assert.ok(screen.y >= 0 && screen.bottom <= viewport.height, `screen from ${screen.y} to ${screen.bottom}`);
+        assert.ok(Math.abs(screen.x - (shown.clientWidth - screen.width) / 2) <= 1, `left edge at ${screen.x}`);
+        const devicePixels = (screen.width * ratio) / 640;
+        if (whole) assert.equal(Math.round(screen.width * ratio), 640 * whole);
+        else if (fills === "width") assert.ok(Math.abs(screen.width - (shown.clientWidth - 16)) <= 1, `${screen.width} wide`);
+        else assert.ok(Math.abs(screen.height - (viewport.height - 16)) <= 1, `${screen.height} high`);
+        assert.ok(smooth ? devicePixels < 1 : devicePixels >= 1, `${devicePixels} device pixels per pixel`);
+        assert.equal(shown.rendering, smooth ? "auto" : "pixelated");
+
+        assert.equal(shown.keys.length, 20);
+        for (const key of shown.keys) {
+          assert.ok(key.x >= 0 && key.right <= shown.clientWidth, `${key.name} from ${key.x} to ${key.right}`);
+          assert.ok(key.height >= 40, `${key.name} ${key.height} high`);
+          if (whole) assert.ok(key.bottom <= viewport.height, `${key.name} below the window`);
+        }
+        for (const key of shown.reached) {
+          assert.equal(key.scrollX, 0, `${key.name} scrolled sideways`);
+          assert.ok(key.top >= 0 && key.bottom <= viewport.height, `${key.name} out of reach`);
+        }
+
+        assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+        assert.equal(await page.title(), "Pelmorvian Function Grapher");
+        assert.equal(await page.evaluate(() => document.compatMode), "CSS1Compat");
+      });
+    });
+  }
+
+  test("the screen follows the window as it is resized or turned", async () => {
+    const steps = [
+      { viewport: { width: 1400, height: 1100 }, width: 1280 },
+      { viewport: { width: 390, height: 844 }, width: 374 },
+      { viewport: { width: 844, height: 390 }, width: (374 * 4) / 3 },
+      { viewport: { width: 2000, height: 1600 }, width: 1920 },
+    ];
+    await withPage({ viewport: steps[0].viewport }, async (page) => {
+      await openGrapher(page, site.url, "mute");
+      for (const { viewport, width } of steps) {
+        await page.setViewportSize(viewport);
+        await page.waitForFunction(
+          (w) => Math.abs(document.getElementById("screen").getBoundingClientRect().width - w) < 0.5,
+          width,
+        );
+        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth));
+      }
+    });
+  });
+
+  test("every key and the typing field show a focus ring when reached from the keyboard", async () => {
+    await withPage({}, async (page) => {
+      await openGrapher(page, site.url, "mute");
+      const enabled = await page.locator(`:is(${keys}):not([disabled])`).count();
+      const seen = new Map();
+      for (let i = 0; i < 40 && seen.size < enabled; i++) {
+        await page.keyboard.press("Tab");
+        const focused = await page.evaluate((keys) => {
+          const e = document.activeElement;
+          if (!e.matches(keys)) return null;
+          const style = getComputedStyle(e);
+          return { name: e.id || e.textContent, visible: e.matches(":focus-visible"), outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+        }, keys);
+        if (focused) seen.set(focused.name, focused);
+      }
+      assert.equal(seen.size, enabled, `reached ${[...seen.keys()].join(", ")}`);
+      for (const { name, visible, outline, width } of seen.values()) {
+        assert.ok(visible && outline !== "none" && width >= 2, `${name}: ${outline} ${width}px`);
+      }
+    });
+  });
+
+  test("a print shows the title, the screen across the paper in exact pixels and its description", async () => {
+    await withPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 }, async (page) => {
+      await openGrapher(page, site.url, "mute");
+      await page.emulateMedia({ media: "print" });
+      const printed = await page.evaluate(() => {
+        const shown = (selector) => getComputedStyle(document.querySelector(selector)).display !== "none";
+        const body = document.body;
+        const screen = document.getElementById("screen");
+        const box = screen.getBoundingClientRect();
+        const style = getComputedStyle(body);
+        return {
+          hidden: ["#keys", "#controls", "#lessons", "#lesson-status", "#lesson-error", "#lesson-link-box", "#ended"].filter(shown),
+          shown: ["h1", "#screen", "#described"].filter(shown),
+          screen: { width: box.width, height: box.height, bottom: box.bottom, rendering: getComputedStyle(screen).imageRendering },
+          bodyWidth: body.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+          background: style.backgroundColor,
+          title: getComputedStyle(document.querySelector("h1")).color,
+          describedTop: document.getElementById("described").getBoundingClientRect().top,
+          titleBottom: document.querySelector("h1").getBoundingClientRect().bottom,
+        };
+      });
+      assert.deepEqual(printed.hidden, []);
+      assert.deepEqual(printed.shown, ["h1", "#screen", "#described"]);
+      assert.ok(Math.abs(printed.screen.width - printed.bodyWidth) < 0.5, `${printed.screen.width} in ${printed.bodyWidth}`);
+      assert.ok(Math.abs(printed.screen.width * 3 - printed.screen.height * 4) <= 1);
+      assert.equal(printed.screen.rendering, "pixelated");
+      assert.equal(printed.background, "rgb(255, 255, 255)");
+      assert.equal(printed.title, "rgb(0, 0, 0)");
+      assert.ok(printed.titleBottom <= printed.describedTop && printed.screen.bottom <= printed.describedTop);
+
+      const pdf = join(work, "print.pdf");
+      await page.pdf({ path: pdf, format: "A4" });
+      assert.equal(readFileSync(pdf).subarray(0, 5).toString("latin1"), "%PDF-");
+    });
+  });
+});
