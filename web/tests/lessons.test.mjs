@@ -85,7 +85,7 @@ const routes = [
   },
 ];
 
-describe("a lesson replays to the headless run's screen and tones", () => {
+describe("a lesson replays to the headless run's screen and tones", { concurrency: 4 }, () => {
   for (const route of routes) {
     for (const c of cases) {
       test(`${c.name}, through ${route.name}`, async () => {
@@ -137,6 +137,26 @@ describe("replay at the lesson's pace and taking over", () => {
       await page.keyboard.press("Enter");
       await untilWaiting(page, 4);
       await expectNativeScreen(page, "{F2}{Right}{Enter}{F5}{F6}{F2}{Right}{Enter}");
+    });
+  });
+});
+
+describe("a lesson after the end", () => {
+  test("a link put in the address of an ended page starts the grapher again with it", async () => {
+    const lesson = "{F1}cos{Enter}1{Enter}360{Enter}0,0{Enter}2{Enter}";
+    await withPage(async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0&replayDelay=0");
+      await page.keyboard.press("F8");
+      await untilWaiting(page, 1);
+      await page.keyboard.press("y");
+      await untilWaiting(page, 2);
+      await page.keyboard.press("Enter");
+      await page.locator("#ended").waitFor({ state: "visible" });
+      await page.evaluate((hash) => (location.hash = hash), `#lesson=${lessonCode(lesson)}`);
+      await untilReplayed(page, 2);
+      assert.equal(await page.locator("#ended").isVisible(), false);
+      assert.equal(await page.locator("#controls button[data-key]:not([disabled])").count(), 14);
+      await expectNativeScreen(page, lesson);
     });
   });
 });
