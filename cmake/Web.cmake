@@ -12,8 +12,12 @@ set(pelmorvian_site "${CMAKE_CURRENT_BINARY_DIR}/site")
 add_executable(pelmorvian-grapher
   src/app/options.cpp
   src/app/web_main.cpp
+  src/backends/headless/key_script.cpp
+  src/backends/output/screen_text.cpp
+  src/backends/web/spoken_screen.cpp
   src/backends/web/web_keys.cpp
   src/backends/web/web_platform.cpp
+  src/backends/web/web_session.cpp
 )
 target_compile_options(pelmorvian-grapher PRIVATE -fexceptions)
 target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_VERSION="${PROJECT_VERSION}")
@@ -32,11 +36,82 @@ target_link_options(pelmorvian-grapher PRIVATE
 
 # The page's own files, copied next to the program.
 set(pelmorvian_page_copies)
-foreach(f web/index.html web/grapher.css web/grapher.js data/org.pelmorvian.FunctionGrapher.svg)
+foreach(f web/index.html web/grapher.css web/grapher.js web/offline.js web/manifest.webmanifest
+          data/org.pelmorvian.FunctionGrapher.svg)
   get_filename_component(name "${f}" NAME)
   add_custom_command(OUTPUT "${pelmorvian_site}/${name}"
     COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/${f}" "${pelmorvian_site}/${name}"
     DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
   list(APPEND pelmorvian_page_copies "${pelmorvian_site}/${name}")
 endforeach()
-add_custom_target(pelmorvian_page ALL DEPENDS ${pelmorvian_page_copies})
+
+# The manifest's PNG icons come from the program's own icon painter, a build tool that has to run
+# here: it is built for this machine from the same sources, in a native build of its own.
+include(ExternalProject)
+set(pelmorvian_host "${CMAKE_CURRENT_BINARY_DIR}/host")
+set(pelmorvian_host_tool "${pelmorvian_host}/build/pelmorvian_make_icons")
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+  set(pelmorvian_host_build $(MAKE) pelmorvian_make_icons) # shares this build's jobs
+else()
+  set(pelmorvian_host_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target pelmorvian_make_icons)
+endif()
+ExternalProject_Add(pelmorvian_host_tools
+  PREFIX "${pelmorvian_host}"
+  SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}"
+  BINARY_DIR "${pelmorvian_host}/build"
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DPELMORVIAN_TESTS=OFF -DPELMORVIAN_WINDOW=OFF
+             "-DPELMORVIAN_FONT=${PELMORVIAN_FONT}"
+  BUILD_COMMAND ${pelmorvian_host_build}
+  # Only the tool's own build knows when the painter changed.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS "${pelmorvian_host_tool}"
+  INSTALL_COMMAND "")
+set(pelmorvian_app_id org.pelmorvian.FunctionGrapher)
+set(pelmorvian_web_icons)
+set(pelmorvian_icon_copies)
+foreach(size 192 512)
+  set(icon "${pelmorvian_site}/icons/${pelmorvian_app_id}-${size}.png")
+  list(APPEND pelmorvian_web_icons "${icon}")
+  list(APPEND pelmorvian_icon_copies
+    COMMAND ${CMAKE_COMMAND} -E copy "${pelmorvian_host}/icons/${size}x${size}/apps/${pelmorvian_app_id}.png" "${icon}")
+endforeach()
+add_custom_command(OUTPUT ${pelmorvian_web_icons}
+  COMMAND "${pelmorvian_host_tool}" "${pelmorvian_host}/icons" ${pelmorvian_app_id} 192 512
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${pelmorvian_site}/icons"
+  ${pelmorvian_icon_copies}
+  DEPENDS pelmorvian_host_tools "${pelmorvian_host_tool}"
+  COMMENT "Painting the page's icons"
+  VERBATIM)
+
+# The service worker caches every file the page loads, under a name that changes with any of them
+# (the version and their SHA-256), so that a visit after a new build replaces all of them.
+set(pelmorvian_offline_files index.html grapher.css grapher.js offline.js manifest.webmanifest
+    ${pelmorvian_app_id}.svg pelmorvian-grapher.js pelmorvian-grapher.wasm
+    icons/${pelmorvian_app_id}-192.png icons/${pelmorvian_app_id}-512.png)
+set(pelmorvian_stamp "${CMAKE_CURRENT_BINARY_DIR}/stamp_worker.cmake")
+file(CONFIGURE OUTPUT "${pelmorvian_stamp}" CONTENT [[
+# Writes SITE/service-worker.js from TEMPLATE with the build's cache name and the files it caches.
+string(REPLACE "," ";" files "${FILES}")
+file(SHA256 "${TEMPLATE}" sums)
+foreach(f IN LISTS files)
+  file(SHA256 "${SITE}/${f}" sum)
+  string(APPEND sums " ${f} ${sum}")
+endforeach()
+string(SHA256 digest "${sums}")
+string(SUBSTRING "${digest}" 0 16 digest)
+set(PELMORVIAN_BUILD "pelmorvian-grapher-${VERSION}-${digest}")
+string(REPLACE ";" " " PELMORVIAN_OFFLINE_FILES "${files}")
+file(READ "${TEMPLATE}" worker)
+string(CONFIGURE "${worker}" worker @ONLY)
+file(WRITE "${SITE}/service-worker.js" "${worker}")
+]] @ONLY)
+string(REPLACE ";" "," pelmorvian_offline_list "${pelmorvian_offline_files}")
+add_custom_command(OUTPUT "${pelmorvian_site}/service-worker.js"
+  COMMAND ${CMAKE_COMMAND} "-DSITE=${pelmorvian_site}" "-DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js"
+          "-DVERSION=${PROJECT_VERSION}" "-DFILES=${pelmorvian_offline_list}" -P "${pelmorvian_stamp}"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js" "${pelmorvian_stamp}" ${pelmorvian_page_copies}
+          ${pelmorvian_web_icons} pelmorvian-grapher
+  COMMENT "Naming the service worker's cache"
+  VERBATIM)
+add_custom_target(pelmorvian_page ALL
+  DEPENDS ${pelmorvian_page_copies} ${pelmorvian_web_icons} "${pelmorvian_site}/service-worker.js")

@@ -11,7 +11,10 @@ const types = {
   ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
   ".png": "image/png",
+  ".svg": "image/svg+xml",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".keys": "text/plain; charset=utf-8",
 };
 
 // Serves `folder` at http://127.0.0.1:PORT/ (PORT 0: any free port); resolves to {url, close()}.

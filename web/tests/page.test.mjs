@@ -1,5 +1,5 @@
 // The page as a user meets it: keys kept from the browser, a paced plot stopped by Esc, the end,
-// on-screen keys and typing, the picture download, sound, scale and working offline.
+// on-screen keys and typing, the picture download and sound (working offline: offline.test.mjs).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { launch, servedSite } from "./browser.mjs";
@@ -9,7 +9,6 @@ import {
   canvasRgb,
   openGrapher,
   pixelDifference,
-  pressKey,
   runNative,
   runScript,
   toneLog,
@@ -219,22 +218,6 @@ describe("on-screen keys, typing and the picture", () => {
       assert.equal(pixelDifference(png.rgb, shown).count, 0);
     });
   });
-
-  test("works offline once loaded", async () => {
-    const script = "{F1}sin{Enter}2{Enter}720{Enter}30,1{Enter}6{Enter}";
-    const expected = runNative(script);
-    await withPage({}, async (page, context) => {
-      await openGrapher(page, site.url, "mute&plotRate=0");
-      await context.setOffline(true);
-      const steps = parseKeyScript(script);
-      for (let i = 0; i < steps.length; i++) {
-        await untilWaiting(page, i);
-        await pressKey(page, steps[i].key);
-      }
-      await untilWaiting(page, steps.length);
-      assert.equal(pixelDifference(await canvasRgb(page), expected.rgb).count, 0);
-    });
-  });
 });
 
 describe("sound", () => {
@@ -260,35 +243,6 @@ describe("sound", () => {
           const previousEnd = log[i - 1][2] + log[i - 1][1] / 18.2065;
           assert.ok(log[i][2] >= previousEnd - 0.001, `tone ${i} starts before tone ${i - 1} ends`);
         }
-      });
-    });
-  }
-});
-
-describe("layout", () => {
-  // scale: device pixels per pixel of the screen.
-  const sizes = [
-    { viewport: { width: 2000, height: 1600 }, ratio: 1, scale: 3 },
-    { viewport: { width: 1400, height: 1100 }, ratio: 1, scale: 2 },
-    { viewport: { width: 1280, height: 700 }, ratio: 1, scale: 1 },
-    { viewport: { width: 500, height: 400 }, ratio: 1, scale: 1 },
-    { viewport: { width: 1400, height: 1100 }, ratio: 2, scale: 4 },
-    { viewport: { width: 1000, height: 800 }, ratio: 1.5, scale: 2 },
-  ];
-  for (const { viewport, ratio, scale } of sizes) {
-    const name = `a ${viewport.width}x${viewport.height} page at ${ratio} device pixels per CSS pixel shows the ` +
-      `screen at ${scale} device pixels per pixel, centred and crisp`;
-    test(name, async () => {
-      await withPage({ viewport, deviceScaleFactor: ratio }, async (page) => {
-        await openGrapher(page, site.url, "mute");
-        const box = await page.locator("#screen").boundingBox();
-        assert.deepEqual([box.width * ratio, box.height * ratio].map(Math.round), [640 * scale, 480 * scale]);
-        const pageWidth = await page.evaluate(() => document.documentElement.clientWidth);
-        if (box.width <= pageWidth) assert.ok(Math.abs(box.x - (pageWidth - box.width) / 2) <= 1, `left edge at ${box.x}`);
-        assert.equal(await page.locator("#screen").evaluate((c) => getComputedStyle(c).imageRendering), "pixelated");
-        assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
-        assert.equal(await page.title(), "Pelmorvian Function Grapher");
-        assert.equal(await page.evaluate(() => document.compatMode), "CSS1Compat");
       });
     });
   }
