@@ -111,6 +111,7 @@ std::string describeSidePanel(const Framebuffer& fb) {
   for (int slot = 1; slot <= 2; ++slot) {
     if (panelRow(fb, kFunctionLabels[0] + slot).empty()) continue;
     std::vector<std::string> parts;
+    parts.reserve(kFunctionLabels.size());
     for (const int label : kFunctionLabels) parts.push_back(labelled(panelRow(fb, label), panelRow(fb, label + slot)));
     sentences.push_back(joined(parts, ", ") + ".");
   }
