@@ -1,5 +1,6 @@
 // Figures of the web page: the download's size after gzip, the time from navigation to the first
-// complete frame (median of fresh loads) and script time while the grapher waits at the command bar.
+// complete frame (median of fresh loads, without and with the service worker), what the page loads
+// before it after gzip, and script time while the grapher waits at the command bar.
 // Usage: node measure.mjs [LOADS]   (scripts/measure-web runs it)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -35,27 +36,79 @@ try {
     };
   };
   const start = runNative("");
-  const drawn = [];
-  const frames = [];
-  for (let i = 0; i < loads; i++) {
-    const context = await browser.newContext();
+  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  // One load in a page of `context`: the first picture is checked, and the files that came before
+  // the first frame are returned with the two times.
+  async function load(context, i) {
     const page = await context.newPage();
     await page.addInitScript(probe);
-    await page.goto(`${site.url}?mute`);
-    await page.waitForFunction(() => window.firstFrame !== undefined);
-    const [d, f] = await page.evaluate(() => [window.firstDrawn, window.firstFrame]);
+    // Nothing of the test's may run in the page while it starts: Playwright's waiting for the load
+    // event or polling for a function would take the page's main thread, which it shares.
+    const response = await page.goto(`${site.url}?mute`, { waitUntil: "commit" });
+    do await new Promise((resolve) => setTimeout(resolve, 300));
+    while (!(await page.evaluate(() => window.firstFrame !== undefined)));
+    const [d, f, files] = await page.evaluate(() => [
+      window.firstDrawn,
+      window.firstFrame,
+      performance
+        .getEntriesByType("resource")
+        .filter((e) => e.startTime < window.firstFrame)
+        .map((e) => new URL(e.name).pathname),
+    ]);
     const first = Buffer.from(
       await page.evaluate(() => Array.from(window.firstPicture.filter((_, j) => j % 4 !== 3))),
     );
     const difference = pixelDifference(first, start.rgb).count;
     if (difference) throw new Error(`load ${i + 1}: the first picture is not the start-up screen (${difference} pixels)`);
-    drawn.push(d);
-    frames.push(f);
+    const fromWorker = response.fromServiceWorker();
+    await page.close();
+    return { drawn: d, frame: f, files: ["/index.html", ...files], fromWorker };
+  }
+  const report = (what, runs) => {
+    const list = (key) => runs.map((r) => r[key].toFixed(0)).join(", ");
+    console.log(`${what}, first picture drawn: median ${median(runs.map((r) => r.drawn)).toFixed(1)} ms (${list("drawn")})`);
+    console.log(`${what}, first complete frame: median ${median(runs.map((r) => r.frame)).toFixed(1)} ms (${list("frame")})`);
+  };
+
+  // Without the worker: each load a new browser context, nothing cached.
+  const cold = [];
+  for (let i = 0; i < loads; i++) {
+    const context = await browser.newContext({ serviceWorkers: "block" });
+    cold.push(await load(context, i));
     await context.close();
   }
-  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  console.log(`first picture drawn: median ${median(drawn).toFixed(1)} ms of ${loads} fresh loads (${drawn.map((t) => t.toFixed(0)).join(", ")})`);
-  console.log(`first complete frame: median ${median(frames).toFixed(1)} ms of ${loads} fresh loads (${frames.map((t) => t.toFixed(0)).join(", ")})`);
+  report(`no service worker, ${loads} fresh loads`, cold);
+
+  // The files before the first frame (the icons aside: the browser fetches them for its tab).
+  const icon = (path) => path.startsWith("/icons/") || path.endsWith(".svg");
+  const early = [...new Set(cold[0].files)].filter((path) => !icon(path));
+  let sum = 0;
+  const sizes = early.map((path) => {
+    const gzipped = gzipSync(readFileSync(join(siteFolder, path)), { level: 9 }).length;
+    sum += gzipped;
+    return `${path.slice(1)} ${gzipped}`;
+  });
+  console.log(`loaded before the first frame, after gzip -9: ${kb(sum)} (${sum} bytes: ${sizes.join(", ")})`);
+
+  // With the worker: one visit installs it, then each load a new page of that context, served by it.
+  {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(`${site.url}?test&mute`);
+    await untilWaiting(page, 0);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+    });
+    await page.close();
+    const served = [];
+    for (let i = 0; i < loads; i++) {
+      const run = await load(context, i);
+      if (!run.fromWorker) throw new Error(`load ${i + 1} did not come from the service worker`);
+      served.push(run);
+    }
+    report(`service worker installed, ${loads} loads served by it`, served);
+    await context.close();
+  }
 
   const context = await browser.newContext();
   const page = await context.newPage();
