@@ -12,11 +12,16 @@ var Module = (function () {
   const buttons = Array.from(document.querySelectorAll("#controls button[data-key]"));
   let lastError = "";
 
-  // ?mute, ?plotRate=N and ?replayDelay=MS are the window's --mute, --plot-rate N and --replay-delay MS.
+  // ?mute, ?plotRate=N and ?replayDelay=MS are the window's --mute, --plot-rate N and --replay-delay MS;
+  // ?mute=0 (or false, no, off) is no ?mute.
   const args = [];
-  if (params.has("mute")) args.push("--mute");
-  if (params.has("plotRate")) args.push("--plot-rate", params.get("plotRate"));
-  if (params.has("replayDelay")) args.push("--replay-delay", params.get("replayDelay"));
+  const mute = params.get("mute");
+  if (mute !== null && !/^(0|false|no|off)$/i.test(mute)) args.push("--mute");
+  // A value reaches the program as a C string, which would end at a NUL: shown, it is refused as
+  // any other character the number cannot hold.
+  const value = (name) => params.get(name).replaceAll("\0", "\u2400");
+  if (params.has("plotRate")) args.push("--plot-rate", value("plotRate"));
+  if (params.has("replayDelay")) args.push("--replay-delay", value("replayDelay"));
 
   // With room for the whole page at 640x480 CSS pixels or more, the largest whole scale in device
   // pixels, so that every pixel of the screen gets as many of them (crisp at any zoom). Otherwise
@@ -49,6 +54,13 @@ var Module = (function () {
     canvas.dispatchEvent(new KeyboardEvent("keydown", { key: key, bubbles: true, cancelable: true }));
   }
   for (const b of buttons) b.addEventListener("click", () => press(b.dataset.key));
+  // A click beside the screen leaves the focus on the page itself: its keys are the program's too,
+  // and the screen takes the focus back. A field of the page's own (the lesson's link) keeps its keys.
+  document.addEventListener("keydown", (e) => {
+    if (grapher.contains(e.target) || e.target.closest?.("input, textarea, select, [contenteditable]")) return;
+    canvas.focus({ preventScroll: true });
+    if (!canvas.dispatchEvent(new KeyboardEvent("keydown", e))) e.preventDefault();
+  });
   // Text from a touch keyboard, a paste or an input method arrives as input, not as keydown.
   typing.addEventListener("beforeinput", (e) => {
     e.preventDefault();

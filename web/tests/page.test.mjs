@@ -106,6 +106,24 @@ describe("keys", () => {
     });
   });
 
+  test("after a click beside the screen, typed keys still reach the program", async () => {
+    const script = "{F1}sin{Enter}2{Enter}";
+    const expected = runNative(script);
+    await withPage({}, async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      const steps = parseKeyScript(script);
+      for (let i = 0; i < steps.length; i++) {
+        await untilWaiting(page, i);
+        await page.locator("h1").click();
+        assert.notEqual(await page.evaluate(() => document.activeElement.id), "screen");
+        await page.keyboard.press(steps[i].key);
+      }
+      await untilWaiting(page, steps.length);
+      assert.equal(pixelDifference(await canvasRgb(page), expected.rgb).count, 0);
+      assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+    });
+  });
+
   test("typed characters outside ASCII arrive in code page 437", async () => {
     const script = "{F1}éü£ñ°ß";
     const expected = runNative(script);
@@ -176,13 +194,17 @@ describe("the end", () => {
     });
   }
 
-  test("a wrong ?plotRate is said on the page", async () => {
-    await withPage({}, async (page) => {
-      await page.goto(`${site.url}?plotRate=fast`);
-      await page.waitForSelector("#ended:not([hidden])");
-      assert.match(await page.locator("#ended").textContent(), /--plot-rate needs a whole number.*'fast'/);
+  // A NUL would end the value for the program: it is shown, and refused as any other character.
+  for (const [query, said] of [["plotRate=fast", "'fast'"], ["plotRate=1%00", "'1\u2400'"], ["replayDelay=5%00", "'5\u2400'"]]) {
+    test(`a wrong ?${query} is said on the page`, async () => {
+      await withPage({}, async (page) => {
+        await page.goto(`${site.url}?${query}`);
+        await page.waitForSelector("#ended:not([hidden])");
+        const option = query.startsWith("plot") ? "--plot-rate" : "--replay-delay";
+        assert.match(await page.locator("#ended").textContent(), new RegExp(`${option} needs a whole number.*${said}`));
+      });
     });
-  });
+  }
 });
 
 describe("on-screen keys, typing and the picture", () => {
@@ -221,11 +243,16 @@ describe("on-screen keys, typing and the picture", () => {
 });
 
 describe("sound", () => {
-  for (const mute of [false, true]) {
-    test(mute ? "?mute stays silent with the same timing" : "tones are square waves, queued, from the first key on", async () => {
+  const cases = [
+    { query: "", mute: false, name: "tones are square waves, queued, from the first key on" },
+    { query: "mute", mute: true, name: "?mute stays silent with the same timing" },
+    { query: "mute=0", mute: false, name: "?mute=0 sounds as without ?mute" },
+  ];
+  for (const { query, mute, name } of cases) {
+    test(name, async () => {
       const script = "{F1}sin{Enter}1{Enter}360{Enter}";
       await withPage({}, async (page) => {
-        await openGrapher(page, site.url, mute ? "mute" : "");
+        await openGrapher(page, site.url, query);
         assert.equal(await page.evaluate(() => typeof Module.grapherAudio), "undefined", "no audio before a key");
         const steps = parseKeyScript(script);
         for (let i = 0; i < steps.length; i++) {
