@@ -9,6 +9,7 @@
 
 #include "app/headless_run.h"
 #include "app/options.h"
+#include "app/run_files.h"
 #include "app/window_run.h"
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 // --help and --version: an answer that cannot be written is a failure.
 int answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "pelmorvian-grapher: cannot write to standard output: %s\n", std::strerror(errno));
+    const int error = errno;
+    pelmorvian::report(std::string("cannot write to standard output: ") + std::strerror(error));
     return 1;
   }
   return 0;
@@ -26,7 +28,7 @@ int run(int argc, char** argv) {
   using namespace pelmorvian;
   const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "pelmorvian-grapher: %s\n", parsed.error.c_str());
+    report(parsed.error);
     return 2;
   }
   const Options& options = parsed.options;
@@ -42,9 +44,9 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::fputs("pelmorvian-grapher: out of memory\n", stderr);
+    pelmorvian::report("out of memory");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "pelmorvian-grapher: %s\n", e.what());
+    pelmorvian::report(e.what());
   }
   return 1;
 }

@@ -6,29 +6,37 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <string_view>
+
+#include "console/terminal_text.h"
 
 namespace pelmorvian {
 namespace {
 
 // Appends the file to text, but never more than room + 1 bytes of it, so that an endless or
 // oversized file is caught without being read whole; returns "" or the reason it cannot be read.
+// Only what was read is appended: many small files cost no more than one big one.
 std::string readAtMost(const std::string& path, std::size_t room, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::strerror(errno);
-  const std::size_t end = text.size() + room + 1;
+  std::array<char, 16384> buffer{};
+  std::size_t left = room + 1;
   std::string error;
-  while (text.size() < end) {
-    const std::size_t start = text.size();
-    text.resize(std::min(end, start + 65536));
-    const ssize_t n = ::read(fd, text.data() + start, text.size() - start);
-    const int readError = errno;
-    text.resize(start + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n > 0 || (n < 0 && readError == EINTR)) continue;
-    if (n < 0) error = std::strerror(readError);
+  while (left > 0) {
+    const ssize_t n = ::read(fd, buffer.data(), std::min(left, buffer.size()));
+    if (n > 0) {
+      text.append(buffer.data(), static_cast<std::size_t>(n));
+      left -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = std::strerror(errno);
     break;
   }
   ::close(fd);
@@ -36,8 +44,8 @@ std::string readAtMost(const std::string& path, std::size_t room, std::string& t
 }
 
 // What makes two command-line paths one file: device and inode for a file that exists, else the
-// normalised absolute path. Devices and pipes (/dev/stdout) have no identity: several outputs
-// may go to one.
+// normalised absolute path. Devices and pipes (/dev/tty) have no identity: several outputs may go
+// to one.
 std::optional<std::string> identity(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) {
@@ -51,31 +59,62 @@ std::optional<std::string> identity(const std::string& path) {
   return (ec ? absolute.lexically_normal() : normal).string();
 }
 
+// A name of one of the program's own descriptors, which an output writes where it stands rather
+// than replacing the file behind it.
+bool namesDescriptor(std::string_view path) {
+  if (path == "-" || path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr") return true;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder) || path.size() == folder.size()) continue;
+    return std::all_of(path.begin() + folder.size(), path.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  return false;
+}
+
 }  // namespace
 
-void report(const std::string& message) { std::fprintf(stderr, "pelmorvian-grapher: %s\n", message.c_str()); }
+void report(std::string_view message) noexcept {
+  static constexpr std::string_view kName = "pelmorvian-grapher: ";
+  try {
+    const std::string shown = escapedForTerminal(message);
+    std::string line;
+    line.reserve(kName.size() + shown.size() + 1);
+    line.append(kName).append(shown) += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the line, that is the fault to tell.
+    static constexpr std::string_view kOutOfMemory = "pelmorvian-grapher: out of memory\n";
+    std::fwrite(kOutOfMemory.data(), 1, kOutOfMemory.size(), stderr);
+  }
+}
 
 std::string pathClash(const Options& options) {
   struct Named {
     std::string option;
     const std::string& path;
     std::optional<std::string> id;
+    bool descriptor;  // an output to one of the program's descriptors
   };
   std::vector<Named> files;
-  const auto add = [&files](const char* option, const std::string& path) {
-    if (!path.empty()) files.push_back({option, path, identity(path)});
+  const auto add = [&files](const char* option, const std::string& path, bool output) {
+    if (path.empty()) return;
+    const bool descriptor = output && namesDescriptor(path);
+    files.push_back({option, path, identity(descriptor && path == "-" ? "/dev/stdout" : path), descriptor});
   };
-  add("--screenshot", options.screenshotPath);
-  add("--text", options.textPath);
-  add("--tones", options.tonesPath);
-  add("--record", options.recordPath);
+  add("--screenshot", options.screenshotPath, true);
+  add("--text", options.textPath, true);
+  add("--tones", options.tonesPath, true);
+  add("--record", options.recordPath, true);
   const std::size_t outputs = files.size();
   for (const Options::ScriptSource& source : options.scripts) {
-    if (source.isFile) add("--keys-file", source.value);
+    if (source.isFile) add("--keys-file", source.value, false);
   }
   for (std::size_t i = 0; i < outputs; ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
       if (!files[i].id || files[i].id != files[j].id) continue;
+      // Outputs to descriptors take them in turn and a key file is read before them; but a file
+      // also named is replaced, and with it what went through the descriptor.
+      const bool inPlace = files[j].descriptor || j >= outputs;
+      if (files[i].descriptor && inPlace) continue;
       if (j >= outputs) return files[i].option + " " + files[i].path + " would overwrite the key file " + files[j].path;
       return files[i].option + " and " + files[j].option + " name the same file (" + files[j].path + ")";
     }
@@ -84,48 +123,50 @@ std::string pathClash(const Options& options) {
 }
 
 std::optional<std::vector<ScriptKey>> readScripts(const Options& options) {
+  // The pieces one after another in one text, each known by where it ends there: the memory they
+  // take is that of their bytes, however many pieces they come in.
   struct Piece {
-    std::string name;  // "--keys" or the file's name, for messages
-    std::string text;
+    std::string_view name;  // "--keys" or the file's name, for messages
+    std::size_t end = 0;
   };
   std::vector<Piece> pieces;
-  std::size_t total = 0;
+  pieces.reserve(options.scripts.size());
+  std::string all;
   for (const Options::ScriptSource& source : options.scripts) {
-    Piece& piece = pieces.emplace_back();
-    piece.name = source.isFile ? source.value : "--keys";
-    if (source.isFile) {
-      if (const std::string error = readAtMost(source.value, kKeyScriptLimit - total, piece.text); !error.empty()) {
-        report("cannot read the key file " + source.value + ": " + error);
+    const std::string_view name = source.isFile ? std::string_view(source.value) : "--keys";
+    if (!source.isFile) {
+      if (source.value.size() > kKeyScriptLimit - all.size()) {
+        report(keyScriptLimitMessage(name));
         return std::nullopt;
       }
-    } else {
-      piece.text = source.value;
-    }
-    total += piece.text.size();
-    if (total > kKeyScriptLimit) {
-      report(keyScriptLimitMessage(piece.name));
+      all += source.value;
+    } else if (const std::string error = readAtMost(source.value, kKeyScriptLimit - all.size(), all); !error.empty()) {
+      report("cannot read the key file " + source.value + ": " + error);
+      return std::nullopt;
+    } else if (all.size() > kKeyScriptLimit) {
+      report(keyScriptLimitMessage(name));
       return std::nullopt;
     }
+    pieces.push_back({name, all.size()});
   }
-  std::vector<ScriptKey> keys;
+  std::size_t start = 0;
   for (const Piece& piece : pieces) {
-    KeyScript script = parseKeyScript(piece.text);
+    KeyScript script = parseKeyScript(std::string_view(all).substr(start, piece.end - start));
     if (!script.error.empty()) {
-      report(piece.name + ": " + script.error);
+      report(std::string(piece.name) + ": " + script.error);
       return std::nullopt;
     }
-    if (pieces.size() == 1) keys = std::move(script.keys);
+    if (pieces.size() == 1) return std::move(script.keys);
+    // Joined, its end would hold back the next script's first key instead.
+    if (&piece != &pieces.back() && !script.keys.empty() && script.keys.back().ends()) {
+      report(std::string(piece.name) + ": its last {after " + std::to_string(script.keys.back().after) +
+             "} ends the run, but another key script follows it");
+      return std::nullopt;
+    }
+    start = piece.end;
   }
-  if (pieces.size() > 1) {
-    // Each piece is whole by itself, so their concatenation reads as the pieces one after another;
-    // parsed again as one it gives all the keys with no copy of them.
-    std::string all;
-    all.reserve(total);
-    for (const Piece& piece : pieces) all += piece.text;
-    pieces.clear();
-    keys = parseKeyScript(all).keys;
-  }
-  return keys;
+  // Each piece is whole by itself, so their concatenation reads as the pieces one after another.
+  return parseKeyScript(all).keys;
 }
 
 }  // namespace pelmorvian

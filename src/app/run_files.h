@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"
@@ -11,8 +12,9 @@
 
 namespace pelmorvian {
 
-// "pelmorvian-grapher: message" on stderr.
-void report(const std::string& message);
+// "pelmorvian-grapher: message" and a line end on stderr, the message escaped for a terminal: the
+// one way the program tells of a fault.
+void report(std::string_view message) noexcept;
 
 // A file written (an output, the recording) that names the same file as another one or as a
 // key file, as a message; "" when there is none.

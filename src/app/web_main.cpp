@@ -9,6 +9,7 @@
 #include "backends/web/web_platform.h"
 #include "backends/web/web_session.h"
 #include "console/console.h"
+#include "console/terminal_text.h"
 #include "core/run_grapher.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   const Options& options = parsed.options;
   WebPlatform platform({options.mute, options.plotRate});
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "pelmorvian-grapher: %s\n", parsed.error.c_str());
+    const std::string line = "pelmorvian-grapher: " + escapedForTerminal(parsed.error) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     platform.end(2);
     return 2;
   }

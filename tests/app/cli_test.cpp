@@ -154,6 +154,38 @@ TEST_F(CliTest, ABadScriptRunsNothingAndNamesTheFault) {
   EXPECT_EQ(euro.exitCode, 2);
   EXPECT_NE(euro.err.find("U+20AC"), std::string::npos);
   EXPECT_NE(euro.err.find("character 2"), std::string::npos);
+  // A script that ends the run before another one.
+  const Result ended = run("--headless --keys '{F1}{after 5}' --keys x --screenshot " + shot);
+  EXPECT_EQ(ended.exitCode, 2);
+  EXPECT_EQ(ended.err,
+            "pelmorvian-grapher: --keys: its last {after 5} ends the run, but another key script follows it\n");
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+// Bytes from a key file or the command line reach stderr escaped: none a terminal takes as a
+// command, and a NUL cuts nothing short.
+TEST_F(CliTest, MessagesShowControlBytesEscaped) {
+  const std::string keys = path("keys.txt");
+  struct Case {
+    std::string script;  // the key file's content
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"{\x1b]0;PWNED\x07}", "--keys-file " + quote(keys), keys + ": unknown key {\\e]0;PWNED\\a} at character 1"},
+      {std::string("{a\0b}", 5), "--keys-file " + quote(keys), keys + ": unknown key {a\\0b} at character 1"},
+      {"", "--keys-file " + quote(path("\x9bJ")),
+       "cannot read the key file " + path("\\x9bJ") + ": No such file or directory"},
+      {"", "--scale " + quote("\x1b[2J\xc2\x9b\\"),
+       "--scale needs a whole number from 1 to 16, not '\\e[2J\\xc2\\x9b\\\\'"},
+  };
+  for (const Case& c : cases) {
+    writeFile(keys, c.script);
+    const Result r = run("--headless " + c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.message + "\n") << c.args;
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end() - 1, [](char b) { return b >= 0x20 && b < 0x7F; })) << r.err;
+  }
 }
 
 TEST_F(CliTest, WritesScreenshotTextAndTonesThatMatchTheInProcessRun) {
@@ -245,6 +277,17 @@ TEST_F(CliTest, KeyScriptsThatCannotBeReadWholeRunNothing) {
   const Result r = run("--headless --keys-file " + quote(newlines) + " --screenshot " + quote(shot));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(fs::exists(shot));
+}
+
+// Many small key files cost no more memory than one file of their bytes.
+TEST_F(CliTest, ManySmallKeyFilesRunInLittleMemory) {
+  if (!kAddressLimitsWork) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+  writeFile(path("k"), "\n");
+  std::string args;
+  for (int i = 0; i < 20'000; ++i) args += "--keys-file k\n";
+  writeFile(path("args"), args);
+  const Result r = runLimited("cd " + quote(dir.string()) + " && ulimit -v 262144", "--headless $(cat args)");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 // Out of memory is a fatal error with a message, not an abort: a megabyte of keys under an address
@@ -347,6 +390,42 @@ TEST_F(CliTest, OutputsReplaceOldFilesWholeKeepTheirPermissionsAndLeaveNothingEl
   const Result shared = run("--headless --keys '{F9}' --text /dev/stdout --tones /dev/stdout");
   EXPECT_EQ(shared.exitCode, 0) << shared.err;
   EXPECT_EQ(shared.out, fileText(path("s.txt")));
+}
+
+// A standard stream is the program's own descriptor: outputs sent to it follow each other there,
+// into a file as into a pipe. A file that is also named would replace what they wrote.
+TEST_F(CliTest, OutputsToAStandardStreamFollowEachOther) {
+  const std::string script = "--headless --keys '{F9}{F7}' ";
+  const Result apart = run(script + "--text " + quote(path("s.txt")) + " --tones " + quote(path("t.txt")));
+  ASSERT_EQ(apart.exitCode, 0) << apart.err;
+  ASSERT_NE(fileText(path("t.txt")), "");
+  const std::string both = fileText(path("s.txt")) + fileText(path("t.txt"));
+  const std::string log = path("log"), keys = path("keys.txt");
+  writeFile(keys, "{F9}{F7}");
+  struct Case {
+    std::string before;  // the log's content first
+    std::string args;
+    int exitCode;
+    std::string log;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"", script + "--text /dev/stdout --tones /dev/stdout >" + quote(log), 0, both, ""},
+      {"earlier\n", script + "--text - --tones /dev/fd/1 >>" + quote(log), 0, "earlier\n" + both, ""},
+      {"",
+       "--headless --keys-file /dev/stdin --text /dev/stdout --tones /dev/stderr <" + quote(keys) + " >" + quote(log) +
+           " 2>&1",
+       0, both, ""},
+      {"", script + "--text /dev/stdout --tones " + quote(log) + " >" + quote(log), 2, "",
+       "pelmorvian-grapher: --text and --tones name the same file (" + log + ")\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile(log, c.before);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args << ": " << r.err;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_EQ(fileText(log), c.log) << c.args;
+  }
 }
 
 // Outputs that name one file, or the key file, and empty or repeated names are refused before

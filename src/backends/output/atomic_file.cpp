@@ -1,29 +1,89 @@
-// Whole-or-nothing file writes: a temporary file beside the target, synced, then renamed over it.
+// Whole-or-nothing file writes: a temporary file beside the target, synced, then renamed over it;
+// what cannot be replaced is written where it is.
 #include "backends/output/atomic_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/random.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
+#include <thread>
+#include <utility>
 
 namespace pelmorvian {
 namespace {
 
+// As the kernel's own limit on links followed in one path.
+constexpr int kMaxLinks = 40;
+constexpr int kNameAttempts = 100;
+constexpr std::chrono::milliseconds kReaderWait{2000};
+constexpr std::chrono::milliseconds kReaderPoll{20};
+
 std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
-// Writes all of data through short writes and interruptions; returns 0 or the errno.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Holds back the signals that end the program while a temporary name exists; one that arrives
+// meanwhile ends it once the name is gone.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &old_);
+  }
+  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_{};
+};
+
+// Writes all of data through short writes, interruptions and a non-blocking descriptor; returns
+// 0 or the errno.
 int writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    if (n >= 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd ready{fd, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
       return errno;
     }
-    data.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
 }
@@ -41,76 +101,329 @@ int closeError(int fd) {
   return errno == EINTR ? 0 : errno;
 }
 
-// A device, pipe or socket cannot be replaced, so it is written where it is.
-std::string writeInPlace(const std::string& path, std::string_view content) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return failure(path, errno);
-  int error = writeAll(fd, content);
-  const int closing = closeError(fd);
-  if (error == 0) error = closing;
-  return error == 0 ? std::string() : failure(path, error);
+int writeAndSync(int fd, std::string_view content) {
+  const int error = writeAll(fd, content);
+  return error != 0 ? error : syncError(fd);
 }
 
-// 0666 less the umask, as a new file would get; the umask can only be read by setting it.
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Makes the rename itself durable; the new file is complete whether or not this succeeds.
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Writes a temporary file in target's folder and renames it over target; shown names the file in
-// messages. existing is the target's status when there is one: the new file keeps its permissions.
-std::string replaceFile(const std::string& shown, const std::string& target, const struct stat* existing,
-                        std::string_view content) {
-  const std::filesystem::path targetPath(target);
-  const std::string base = targetPath.filename().string();
-  if (base.empty()) return failure(shown, EISDIR);
-  const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
-  // Hidden, and short enough to be a valid name whatever the target's length.
-  std::string temporary = folder + "/." + base.substr(0, 200) + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return failure(shown, errno);
-  int error = 0;
-  if (::fchmod(fd, existing ? existing->st_mode & 07777 : newFileMode()) != 0) error = errno;
-  if (error == 0) error = writeAll(fd, content);
-  if (error == 0) error = syncError(fd);
-  const int closing = closeError(fd);
-  if (error == 0) error = closing;
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return failure(shown, error);
+// The descriptor a standard-stream name stands for, or -1.
+int streamDescriptor(std::string_view path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.substr(0, folder.size()) != folder) continue;
+    const std::string_view digits = path.substr(folder.size());
+    int fd = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (digits.empty() || end != digits.data() + digits.size()) return -1;
+    // A number too large for any descriptor is one that is not open.
+    return error == std::errc() ? fd : INT_MAX;
   }
-  syncFolder(folder);
-  return {};
+  return -1;
 }
+
+// A descriptor kept for a session is moved clear of 0 to 2: were a standard stream closed, what
+// the program or a library prints there would land in the file.
+int clearOfStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
+Descriptor openFolder(int at, const std::string& folder) {
+  int fd = ::openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder that may be searched and written but not listed still takes files.
+  if (fd < 0 && errno == EACCES) fd = ::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return Descriptor(clearOfStandard(fd));
+}
+
+// Where a path leads, its links followed by hand so that they are never replaced: a standard
+// stream, or a name in an open folder and what is there.
+struct Place {
+  int stream = -1;
+  Descriptor folder;
+  std::string name;
+  bool exists = false;
+  struct stat status {};
+};
+
+// 0 or the errno of the first step that fails.
+int locate(const std::string& path, Place& place) {
+  if (path == "-") {
+    place.stream = 1;
+    return 0;
+  }
+  std::string text = path;
+  Descriptor base;  // the folder of the link text is relative to; none: the working folder
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    place.stream = streamDescriptor(text);
+    if (place.stream >= 0) return 0;
+    const std::size_t last = text.find_last_not_of('/');
+    if (last == std::string::npos) return text.empty() ? ENOENT : EISDIR;
+    const std::size_t slash = text.rfind('/', last);
+    const std::string folder = slash == std::string::npos ? "." : text.substr(0, slash + 1);
+    const std::string name =
+        slash == std::string::npos ? text.substr(0, last + 1) : text.substr(slash + 1, last - slash);
+    Descriptor dir = openFolder(base.get() < 0 ? AT_FDCWD : base.get(), folder);
+    if (dir.get() < 0) return errno;
+    struct stat status {};
+    if (last + 1 < text.size()) {
+      // A trailing slash means a folder, which is never written; a missing one is not created.
+      if (::fstatat(dir.get(), name.c_str(), &status, 0) == 0) return S_ISDIR(status.st_mode) ? EISDIR : ENOTDIR;
+      return errno == ENOENT ? EISDIR : errno;
+    }
+    place.exists = ::fstatat(dir.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!place.exists && errno != ENOENT) return errno;
+    if (!place.exists || !S_ISLNK(status.st_mode)) {
+      place.folder = std::move(dir);
+      place.name = name;
+      place.status = status;
+      return 0;
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(dir.get(), name.c_str(), target.data(), target.size());
+    if (length < 0) return errno;
+    if (length == 0 || static_cast<std::size_t>(length) == target.size()) return length == 0 ? ENOENT : ENAMETOOLONG;
+    target.resize(static_cast<std::size_t>(length));
+    text = std::move(target);
+    base = text[0] == '/' ? Descriptor() : std::move(dir);
+  }
+  return ELOOP;
+}
+
+// A hidden name beside base, valid whatever base's length and unlikely to be taken.
+std::string temporaryName(const std::string& base) {
+  constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, 6> bytes{};
+  if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) != static_cast<ssize_t>(bytes.size())) {
+    // Without entropy yet, the clock still differs from one attempt to the next.
+    auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(ticks >>= 5);
+  }
+  std::string name(1, '.');
+  name.append(base, 0, 200).push_back('.');
+  for (const unsigned char byte : bytes) name += kLetters[byte % kLetters.size()];
+  return name;
+}
+
+// A new hidden file beside base in folder: its descriptor, or -1 and errno.
+int createNamed(int folder, const std::string& base, mode_t mode, std::string& temporary) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary = temporaryName(base);
+    const int fd =
+        ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Gives the unnamed file fd a hidden name beside base; 0 or the errno.
+int nameUnnamed(int fd, int folder, const std::string& base, std::string& temporary) {
+  const std::string self = procPath(fd);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary = temporaryName(base);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// Waits a little for a FIFO's reader, as a program started beside this one may not have opened
+// its end yet, then blocks as any write to a pipe does.
+int openFifo(int folder, const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + kReaderWait;
+  for (;;) {
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO || std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(kReaderPoll);
+  }
+}
+
+// Connected through the socket's own descriptor, as a socket address holds only a short path.
+int connectSocket(int folder, const std::string& name) {
+  const Descriptor socketFile(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
+  if (socketFile.get() < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string self = procPath(socketFile.get());
+  self.copy(address.sun_path, sizeof address.sun_path - 1);
+  Descriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (connection.get() < 0) return -1;
+  if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+  return connection.release();
+}
+
+int openDevice(int folder, const std::string& name, mode_t type) {
+  if (S_ISFIFO(type)) return openFifo(folder, name);
+  if (S_ISSOCK(type)) return connectSocket(folder, name);
+  return ::openat(folder, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+}
+
+bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 }  // namespace
 
-std::string writeFileAtomically(const std::string& path, std::string_view content) {
-  if (path.empty()) return failure(path, ENOENT);
-  std::string target = path;
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    // The file the link points to is replaced, not the link. A dangling link is replaced itself.
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
+PendingFile::PendingFile(const std::string& path) : path_(path) {
+  Place place;
+  if (const int error = locate(path, place); error != 0) {
+    error_ = failure(path, error);
+    return;
+  }
+  if (place.stream >= 0) {
+    const int flags = ::fcntl(place.stream, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) error_ = failure(path, EBADF);
+    fd_ = place.stream;
+    return;
+  }
+  const struct stat& status = place.status;
+  if (place.exists && S_ISDIR(status.st_mode)) {
+    error_ = failure(path, EISDIR);
+    return;
+  }
+  if (place.exists && !S_ISREG(status.st_mode)) {
+    way_ = Way::Device;
+    fd_ = clearOfStandard(openDevice(place.folder.get(), place.name, status.st_mode));
+    if (fd_ < 0) error_ = failure(path, errno);
+    return;
+  }
+  if (place.exists && status.st_nlink > 1) {
+    way_ = Way::Shared;
+    fd_ =
+        clearOfStandard(::openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+    if (fd_ < 0) error_ = failure(path, errno);
+    return;
+  }
+  way_ = Way::Replace;
+  folder_ = place.folder.release();
+  name_ = place.name;
+  existing_ = place.exists;
+  mode_ = status.st_mode & 07777;
+  owner_ = status.st_uid;
+  group_ = status.st_gid;
+  // A new file gets 0666 less the umask, as any new file; an old one's mode is set once it is ours.
+  const mode_t initial = existing_ ? 0600 : 0666;
+  fd_ = clearOfStandard(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, initial));
+  if (fd_ < 0 && !noUnnamedFiles(errno)) {
+    error_ = failure(path, errno);
+    return;
+  }
+  // Only /proc can name an unnamed file.
+  if (fd_ >= 0 && ::access(procPath(fd_).c_str(), F_OK) == 0) {
+    if (const int error = keepOwnerAndMode(fd_); error != 0) error_ = failure(path, error);
+    return;
+  }
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  // The temporary file is then named from the start, made at commit; one made now tells whether
+  // the folder takes it.
+  const EndingSignalsHeld held;
+  std::string temporary;
+  const int probe = createNamed(folder_, name_, 0600, temporary);
+  if (probe < 0) {
+    error_ = failure(path, errno);
+    return;
+  }
+  ::close(probe);
+  ::unlinkat(folder_, temporary.c_str(), 0);
+}
+
+PendingFile::~PendingFile() {
+  if (fd_ >= 0 && way_ != Way::Stream) ::close(fd_);
+  if (folder_ >= 0) ::close(folder_);
+}
+
+std::string PendingFile::commit(std::string_view content) {
+  if (!error_.empty()) return error_;
+  int error = 0;
+  switch (way_) {
+    case Way::Stream:
+      error = writeAll(fd_, content);
+      break;
+    case Way::Device:
+      error = writeAll(fd_, content);
+      if (const int closing = closeError(std::exchange(fd_, -1)); error == 0) error = closing;
+      break;
+    case Way::Shared:
+      return writeShared(content);
+    case Way::Replace:
+      return replace(content);
+  }
+  return error == 0 ? std::string() : failure(path_, error);
+}
+
+std::string PendingFile::writeShared(std::string_view content) {
+  const Descriptor fd(std::exchange(fd_, -1));
+  const auto size = static_cast<off_t>(content.size());
+  // The room first, so that a full disk is found before the old content is touched.
+  int error = 0;
+  if (size > 0) {
+    while ((error = ::posix_fallocate(fd.get(), 0, size)) == EINTR) {
     }
   }
-  // A target that cannot be examined is written as a new file: its folder then says what is wrong.
-  if (::stat(target.c_str(), &status) != 0) return replaceFile(path, target, nullptr, content);
-  if (S_ISDIR(status.st_mode)) return failure(path, EISDIR);
-  if (!S_ISREG(status.st_mode)) return writeInPlace(path, content);
-  return replaceFile(path, target, &status, content);
+  if (error != 0) return failure(path_, error) + " (the old content is kept)";
+  error = writeAll(fd.get(), content);
+  if (error == 0 && ::ftruncate(fd.get(), size) != 0) error = errno;
+  if (error == 0) error = syncError(fd.get());
+  return error == 0 ? std::string() : failure(path_, error) + " (the file is written in part)";
+}
+
+std::string PendingFile::replace(std::string_view content) {
+  std::string temporary;
+  if (fd_ >= 0) {
+    Descriptor fd(std::exchange(fd_, -1));
+    if (const int error = writeAndSync(fd.get(), content); error != 0) return failure(path_, error);
+    const EndingSignalsHeld held;
+    int error = nameUnnamed(fd.get(), folder_, name_, temporary);
+    if (error == 0) error = install(fd.release(), temporary);
+    return error == 0 ? std::string() : failure(path_, error);
+  }
+  const EndingSignalsHeld held;
+  const int fd = createNamed(folder_, name_, existing_ ? 0600 : 0666, temporary);
+  if (fd < 0) return failure(path_, errno);
+  int error = keepOwnerAndMode(fd);
+  if (error == 0) error = writeAndSync(fd, content);
+  if (error != 0) {
+    ::close(fd);
+    ::unlinkat(folder_, temporary.c_str(), 0);
+    return failure(path_, error);
+  }
+  error = install(fd, temporary);
+  return error == 0 ? std::string() : failure(path_, error);
+}
+
+// 0 or the errno; an owner the process may not give is left as it is.
+int PendingFile::keepOwnerAndMode(int fd) const {
+  if (!existing_) return 0;
+  if (::fchown(fd, owner_, group_) != 0 && errno != EPERM) return errno;
+  return ::fchmod(fd, mode_) == 0 ? 0 : errno;
+}
+
+// Closes the written, named temporary file and renames it over the target, or removes it.
+int PendingFile::install(int fd, const std::string& temporary) {
+  int error = closeError(fd);
+  if (error == 0 && ::renameat(folder_, temporary.c_str(), folder_, name_.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlinkat(folder_, temporary.c_str(), 0);
+    return error;
+  }
+  // Makes the rename itself durable; the new file is complete whether or not this succeeds.
+  ::fsync(folder_);
+  return 0;
+}
+
+std::string writeFileAtomically(const std::string& path, std::string_view content) {
+  PendingFile file(path);
+  return file.commit(content);
 }
 
 }  // namespace pelmorvian

@@ -1,16 +1,60 @@
 // Output files written whole or not at all, so a failed or killed write never costs the old file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
 namespace pelmorvian {
 
-// Writes content to path and returns "" or "PATH: reason". A regular file, or a new one, is
-// written to a temporary file in the same folder, flushed to disk and renamed over the target;
-// on any failure the temporary file is removed and an existing target keeps its old content.
-// A symbolic link is followed and stays a link. Devices and pipes (/dev/stdout) are written
-// directly, as they cannot be replaced.
+// An output opened before its content exists, so that a path that cannot be written is known at
+// the start of a session, and written at its end by commit(). What the path names decides how:
+// - "-", /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the program's own
+//   descriptor as it is (appending if it appends); it is never opened anew nor closed.
+// - A symbolic link is followed, never replaced, as a shell redirect does; a dangling one has
+//   its target created.
+// - A regular file, or a new one, is written to an unnamed temporary file in its folder, synced,
+//   given a hidden name and renamed over the target, keeping an old file's mode and, where the
+//   process may, its owner and group. The program's ending signals wait while the hidden name
+//   exists. On any failure the target keeps its old content and no temporary file is left.
+// - A regular file with several hard links is rewritten in place so that every name sees the new
+//   content; its message says whether the old content is kept.
+// - Devices, FIFOs (waited for a reader for about two seconds) and Unix sockets are written where
+//   they are.
+// Messages are "PATH: reason", with PATH as given.
+class PendingFile {
+ public:
+  explicit PendingFile(const std::string& path);
+  ~PendingFile();  // an uncommitted file is discarded and leaves the target as it was
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // "" when the path can be written, else why not.
+  const std::string& error() const { return error_; }
+  // Writes content; "" or the message (the open's error when there was one). Called once.
+  std::string commit(std::string_view content);
+
+ private:
+  enum class Way { Stream, Device, Shared, Replace };
+  std::string writeShared(std::string_view content);
+  std::string replace(std::string_view content);
+  int keepOwnerAndMode(int fd) const;
+  int install(int fd, const std::string& temporary);
+
+  std::string path_;
+  std::string error_;
+  Way way_ = Way::Stream;
+  int fd_ = -1;      // where the content goes; when replacing, the unnamed temporary file if any
+  int folder_ = -1;  // the replaced file's folder and its name in it
+  std::string name_;
+  bool existing_ = false;  // a replaced file's mode and owner, for its successor
+  mode_t mode_ = 0;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+};
+
+// Opens path and commits content at once: "" or "PATH: reason", as PendingFile.
 std::string writeFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace pelmorvian
