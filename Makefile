@@ -12,6 +12,7 @@ ARGS ?=
 TESTS ?= ON
 SCRIPTS ?= 20000
 SEED ?= 1
+KILLS ?= 1000
 SECONDS ?= 60
 
 .PHONY: install uninstall package run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
@@ -85,7 +86,7 @@ bench: deps-test
 
 soak: deps-test
 	$(MAKE) build TESTS=ON
-	./$(BUILD)/tests/soak --scripts $(SCRIPTS) --seed $(SEED)
+	./$(BUILD)/tests/soak --scripts $(SCRIPTS) --kills $(KILLS) --seed $(SEED)
 
 fuzz: deps-fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORVIAN_FUZZ=ON -DPELMORVIAN_TESTS=OFF

@@ -41,6 +41,7 @@ std::string usageText() {
          "  --keys SCRIPT    keys to type: characters, {F1}..{F10}, {Enter}, {Esc},\n"
          "                   {Backspace}, {Left}, {Right}, {Up}, {Down}, {{ for '{',\n"
          "                   {after N} to let the N-th non-waiting poll take the next key\n"
+         "                   (at the end of the last script: to end the run there)\n"
          "  --keys-file FILE the same, read from a file (several scripts run in order;\n"
          "                   all of them together hold at most 1 MiB)\n"
          "  --screenshot F   write the final screen as an 8-bit palette PNG\n"

@@ -28,29 +28,48 @@ int runWindow(const Options& options) {
     script = std::move(*keys);
   }
 
+  // The recording's file is made now: a folder it cannot go to is found before the lesson is taught.
+  std::optional<PendingFile> recording;
+  if (!options.recordPath.empty()) {
+    if (const std::string& failed = recording.emplace(options.recordPath).error(); !failed.empty()) {
+      report(failed);
+      return 2;
+    }
+  }
+
+  // Made before the window and gone after it: the window's last words may reach them.
+  std::optional<ReplayPlatform> replay;
+  std::optional<RecordingPlatform> recorder;
+  bool kept = false;  // the recording is written once, whichever end comes first
+  const auto keep = [&recording, &kept](const std::vector<ScriptKey>& keys) {
+    if (kept) return true;
+    kept = true;
+    if (const std::string failed = recording->commit(formatKeyScript(keys)); !failed.empty()) {
+      report(failed);
+      return false;
+    }
+    return true;
+  };
+  WindowOptions windowOptions{options.scale, options.mute, options.plotRate, {}};
+  // The X server gone: the process ends inside the window's code, with the session recorded.
+  windowOptions.lastWords = [&recorder, &keep] {
+    if (recorder) keep(recorder->keysEndingHere());
+  };
+
   std::string error;
-  std::unique_ptr<Platform> window =
-      openWindowModule({options.scale, options.mute, options.plotRate}, PELMORVIAN_WINDOW_MODULE_DIR, error);
+  std::unique_ptr<Platform> window = openWindowModule(windowOptions, PELMORVIAN_WINDOW_MODULE_DIR, error);
   if (!window) {
     report(error);
     return 1;
   }
   Platform* platform = window.get();
-  std::optional<ReplayPlatform> replay;
   if (!script.empty()) platform = &replay.emplace(*platform, std::move(script), options.replayDelay / 1000.0);
-  std::optional<RecordingPlatform> recorder;
   if (!options.recordPath.empty()) platform = &recorder.emplace(*platform);
 
   Console console(*platform);
   Grapher grapher(console);
   int code = runProgram(grapher);
-  if (recorder) {
-    if (const std::string failed = writeFileAtomically(options.recordPath, formatKeyScript(recorder->keys()));
-        !failed.empty()) {
-      report(failed);
-      if (code == 0) code = 1;
-    }
-  }
+  if (recorder && !keep(recorder->keys()) && code == 0) code = 1;
   return code;
 }
 

@@ -1,14 +1,23 @@
 // Soak: seeded random key scripts run headless in-process, with the state's invariants checked
-// between commands and every run required to end within bounded work.
-//   soak [--scripts N] [--seed S] [--verbose]
+// between commands and every run required to end within bounded work; then writers of an output
+// file ended by SIGTERM at random moments, each leaving the old file or the new one and nothing else.
+//   soak [--scripts N] [--kills K] [--seed S] [--verbose]
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "backends/headless/headless_platform.h"
+#include "backends/output/atomic_file.h"
 #include "console/console.h"
 #include "core/run_grapher.h"
 
@@ -122,24 +131,75 @@ std::string brokenInvariant(const GrapherState& st) {
   return {};
 }
 
+// Children writing an output over and over, each sent SIGTERM after a random delay: the folder
+// must then hold the output alone, whole, with one of the contents written. "" or the fault.
+std::string killedWriters(long kills, std::uint64_t seed) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("pelmorvian-soak-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string target = (dir / "out.txt").string();
+  // From one byte to 3 MB, so that the signal lands in every step of a write.
+  const auto content = [](long n) {
+    return std::string(static_cast<std::size_t>(1 + (n * 7919) % 3'000'000), static_cast<char>('a' + n % 26));
+  };
+  constexpr long kContents = 52;
+  std::mt19937_64 rng(seed);
+  std::string fault;
+  for (long k = 0; k < kills && fault.empty(); ++k) {
+    const pid_t child = ::fork();
+    if (child < 0) return "fork failed";
+    if (child == 0) {
+      for (long n = k;; ++n) {
+        if (!writeFileAtomically(target, content(n % kContents)).empty()) ::_exit(3);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 20000)(rng)));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string which = "after writer " + std::to_string(k) + " ";
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) {
+      fault = which + "ended otherwise than by SIGTERM (status " + std::to_string(status) + ")";
+      break;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    if (names.empty()) continue;  // ended before its first write was in place
+    if (names.size() > 1 || names[0] != "out.txt") {
+      fault = which + "the folder holds " + std::to_string(names.size()) + " files, the first " + names[0];
+      break;
+    }
+    std::ifstream in(target, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bool whole = false;
+    for (long n = 0; n < kContents && !whole; ++n) whole = got == content(n);
+    if (!whole) fault = which + "the output is not one of the contents written";
+  }
+  fs::remove_all(dir);
+  return fault;
+}
+
 }  // namespace
 }  // namespace pelmorvian
 
 int main(int argc, char** argv) {
   using namespace pelmorvian;
   long scripts = 300;
+  long kills = 0;
   std::uint64_t seed = 20261222;
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--scripts" && i + 1 < argc) {
       scripts = std::strtol(argv[++i], nullptr, 10);
+    } else if (a == "--kills" && i + 1 < argc) {
+      kills = std::strtol(argv[++i], nullptr, 10);
     } else if (a == "--seed" && i + 1 < argc) {
       seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (a == "--verbose") {
       verbose = true;
     } else {
-      std::fprintf(stderr, "usage: soak [--scripts N] [--seed S] [--verbose]\n");
+      std::fprintf(stderr, "usage: soak [--scripts N] [--kills K] [--seed S] [--verbose]\n");
       return 2;
     }
   }
@@ -174,5 +234,12 @@ int main(int argc, char** argv) {
   std::printf("soak: %ld scripts, %llu keys, %llu commands, %llu polls: clean\n", scripts,
               static_cast<unsigned long long>(keys), static_cast<unsigned long long>(commands),
               static_cast<unsigned long long>(polls));
+  if (kills > 0) {
+    if (const std::string fault = killedWriters(kills, seed); !fault.empty()) {
+      std::fprintf(stderr, "soak: %s (seed %llu)\n", fault.c_str(), static_cast<unsigned long long>(seed));
+      return 1;
+    }
+    std::printf("soak: %ld writers ended by SIGTERM: each left the old or the new output, nothing else\n", kills);
+  }
   return 0;
 }

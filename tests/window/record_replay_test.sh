@@ -1,7 +1,8 @@
 #!/bin/sh
 # Record and replay in the real window under Xvfb: a session typed with xdotool and recorded with
 # --record replays headless to the window's own picture; a script replayed in the window ends as
-# the headless run of it does; a key of the user's during a replay takes over.
+# the headless run of it does; a key of the user's during a replay takes over; a session ended
+# during a plot replays to the part the window showed; a recording's missing folder is refused first.
 set -u
 binary="$1"
 compare="$2"
@@ -58,4 +59,35 @@ xdotool key F6
 expect_picture 50 0.1 "$work/user.png" "the user's key did not take over from the replay"
 kill -TERM "$app_pid"
 wait_for_app_exit "SIGTERM did not end the program"
+# 4. Ended by SIGTERM in the middle of a paced plot: the recording ends there, and its replay is
+# the part of the curve the window showed. Stopped, the window's picture is its last.
+start --plot-rate 50 --record "$work/ended.keys"
+xdotool key F1
+xdotool type cos
+xdotool key Return
+xdotool type 1.5
+xdotool key Return
+xdotool type 360
+xdotool key Return
+xdotool type 0,0
+xdotool key Return
+xdotool type 3
+xdotool key Return
+sleep 1.5
+kill -STOP "$app_pid"
+xwd -id "$window" -silent >"$work/ended.xwd" || fail "no capture of the window"
+kill -TERM "$app_pid"
+kill -CONT "$app_pid"
+wait_for_app_exit "SIGTERM during the plot did not end the recorded session"
+[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM during the plot"
+tail -n 1 "$work/ended.keys" | grep -qx '{after [0-9]*}' || fail "the recording does not end where the plot was: $(cat "$work/ended.keys")"
+"$binary" --headless --keys-file "$work/ended.keys" --screenshot "$work/ended.png" || fail "the ended recording does not run headless"
+"$compare" "$work/ended.xwd" "$work/ended.png" || fail "the headless replay of the ended session differs from the window"
+
+# 5. A folder the recording cannot go to is refused before the window opens.
+"$binary" --record "$work/missing/session.keys" >"$work/app.out" 2>"$work/app.err"
+rc=$?
+[ "$rc" -eq 2 ] || fail "exit code $rc for a recording into a missing folder"
+grep -qx "pelmorvian-grapher: $work/missing/session.keys: No such file or directory" "$work/app.err" ||
+  fail "no message for the missing folder: $(cat "$work/app.err")"
 echo "recorded window session replays headless; scripts replay in the window; the user can take over"

@@ -2,7 +2,7 @@
 # The window's failures under Xvfb: the X server killed under it or its window destroyed from
 # outside ends it with exit code 1 and one line of its own on stderr; SIGHUP ends it as SIGTERM
 # does, with 0 and no output; on a desktop smaller than the window its top-left corner stays on
-# the screen.
+# the screen; with --record, the session is written on both failures.
 set -u
 binary="$1"
 . "$(dirname "$0")/xvfb.sh"
@@ -51,6 +51,40 @@ wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=""
 expect_one_line_failure "killing the X server" "lost the connection to the X display "
 
+# Recorded, both keep the session as far as it went; a plot under way when the X server goes ends
+# the recording where it was.
+start_xvfb 1024x768x24
+start --scale 1 --record "$work/destroyed.keys"
+xdotool key F1
+xdotool type sin
+xdotool key Return
+sleep 0.3
+xdotool windowclose "$window" || fail "cannot destroy the recorded window"
+expect_one_line_failure "destroying the recorded window" "X error "
+[ "$(cat "$work/destroyed.keys")" = "{F1}sin{Enter}" ] || fail "the destroyed window's recording: $(cat "$work/destroyed.keys")"
+
+start --scale 1 --plot-rate 50 --record "$work/lost.keys"
+xdotool key F1
+xdotool type cos
+xdotool key Return
+xdotool type 1
+xdotool key Return
+xdotool type 360
+xdotool key Return
+xdotool type 0,0
+xdotool key Return
+xdotool type 3
+xdotool key Return
+sleep 1
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=""
+expect_one_line_failure "killing the X server during a recorded plot" "lost the connection to the X display "
+head -n 5 "$work/lost.keys" | tr -d '\n' | grep -qx '{F1}cos{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}' ||
+  fail "the lost server's recording: $(cat "$work/lost.keys")"
+tail -n 1 "$work/lost.keys" | grep -qx '{after [0-9]*}' || fail "the recording does not end where the plot was"
+"$binary" --headless --keys-file "$work/lost.keys" --text /dev/null || fail "the lost server's recording does not replay"
+
 # A desktop smaller than the smallest window: its top-left corner is on the screen.
 start_xvfb 320x240x24
 start
@@ -61,4 +95,4 @@ y="$(echo "$geometry" | sed -n 's/^Y=//p')"
   fail "the window's top-left corner is at $x,$y, off a 320x240 desktop"
 kill -TERM "$app_pid"
 expect_clean_end "SIGTERM on the small desktop"
-echo "killed X server and destroyed window: exit 1, one line; SIGHUP: exit 0; the corner stays on a small desktop"
+echo "killed X server and destroyed window: exit 1, one line, recordings written; SIGHUP: exit 0; the corner stays on a small desktop"

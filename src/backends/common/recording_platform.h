@@ -21,7 +21,18 @@ class RecordingPlatform final : public Platform {
   void present() override { inner_.present(); }
   Key pollKey() override {
     ++polls_;
-    const Key k = inner_.pollKey();
+    Key k;
+    polling_ = true;
+    try {
+      k = inner_.pollKey();
+      polling_ = false;
+    } catch (const ProgramEnd&) {
+      polling_ = false;
+      // Ended in the middle of a plot (closed, a signal): the replay ends at this poll too, on
+      // the part of the curve drawn by then.
+      keep(Key{}, polls_);
+      throw;
+    }
     if (!k.isNone()) keep(k, polls_);
     return k;
   }
@@ -39,6 +50,13 @@ class RecordingPlatform final : public Platform {
   double now() override { return inner_.now(); }
 
   const std::vector<ScriptKey>& keys() const { return keys_; }
+  // The keys so far of a session that ends right now, from wherever it is (the process cannot
+  // unwind): inside a poll, the replay ends at that poll.
+  std::vector<ScriptKey> keysEndingHere() const {
+    std::vector<ScriptKey> all = keys_;
+    if (polling_) all.push_back({Key{}, polls_});
+    return all;
+  }
   // Also hands each key on as it is kept, for a recording that must survive however the program ends.
   void onKeep(std::function<void(const ScriptKey&)> listener) { listener_ = std::move(listener); }
 
@@ -52,6 +70,7 @@ class RecordingPlatform final : public Platform {
   Platform& inner_;
   std::vector<ScriptKey> keys_;
   std::uint64_t polls_ = 0;
+  bool polling_ = false;
   std::function<void(const ScriptKey&)> listener_;
 };
 

@@ -53,10 +53,11 @@ class ReplayPlatform final : public Platform {
     return k;
   }
   Key fromScript() {
-    const Key k = keys_.front().key;
+    const ScriptKey k = keys_.front();
     keys_.pop_front();
     polls_ = 0;
-    return k;
+    if (k.ends()) throw ProgramEnd{0, {}};  // where the recorded session ended
+    return k.key;
   }
 
   Platform& inner_;

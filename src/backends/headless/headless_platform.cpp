@@ -9,10 +9,11 @@ namespace pelmorvian {
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptKey> keys) : keys_(keys.begin(), keys.end()) {}
 
 Key HeadlessPlatform::take() {
-  const Key k = keys_.front().key;
+  const ScriptKey k = keys_.front();
   keys_.pop_front();
   pollsSinceKey_ = 0;
-  return k;
+  if (k.ends()) throw ProgramEnd{0, {}};
+  return k.key;
 }
 
 Key HeadlessPlatform::pollKey() {

@@ -86,7 +86,6 @@ KeyScript parseKeyScript(std::string_view s) {
   std::size_t pos = 0;
   std::size_t charIndex = 0;  // characters read so far
   std::uint64_t pendingAfter = 0;
-  std::size_t afterPosition = 0;
   auto fail = [&](std::string message) {
     out.keys.clear();
     out.error = std::move(message);
@@ -118,7 +117,6 @@ KeyScript parseKeyScript(std::string_view s) {
       if (const std::uint64_t n = afterCount(name); n > 0) {
         if (pendingAfter > 0) return fail(cat({"{", name, "} follows another {after}", at(start)}));
         pendingAfter = n;
-        afterPosition = start;
         continue;
       }
       const std::optional<Key> k = namedKey(name);
@@ -143,8 +141,7 @@ KeyScript parseKeyScript(std::string_view s) {
     }
     push(Key::character(static_cast<char>(code)));
   }
-  if (pendingAfter > 0)
-    return fail(cat({"{after ", std::to_string(pendingAfter), "} has no key after it", at(afterPosition)}));
+  if (pendingAfter > 0) push(Key{});  // the run ends at that poll
   return out;
 }
 
@@ -152,6 +149,10 @@ std::string formatKeyScript(const std::vector<ScriptKey>& keys) {
   std::string out;
   for (const ScriptKey& k : keys) {
     if (k.after > 0) out += cat({"{after ", std::to_string(k.after), "}"});
+    if (k.ends()) {
+      if (k.after > 0) out += '\n';
+      continue;
+    }
     if (k.key.isExtended()) {
       const int code = static_cast<int>(k.key.scanCode());
       if (code >= static_cast<int>(ScanCode::kF1) && code <= static_cast<int>(ScanCode::kF10)) {

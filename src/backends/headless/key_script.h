@@ -11,9 +11,13 @@
 
 namespace pelmorvian {
 
+// A script that ends with {after N} ends the run there: its last ScriptKey has no key, and where
+// the next key would have been taken (the N-th non-waiting poll, or a wait that comes first) the
+// run ends, as the recorded session did in the middle of a plot.
 struct ScriptKey {
-  Key key;
+  Key key;                  // none: the end of the run
   std::uint64_t after = 0;  // >0: also taken by the after-th non-waiting poll
+  bool ends() const { return key.isNone(); }
   friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
 };
 
@@ -34,7 +38,7 @@ KeyScript parseKeyScript(std::string_view utf8);
 
 // The script that parses back to these keys: names for the named keys, {{ for '{', a line end
 // after each Enter. Character 0 and an extended key without a name, which no backend delivers,
-// are left out.
+// are left out. An end of the run is its {after N} alone.
 std::string formatKeyScript(const std::vector<ScriptKey>& keys);
 
 }  // namespace pelmorvian

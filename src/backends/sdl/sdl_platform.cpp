@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "backends/common/poll_pacer.h"
 #include "backends/sdl/screenshot_file.h"
@@ -96,6 +98,7 @@ struct SdlPlatform::Impl {
   }
 
   void handle(const SDL_Event& e) {
+    if (std::string lost = xErrorEnd(e); !lost.empty()) throw ProgramEnd{1, std::move(lost)};
     switch (translateEvent(e, keys)) {
       case WindowAction::kQuit:
         throw ProgramEnd{0, {}};
@@ -206,6 +209,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
   }
   impl->window = SdlWindow::open(options.scale, error);
   if (!impl->window) return nullptr;
+  keepLastWords(impl->window->handle(), &impl->options.lastWords);
   SDL_StartTextInput();
   impl->audioPending = !options.mute;
   return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
@@ -216,8 +220,14 @@ void SdlPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = 
 void SdlPlatform::present() { impl_->present(); }
 
 Key SdlPlatform::pollKey() {
-  impl_->pace();
-  impl_->service();
+  // What is drawn is shown before the pause and the events (a close, a signal) are read after it:
+  // a session that ends at this poll ends on the picture the user saw, as its replay does.
+  Impl& m = *impl_;
+  if (m.now() - m.lastPresent >= m.frameInterval) m.present();
+  m.pace();
+  const double t = m.now();
+  if (t - m.lastPump >= kPumpInterval) m.pump();
+  m.window->service(t);
   if (impl_->keys.empty()) return {};
   return impl_->takeKey();
 }

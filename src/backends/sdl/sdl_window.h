@@ -48,6 +48,8 @@ class SdlWindow {
   void showInTitle(const std::string& note, double seconds, double now);
   // The window's own timed work: puts the plain title back once a note's time is over.
   void service(double now);
+
+  SDL_Window* handle() const { return window_; }
   // When service next has something to do; infinity when nothing waits.
   double nextService() const { return noteEnd_; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "console/platform.h"
 
@@ -11,11 +12,14 @@ struct WindowOptions {
   int scale = 0;  // 0: the largest whole factor that fits the desktop
   bool mute = false;
   long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
+  // Run when the display's connection is lost (the X server gone), just before the process ends
+  // there with nothing unwound: what the session must keep is kept here.
+  std::function<void()> lastWords;
 };
 
 // Raised whenever WindowOptions, Platform or anything they hold changes shape, so that a module
 // of another build is refused instead of misread.
-inline constexpr int kWindowModuleInterface = 1;
+inline constexpr int kWindowModuleInterface = 2;
 inline constexpr const char* kWindowModuleFile = "libpelmorvian-window.so";
 inline constexpr const char* kWindowModuleEntry = "pelmorvian_open_window";
 

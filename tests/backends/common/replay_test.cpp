@@ -57,5 +57,19 @@ TEST(ReplayTest, RecordingAReplayGivesTheScriptBack) {
   EXPECT_EQ(recorder.keys(), testing::keysOf(kScript));
 }
 
+// A script that ends in the middle of a plot ends the replay there, as the headless run does.
+TEST(ReplayTest, AnEndInTheMiddleOfAPlotEndsTheReplayOnTheSameScreen) {
+  const std::string script = "{F1}cos{Enter}1{Enter}360{Enter}{after 300}";
+  HeadlessPlatform live({});
+  ReplayPlatform replay(live, testing::keysOf(script), 0);
+  Console console(replay);
+  Grapher grapher(console);
+  EXPECT_EQ(runProgram(grapher), 0);
+  Session headless(script);
+  headless.run();
+  EXPECT_TRUE(console.screen.framebuffer().pixels == headless.fb().pixels);
+  EXPECT_EQ(live.tones(), headless.tones());
+}
+
 }  // namespace
 }  // namespace pelmorvian

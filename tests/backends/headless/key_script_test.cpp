@@ -45,6 +45,7 @@ const GoodCase kGoodCases[] = {GoodCase{"", {}},
                                GoodCase{"{Left}{Right}{Up}{Down}", keys({ext(75), ext(77), ext(72), ext(80)})},
                                GoodCase{"{after 3}{Esc}x", keys({ch(27, 3), ch('x')})},
                                GoodCase{"{after 1}a", keys({ch('a', 1)})},
+                               GoodCase{"a{after 2}\n", keys({ch('a'), ScriptKey{Key{}, 2}})},
                                GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})},
                                GoodCase{"☺⌂", keys({ch(1), ch(127)})}};
 
@@ -78,7 +79,6 @@ const BadCase kBadCases[] = {
     BadCase{"x{Enter", "unclosed { at character 2"},
     BadCase{"{after 0}a", "{after 0} is out of range (N from 1 to 1000000000000) at character 1"},
     BadCase{"{after x}a", "unknown key {after x} at character 1"},
-    BadCase{"a{after 2}", "{after 2} has no key after it at character 2"},
     BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},
     BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at character 2"},
     BadCase{"\t", "character (U+0009) is not in code page 437 at character 1"},
@@ -97,6 +97,24 @@ TEST(HeadlessPlatformTest, AKeyHeldBackByAfterComesAtTheNthNonWaitingPoll) {
   EXPECT_EQ(p.pollKey().text(), "x");
   EXPECT_EQ(p.pollKey().text(), "");
   EXPECT_THROW(p.waitKey(), ProgramEnd);
+}
+
+TEST(HeadlessPlatformTest, AnAfterWithNoKeyEndsTheRunAtItsPollOrAtAWaitBeforeIt) {
+  HeadlessPlatform plot(parseKeyScript("a{after 3}").keys);
+  EXPECT_EQ(plot.waitKey().text(), "a");
+  EXPECT_EQ(plot.pollKey().text(), "");
+  EXPECT_EQ(plot.pollKey().text(), "");
+  EXPECT_THROW(plot.pollKey(), ProgramEnd);
+
+  HeadlessPlatform waiting(parseKeyScript("{after 3}").keys);
+  EXPECT_EQ(waiting.pollKey().text(), "");
+  EXPECT_THROW(waiting.waitKeyUntil(1), ProgramEnd);
+}
+
+TEST(KeyScriptFormatTest, AnEndOfTheRunIsItsAfterAloneAndParsesBack) {
+  const std::vector<ScriptKey> recorded = keys({ext(59), ch('s'), ch(13), ch(27, 40), ScriptKey{Key{}, 17}});
+  EXPECT_EQ(formatKeyScript(recorded), "{F1}s{Enter}\n{after 40}{Esc}{after 17}\n");
+  EXPECT_EQ(parseKeyScript(formatKeyScript(recorded)).keys, recorded);
 }
 
 TEST(HeadlessPlatformTest, KeysArriveWhenTheProgramWaits) {

@@ -57,5 +57,26 @@ TEST(RecordingTest, ARecordedRunReplaysExactly) {
   }
 }
 
+// A session closed in the middle of a plot (its end as a backend signals it, from a poll) is
+// recorded with where it ended, and the replay stops there too: on the same part of the curve.
+TEST(RecordingTest, ASessionEndedDuringAPlotReplaysToTheSamePartOfTheCurve) {
+  constexpr std::string_view kSetUp = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}3{Enter}{F2}{Right}{Right}{Enter}";
+  HeadlessPlatform live(testing::keysOf(std::string(kSetUp) += "{after 1234}"));
+  RecordingPlatform recorder(live);
+  Console console(recorder);
+  Grapher grapher(console);
+  runProgram(grapher);
+  const std::string recorded = formatKeyScript(recorder.keys());
+  EXPECT_TRUE(recorded.ends_with("{Enter}\n{after 1234}\n")) << recorded;
+
+  Session replay(recorded);
+  replay.run();
+  EXPECT_TRUE(replay.fb().pixels == console.screen.framebuffer().pixels);
+  EXPECT_EQ(replay.tones(), live.tones());
+  Session whole(kSetUp);
+  whole.run();
+  EXPECT_FALSE(replay.fb().pixels == whole.fb().pixels) << "the curve is part drawn";
+}
+
 }  // namespace
 }  // namespace pelmorvian
