@@ -2,8 +2,10 @@
 #include "core/run_grapher.h"
 
 #include <cstdio>
+#include <string>
 
 #include "console/cp437.h"
+#include "console/terminal_text.h"
 #include "dialogs/adjusters.h"
 #include "dialogs/edit_dialog.h"
 #include "dialogs/setup_dialog.h"
@@ -170,7 +172,10 @@ int runProgram(Grapher& g) {
   try {
     runGrapher(g);
   } catch (const ProgramEnd& end) {
-    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+    if (!end.message.empty()) {
+      const std::string line = escapedForTerminal(end.message) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
     return end.exitCode;
   }
 }

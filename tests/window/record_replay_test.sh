@@ -60,8 +60,9 @@ expect_picture 50 0.1 "$work/user.png" "the user's key did not take over from th
 kill -TERM "$app_pid"
 wait_for_app_exit "SIGTERM did not end the program"
 # 4. Ended by SIGTERM in the middle of a paced plot: the recording ends there, and its replay is
-# the part of the curve the window showed. Stopped, the window's picture is its last.
-start --plot-rate 50 --record "$work/ended.keys"
+# the part of the curve the window showed. Slow enough that each poll shows its picture before its
+# pause, the window stopped shows its last.
+start --plot-rate 10 --record "$work/ended.keys"
 xdotool key F1
 xdotool type cos
 xdotool key Return

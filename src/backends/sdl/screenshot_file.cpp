@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "backends/output/png_io.h"
+#include "console/terminal_text.h"
 
 namespace pelmorvian {
 namespace {
@@ -225,7 +226,8 @@ std::string saveScreenshotFile(const Framebuffer& framebuffer) {
     }
   }
   if (!error.empty()) {
-    std::fprintf(stderr, "pelmorvian-grapher: %s\n", error.c_str());
+    const std::string line = "pelmorvian-grapher: " + escapedForTerminal(error) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return {};
   }
   std::printf("%s\n", saved.c_str());

@@ -20,6 +20,7 @@
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/x11_errors.h"
+#include "console/terminal_text.h"
 
 namespace pelmorvian {
 namespace {
@@ -64,13 +65,19 @@ struct SdlPlatform::Impl {
   bool audioOpen = false;
   double silentToneEnd = 0;
 
+  // SDL's reason may quote the environment (SDL_AUDIODRIVER).
+  static void noSound(const std::string& why) {
+    const std::string line = "pelmorvian-grapher: no sound (" + escapedForTerminal(why) + "); tones stay silent\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+
   void openAudio() {
     if (!audioPending) return;
     audioPending = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::fprintf(stderr, "pelmorvian-grapher: no sound (%s); tones stay silent\n", SDL_GetError());
+      noSound(SDL_GetError());
     } else if (const std::string e = tones.open(); !e.empty()) {
-      std::fprintf(stderr, "pelmorvian-grapher: no sound (%s); tones stay silent\n", e.c_str());
+      noSound(e);
     } else {
       audioOpen = true;
     }

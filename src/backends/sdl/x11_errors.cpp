@@ -58,8 +58,8 @@ std::string xErrorEnd(const SDL_Event& event) {
   const int errorCode = codes >> 16 & 0xFF;
   char text[160] = "";
   XGetErrorText(static_cast<Display*>(event.user.data1), errorCode, text, sizeof text);
-  return "pelmorvian-grapher: X error " + escapedForTerminal(text) + " in request " +
-         std::to_string(codes >> 8 & 0xFF) + "." + std::to_string(codes & 0xFF);
+  return "pelmorvian-grapher: X error " + std::string(text) + " in request " + std::to_string(codes >> 8 & 0xFF) + "." +
+         std::to_string(codes & 0xFF);
 }
 
 void installX11IOErrorHandler() {
