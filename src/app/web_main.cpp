@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       Console console(session.platform());
       Grapher grapher(console);
       const int code = runProgram(grapher);
+      session.finish();
       platform.end(code);
       run = platform.awaitRestart();
     } catch (PageRestart& restart) {

@@ -53,7 +53,7 @@ int runWindow(const Options& options) {
   WindowOptions windowOptions{options.scale, options.mute, options.plotRate, {}};
   // The X server gone: the process ends inside the window's code, with the session recorded.
   windowOptions.lastWords = [&recorder, &keep] {
-    if (recorder) keep(recorder->keysEndingHere());
+    if (recorder) keep(recorder->keys());
   };
 
   std::string error;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,18 +22,11 @@ class RecordingPlatform final : public Platform {
   void present() override { inner_.present(); }
   Key pollKey() override {
     ++polls_;
-    Key k;
+    // Still set after the session ended inside the poll (closed, a signal): no handler here, as
+    // one costs every poll a trip out of WebAssembly on the page.
     polling_ = true;
-    try {
-      k = inner_.pollKey();
-      polling_ = false;
-    } catch (const ProgramEnd&) {
-      polling_ = false;
-      // Ended in the middle of a plot (closed, a signal): the replay ends at this poll too, on
-      // the part of the curve drawn by then.
-      keep(Key{}, polls_);
-      throw;
-    }
+    const Key k = inner_.pollKey();
+    polling_ = false;
     if (!k.isNone()) keep(k, polls_);
     return k;
   }
@@ -49,13 +43,18 @@ class RecordingPlatform final : public Platform {
   void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
   double now() override { return inner_.now(); }
 
-  const std::vector<ScriptKey>& keys() const { return keys_; }
-  // The keys so far of a session that ends right now, from wherever it is (the process cannot
-  // unwind): inside a poll, the replay ends at that poll.
-  std::vector<ScriptKey> keysEndingHere() const {
+  // The keys the program took; once the session has ended, or as it ends (the X server gone,
+  // nothing unwound), with where it ended when that was in the middle of a plot: the replay ends
+  // at that poll too, on the part of the curve drawn by then.
+  std::vector<ScriptKey> keys() const {
     std::vector<ScriptKey> all = keys_;
-    if (polling_) all.push_back({Key{}, polls_});
+    if (const std::optional<ScriptKey> end = endedInPoll()) all.push_back(*end);
     return all;
+  }
+  // The session's end as a key, when it came out of a poll.
+  std::optional<ScriptKey> endedInPoll() const {
+    if (!polling_) return std::nullopt;
+    return ScriptKey{Key{}, polls_};
   }
   // Also hands each key on as it is kept, for a recording that must survive however the program ends.
   void onKeep(std::function<void(const ScriptKey&)> listener) { listener_ = std::move(listener); }

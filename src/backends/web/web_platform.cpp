@@ -23,6 +23,9 @@ namespace {
 constexpr const char* kKeyTarget = "#grapher";
 // The page is shown at most this often while the program works.
 constexpr double kFrameInterval = 1.0 / 60;
+// Unpaced, the clock is read once in this many polls: a read costs more than a sample's drawing,
+// and this many samples take far less than a frame.
+constexpr int kPollsPerClockRead = 32;
 
 // Draws the RGBA pixels into the canvas.
 EM_JS(void, pelmorvian_web_show, (const std::uint8_t* rgba, int width, int height), {
@@ -36,6 +39,23 @@ EM_JS(void, pelmorvian_web_show, (const std::uint8_t* rgba, int width, int heigh
 // Sleeps until the key callback wakes it.
 EM_ASYNC_JS(void, pelmorvian_web_await_key, (),
             { await new Promise(function(resolve) { Module.grapherWake = resolve; }); });
+
+// Gives the page a turn with no delay: a message comes back as soon as the page is idle, where a
+// zero timeout waits 4 ms once timeouts nest.
+EM_ASYNC_JS(void, pelmorvian_web_yield, (), {
+  if (!Module.grapherChannel) {
+    Module.grapherChannel = new MessageChannel();
+    Module.grapherChannel.port1.onmessage = function() {
+      const resume = Module.grapherResume;
+      Module.grapherResume = null;
+      if (resume) resume();
+    };
+  }
+  await new Promise(function(resolve) {
+    Module.grapherResume = resolve;
+    Module.grapherChannel.port2.postMessage(0);
+  });
+});
 
 EM_JS(void, pelmorvian_web_wake, (), {
   const wake = Module.grapherWake;
@@ -181,6 +201,7 @@ struct WebPlatform::Impl {
   PollPacer pacer;
   double lastPresent = -1;
   double lastYield = 0;
+  int pollsSinceClock = 0;
   double toneEnd = 0;
   bool ended = false;
   std::uint64_t runs = 0;
@@ -205,7 +226,12 @@ struct WebPlatform::Impl {
   // Gives the page its turn: key events, painting, its requests; then the program goes on.
   void sleep(double seconds) {
     if (clock() - lastPresent >= kFrameInterval) present();
-    emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(seconds * 1000))));
+    const auto ms = static_cast<unsigned>(std::max(0.0, std::ceil(seconds * 1000)));
+    if (ms == 0) {
+      pelmorvian_web_yield();
+    } else {
+      emscripten_sleep(ms);
+    }
     lastYield = clock();
     takeRequest();
   }
@@ -249,6 +275,9 @@ struct WebPlatform::Impl {
       pelmorvian_web_await_key();
       takeRequest();
     }
+    // The page has just had its turn: the work the key starts (a plot) owes it the next one a
+    // frame from now, not at once.
+    lastYield = clock();
     report(false);
   }
 
@@ -290,11 +319,17 @@ void WebPlatform::present() { impl_->present(); }
 
 Key WebPlatform::pollKey() {
   Impl& m = *impl_;
-  const double delay = m.pacer.delayBefore(Impl::clock());
-  if (delay > 0) {
-    m.sleep(delay);
-  } else if (Impl::clock() - m.lastYield >= kFrameInterval) {
-    m.sleep(0);  // unpaced work still lets the page paint and deliver Esc
+  // Unpaced work still lets the page paint and deliver Esc, a frame at a time.
+  if (m.options.plotRate > 0) {
+    const double now = Impl::clock();
+    if (const double delay = m.pacer.delayBefore(now); delay > 0) {
+      m.sleep(delay);
+    } else if (now - m.lastYield >= kFrameInterval) {
+      m.sleep(0);
+    }
+  } else if (++m.pollsSinceClock == kPollsPerClockRead) {
+    m.pollsSinceClock = 0;
+    if (Impl::clock() - m.lastYield >= kFrameInterval) m.sleep(0);
   }
   bool mustWait = false;
   if (!m.keys.countPoll(mustWait)) return {};

@@ -1,17 +1,28 @@
 // A run of the page's program: lesson replay, recording and the screen reader's text.
 #include "backends/web/web_session.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace pelmorvian {
 
 WebSession::WebSession(WebPlatform& page, PageRestart start, double replayPause)
-    : replay_(page, std::move(start.lesson), replayPause), told_(page, replay_), recorder_(told_) {
+    : page_(page),
+      recording_(start.record),
+      replay_(page, std::move(start.lesson), replayPause),
+      told_(page, replay_),
+      recorder_(told_) {
   page.beginRun(start.record);
   page.showReplaying(replay_.replaying());
   if (start.record) {
     recorder_.onKeep([&page](const ScriptKey& k) { page.showRecorded(formatKeyScript({k})); });
+  }
+}
+
+void WebSession::finish() {
+  if (const std::optional<ScriptKey> end = recorder_.endedInPoll(); end && recording_) {
+    page_.showRecorded(formatKeyScript({*end}));
   }
 }
 

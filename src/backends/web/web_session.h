@@ -21,6 +21,8 @@ class WebSession {
 
   // The platform the run's console stands on.
   Platform& platform() { return recorder_; }
+  // Once the run has ended: a recording whose run ended in the middle of a plot gets that end.
+  void finish();
 
  private:
   // Between the replay and the recorder: sees each key the program takes, from the lesson or the
@@ -48,6 +50,8 @@ class WebSession {
     bool typing_ = false;  // the last key taken was typed into an answer
   };
 
+  WebPlatform& page_;
+  bool recording_;
   ReplayPlatform replay_;
   Told told_;
   RecordingPlatform recorder_;
