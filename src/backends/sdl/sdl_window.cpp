@@ -58,7 +58,6 @@ std::unique_ptr<SdlWindow> SdlWindow::open(int scale, std::string& error) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(w->window_, kScreenWidth, kScreenHeight);
-  setIcon(w->window_);
   if (!SDL_GetWindowSurface(w->window_)) {
     error = failure("cannot draw in the window");
     return nullptr;
@@ -95,6 +94,11 @@ void SdlWindow::present(const Framebuffer& framebuffer) {
   const int sent = whole ? SDL_UpdateWindowSurface(window_)
                          : (changed.empty() ? 0 : SDL_UpdateWindowSurfaceRects(window_, &rect, 1));
   whole_ = sent != 0;
+  // Painted after the first picture, which it would otherwise delay.
+  if (!iconSet_ && sent == 0) {
+    setIcon(window_);
+    iconSet_ = true;
+  }
 }
 
 std::optional<PixelRect> SdlWindow::draw(SDL_Surface* surface, const Framebuffer& framebuffer, PixelRect area,

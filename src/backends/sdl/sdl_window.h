@@ -62,6 +62,7 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   Framebuffer shown_;  // what the window shows, when whole_ is false
   bool whole_ = true;
+  bool iconSet_ = false;
   SDL_Surface* lastSurface_ = nullptr;
   int lastWidth_ = 0;
   int lastHeight_ = 0;
