@@ -1,14 +1,17 @@
 // Figures of the web page: the download's size after gzip, the time from navigation to the first
 // complete frame (median of fresh loads, without and with the service worker), what the page loads
-// before it after gzip, and script time while the grapher waits at the command bar.
-// Usage: node measure.mjs [LOADS]   (scripts/measure-web runs it)
+// before it after gzip, and script time while the grapher waits at the command bar. With a floor
+// page's folder, only the first frame, of the grapher's page and the floor page in turn.
+// Usage: node measure.mjs [LOADS] [FLOOR_SITE]   (scripts/measure-web, scripts/measure-first-frame)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
+import { serve } from "./serve.mjs";
 import { launch, servedSite, siteFolder } from "./tests/browser.mjs";
 import { pixelDifference, runNative, untilWaiting } from "./tests/grapher_page.mjs";
 
 const loads = Number(process.argv[2] || 7);
+const floorFolder = process.argv[3];
 const kb = (n) => (n / 1024).toFixed(1) + " KB";
 
 let total = 0;
@@ -20,7 +23,7 @@ for (const name of ["pelmorvian-grapher.wasm", "pelmorvian-grapher.js"]) {
 }
 console.log(`together after gzip: ${kb(total)}`);
 
-const [browser, site] = await Promise.all([launch(), servedSite()]);
+const [browser, site, floorSite] = await Promise.all([launch(), servedSite(), floorFolder && serve(floorFolder, 0)]);
 try {
   // The first picture drawn into the canvas, and the first animation frame after it (the frame
   // that shows it), both in milliseconds since the navigation started.
@@ -36,15 +39,19 @@ try {
     };
   };
   const start = runNative("");
+  const grapher = { url: `${site.url}?mute`, picture: start.rgb, name: "the start-up screen" };
+  // The floor page fills its screen with the grapher's blue.
+  const floor = floorSite && { url: floorSite.url, picture: Buffer.alloc(640 * 480 * 3), name: "the floor's fill" };
+  if (floor) for (let i = 2; i < floor.picture.length; i += 3) floor.picture[i] = 0xaa;
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   // One load in a page of `context`: the first picture is checked, and the files that came before
   // the first frame are returned with the two times.
-  async function load(context, i) {
+  async function load(context, i, target = grapher) {
     const page = await context.newPage();
     await page.addInitScript(probe);
     // Nothing of the test's may run in the page while it starts: Playwright's waiting for the load
     // event or polling for a function would take the page's main thread, which it shares.
-    const response = await page.goto(`${site.url}?mute`, { waitUntil: "commit" });
+    const response = await page.goto(target.url, { waitUntil: "commit" });
     do await new Promise((resolve) => setTimeout(resolve, 300));
     while (!(await page.evaluate(() => window.firstFrame !== undefined)));
     const [d, f, files] = await page.evaluate(() => [
@@ -58,8 +65,8 @@ try {
     const first = Buffer.from(
       await page.evaluate(() => Array.from(window.firstPicture.filter((_, j) => j % 4 !== 3))),
     );
-    const difference = pixelDifference(first, start.rgb).count;
-    if (difference) throw new Error(`load ${i + 1}: the first picture is not the start-up screen (${difference} pixels)`);
+    const difference = pixelDifference(first, target.picture).count;
+    if (difference) throw new Error(`load ${i + 1}: the first picture is not ${target.name} (${difference} pixels)`);
     const fromWorker = response.fromServiceWorker();
     await page.close();
     return { drawn: d, frame: f, files: ["/index.html", ...files], fromWorker };
@@ -72,26 +79,40 @@ try {
 
   // Without the worker: each load a new browser context, nothing cached.
   const cold = [];
+  const floorCold = [];
   for (let i = 0; i < loads; i++) {
     const context = await browser.newContext({ serviceWorkers: "block" });
     cold.push(await load(context, i));
     await context.close();
+    if (!floor) continue;
+    const floorContext = await browser.newContext({ serviceWorkers: "block" });
+    floorCold.push(await load(floorContext, i, floor));
+    await floorContext.close();
   }
   report(`no service worker, ${loads} fresh loads`, cold);
+  if (floor) {
+    report(`floor page, ${loads} fresh loads in turn with those`, floorCold);
+    const ratio = (key) => (median(cold.map((r) => r[key])) / median(floorCold.map((r) => r[key]))).toFixed(2);
+    console.log(`grapher / floor: first picture drawn ${ratio("drawn")}, first complete frame ${ratio("frame")}`);
+  }
 
   // The files before the first frame (the icons aside: the browser fetches them for its tab).
   const icon = (path) => path.startsWith("/icons/") || path.endsWith(".svg");
-  const early = [...new Set(cold[0].files)].filter((path) => !icon(path));
-  let sum = 0;
-  const sizes = early.map((path) => {
-    const gzipped = gzipSync(readFileSync(join(siteFolder, path)), { level: 9 }).length;
-    sum += gzipped;
-    return `${path.slice(1)} ${gzipped}`;
-  });
-  console.log(`loaded before the first frame, after gzip -9: ${kb(sum)} (${sum} bytes: ${sizes.join(", ")})`);
+  const loadedBefore = (what, run, folder) => {
+    const early = [...new Set(run.files)].filter((path) => !icon(path));
+    let sum = 0;
+    const sizes = early.map((path) => {
+      const gzipped = gzipSync(readFileSync(join(folder, path)), { level: 9 }).length;
+      sum += gzipped;
+      return `${path.slice(1)} ${gzipped}`;
+    });
+    console.log(`${what} before the first frame, after gzip -9: ${kb(sum)} (${sum} bytes: ${sizes.join(", ")})`);
+  };
+  loadedBefore("loaded", cold[0], siteFolder);
+  if (floor) loadedBefore("the floor page loaded", floorCold[0], floorFolder);
 
   // With the worker: one visit installs it, then each load a new page of that context, served by it.
-  {
+  if (!floor) {
     const context = await browser.newContext();
     const page = await context.newPage();
     await page.goto(`${site.url}?test&mute`);
@@ -110,22 +131,25 @@ try {
     await context.close();
   }
 
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  await page.goto(`${site.url}?test&mute`);
-  await untilWaiting(page, 0);
-  const session = await context.newCDPSession(page);
-  await session.send("Performance.enable");
-  const metrics = async () =>
-    Object.fromEntries((await session.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
-  const before = await metrics();
-  await new Promise((resolve) => setTimeout(resolve, 3000));
-  const after = await metrics();
-  const ms = (name) => ((after[name] - before[name]) * 1000).toFixed(2);
-  console.log(`idle at the command bar for 3 s: script ${ms("ScriptDuration")} ms, all tasks ${ms("TaskDuration")} ms, ` +
-    `layout ${ms("LayoutDuration")} ms, style ${ms("RecalcStyleDuration")} ms`);
-  await context.close();
+  if (!floor) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(`${site.url}?test&mute`);
+    await untilWaiting(page, 0);
+    const session = await context.newCDPSession(page);
+    await session.send("Performance.enable");
+    const metrics = async () =>
+      Object.fromEntries((await session.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+    const before = await metrics();
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const after = await metrics();
+    const ms = (name) => ((after[name] - before[name]) * 1000).toFixed(2);
+    console.log(`idle at the command bar for 3 s: script ${ms("ScriptDuration")} ms, all tasks ${ms("TaskDuration")} ms, ` +
+      `layout ${ms("LayoutDuration")} ms, style ${ms("RecalcStyleDuration")} ms`);
+    await context.close();
+  }
 } finally {
   await browser.close();
   await site.close();
+  if (floorSite) await floorSite.close();
 }
