@@ -7,6 +7,7 @@ NOWINDOW_BUILD ?= build-nowindow
 WEB_BUILD ?= build-web
 PORT ?= 8080
 PREFIX ?= /usr/local
+INSTALL_RECORD ?= $(BUILD)/pelmorvian-install-manifest.txt
 JOBS ?= $(shell nproc)
 ARGS ?=
 TESTS ?= ON
@@ -22,14 +23,16 @@ run: deps-run
 	$(MAKE) build TESTS=OFF
 	./$(BUILD)/pelmorvian-grapher $(ARGS)
 
-# Installs under PREFIX (default /usr/local); uninstall removes exactly what install wrote.
+# Installs under PREFIX (default /usr/local); uninstall removes exactly what the last install wrote,
+# and the folders it made that are left empty, from the record install keeps in INSTALL_RECORD
+# (cmake/TrackedInstall.cmake).
 install: deps-run
 	$(MAKE) build TESTS=OFF
-	cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cmake -DACTION=install -DBUILD_DIR="$(BUILD)" -DPREFIX="$(PREFIX)" -DRECORD="$(INSTALL_RECORD)" \
+	  -P cmake/TrackedInstall.cmake
 
 uninstall:
-	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
-	xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt
+	cmake -DACTION=uninstall -DRECORD="$(INSTALL_RECORD)" -P cmake/TrackedInstall.cmake
 
 # The Debian package, in $(BUILD): pelmorvian-grapher_VERSION_ARCH.deb.
 package: deps-test

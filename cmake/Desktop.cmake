@@ -21,7 +21,20 @@ endforeach()
 add_custom_target(pelmorvian_compressed_docs ALL DEPENDS ${pelmorvian_compressed})
 
 set(pelmorvian_docdir ${CMAKE_INSTALL_DATADIR}/doc/pelmorvian-grapher)
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/pelmorvian-grapher.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The installed man page names the folders of the prefix it is installed to, known only then (a
+# package's is not the build's).
+install(CODE "
+  set(CMAKE_INSTALL_FULL_LIBDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\")
+  set(CMAKE_INSTALL_FULL_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  set(page \"${CMAKE_CURRENT_BINARY_DIR}/installed-man/pelmorvian-grapher.1\")
+  configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/docs/pelmorvian-grapher.1.in\" \"\${page}\" @ONLY)
+  execute_process(COMMAND gzip -9nf \"\${page}\" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR \"cannot compress the man page\")
+  endif()
+  file(INSTALL \"\${page}.gz\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+")
 install(FILES data/${PELMORVIAN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${PELMORVIAN_APP_ID}.metainfo.xml"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -47,19 +60,23 @@ install(FILES data/pelmorvian-grapher.bash-completion DESTINATION ${CMAKE_INSTAL
         RENAME pelmorvian-grapher)
 install(FILES README.md data/copyright "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION ${pelmorvian_docdir})
 
-# The Debian package (make package): dependencies from the shared libraries by dpkg-shlibdeps.
+# The Debian package (make package): dependencies from the shared libraries by dpkg-shlibdeps, run
+# on the staging tree by cmake/DebianStaging.cmake rather than by CPack (which would add ldconfig
+# calls for the window module).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelmorvian-grapher)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Pelmorvian Function Grapher developers <grapher@pelmorvian.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive grapher of trigonometric functions")
-set(CPACK_PACKAGE_DESCRIPTION "Plots functions y = a + b f(cx + d), f one of sin, cos, tan, csc, sec
+set(CPACK_PACKAGE_DESCRIPTION "Plots functions Y = a + b f(cΘ - d), f one of sin, cos, tan, csc, sec
 and cot, dot by dot on a 640x480 screen of 16 colours, from the keyboard.
-A primary function and a secondary one linked to it can be joined by
-connection bars and a summation curve. A headless mode renders key scripts
-to pictures, and the same program also runs in a web page.")
+A positive horizontal shift moves the curve to the left: it is added to
+the angle. A primary function and a secondary one linked to it can be
+joined by connection bars and a summation curve. A headless mode renders
+key scripts to pictures, and the same program also runs in a web page.")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/DebianStaging.cmake")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -3,7 +3,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace pelmorvian {
 namespace {
@@ -50,7 +52,9 @@ std::string usageText() {
          "\n"
          "  -h, --help, -V, --version\n"
          "Options take their value as --scale 2 or --scale=2; -- ends the options.\n"
-         "Exit codes: 0 normal end, 1 fatal error, 2 bad command line or key script.\n";
+         "Exit codes: 0 normal end, 1 fatal error, 2 bad command line or key script.\n"
+         "\n"
+         "Report bugs to <grapher@pelmorvian.org> with the key script that shows them.\n";
 }
 
 std::string versionText() {
@@ -97,6 +101,35 @@ constexpr option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// What getopt_long says of what it refused (its code, optopt, argv[optind - 1]), in its words.
+// Refusing a long option it has moved optind past that word; optopt names no long option then.
+std::string getoptMessage(int code, int refused, const std::string& word) {
+  const auto named = [](int val) -> const char* {
+    for (const option* o = kLongOptions; o->name; ++o) {
+      if (o->val == val) return o->name;
+    }
+    return nullptr;
+  };
+  if (code == ':') {
+    if (const char* name = named(refused)) return std::string("option '--") + name + "' requires an argument";
+    return std::string("option requires an argument -- '") + static_cast<char>(refused) + "'";
+  }
+  // -h and -V are valid: a refused 'h' or 'V' is --help=... or --version=..., a long option.
+  if (const char* name = named(refused)) return std::string("option '--") + name + "' doesn't allow an argument";
+  if (refused != 0) return std::string("invalid option -- '") + static_cast<char>(refused) + "'";
+  const std::string typed = word.substr(2, word.find('=') - 2);
+  std::vector<std::string> matches;
+  for (const option* o = kLongOptions; o->name && !typed.empty(); ++o) {
+    if (std::string_view(o->name).substr(0, typed.size()) == typed)
+      matches.push_back(std::string("'--") + o->name + "'");
+  }
+  if (matches.size() < 2) return "unrecognized option '" + word + "'";
+  std::sort(matches.begin(), matches.end());
+  std::string message = "option '" + word + "' is ambiguous; possibilities:";
+  for (const std::string& m : matches) message += " " + m;
+  return message;
+}
+
 // The file an option names: given once, and not empty.
 std::string setPath(std::string& path, const std::string& option, const std::string& value) {
   // One file per output: a second one would silently replace the first.
@@ -122,21 +155,21 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
 
   bool windowOption = false;
   bool headlessOutput = false;
-  opterr = 0;
+  opterr = 0;  // getopt would print them itself, unescaped and without the hint
   optind = 0;  // start afresh: the parser keeps its place between calls
   for (;;) {
     const int code = getopt_long(argc, argv.data(), ":hV", kLongOptions, nullptr);
     if (code == -1) break;
     const std::string value = optarg ? optarg : "";
-    const std::string given = argv[static_cast<std::size_t>(optind - 1)];
     std::string& error = parsed.error;
     switch (code) {
+      // As in coreutils, the first of --help, --version and an error wins.
       case kHelp:
         o.help = true;
-        break;
+        return parsed;
       case kVersionCode:
         o.version = true;
-        break;
+        return parsed;
       case kHeadless:
         o.headless = true;
         break;
@@ -187,11 +220,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
         o.mute = true;
         windowOption = true;
         break;
-      case ':':
-        error = "option " + given.substr(0, given.find('=')) + " needs a value";
-        break;
-      default:  // '?': unknown, ambiguous, or a value given to an option that takes none
-        error = "unknown option '" + given + "' (see --help)";
+      default:  // ':' or '?'
+        error = getoptMessage(code, optopt, argv[static_cast<std::size_t>(optind - 1)]) + " (see --help)";
         break;
     }
     if (!error.empty()) return parsed;

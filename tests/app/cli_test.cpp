@@ -106,6 +106,7 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   EXPECT_NE(help.out.find("{after N}"), std::string::npos);
   EXPECT_NE(help.out.find("at most 1 MiB"), std::string::npos);
+  EXPECT_NE(help.out.find("Report bugs to <grapher@pelmorvian.org>"), std::string::npos);
   for (const char* flag : {"--version", "-V"}) {
     const Result version = run(flag);
     EXPECT_EQ(version.exitCode, 0);
@@ -141,6 +142,43 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndExitCode2) {
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     EXPECT_EQ(r.err.rfind("pelmorvian-grapher: ", 0), 0u) << r.err;
+  }
+}
+
+// getopt's own words for what it refuses, on the program's one line with its hint; the first of
+// --help, --version and an error decides.
+TEST_F(CliTest, RefusedOptionsAreNamedAsGetoptNamesThem) {
+  struct Case {
+    std::string args;
+    int exitCode;
+    std::string err;  // without the program's name
+    std::string outStart;
+  };
+  const std::string hint = " (see --help)";
+  const std::vector<Case> cases = {
+      {"--sc 2", 2, "option '--sc' is ambiguous; possibilities: '--scale' '--screenshot'" + hint, ""},
+      {"--he=x", 2, "option '--he=x' is ambiguous; possibilities: '--headless' '--help'" + hint, ""},
+      {"--mute=yes", 2, "option '--mute' doesn't allow an argument" + hint, ""},
+      {"--help=x", 2, "option '--help' doesn't allow an argument" + hint, ""},
+      {"--scale", 2, "option '--scale' requires an argument" + hint, ""},
+      {"--mute --sca", 2, "option '--scale' requires an argument" + hint, ""},
+      {"--x", 2, "unrecognized option '--x'" + hint, ""},
+      {"--=2", 2, "unrecognized option '--=2'" + hint, ""},
+      {quote("--\x1b[2J"), 2, "unrecognized option '--\\e[2J'" + hint, ""},
+      {"-q", 2, "invalid option -- 'q'" + hint, ""},
+      {"-qh", 2, "invalid option -- 'q'" + hint, ""},
+      {"--bogus --help", 2, "unrecognized option '--bogus'" + hint, ""},
+      {"--scale 0 --help", 2, "--scale needs a whole number from 1 to 16, not '0'", ""},
+      {"--help --bogus", 0, "", "Usage: "},
+      {"-hq --sc", 0, "", "Usage: "},
+      {"stray --help", 0, "", "Usage: "},
+      {"--version --help", 0, "", "pelmorvian-grapher "},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+    EXPECT_EQ(r.err, c.err.empty() ? "" : "pelmorvian-grapher: " + c.err + "\n") << c.args;
+    EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << c.args;
   }
 }
 

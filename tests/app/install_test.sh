@@ -25,7 +25,7 @@ for size in 16 24 32 48 64 128 256; do
   png="$prefix/share/icons/hicolor/${size}x${size}/apps/org.pelmorvian.FunctionGrapher.png"
   [ -f "$png" ] || fail "the ${size}x${size} icon is not installed"
   # The PNG signature and IHDR: width and height (big-endian), bit depth 8, colour type 6 (RGBA).
-  # shellcheck disable=SC2046
+  # shellcheck disable=SC2005,SC2046
   header="$(echo $(od -An -v -tu1 -N26 "$png"))"
   side="0 0 $((size / 256)) $((size % 256))"
   [ "$header" = "137 80 78 71 13 10 26 10 0 0 0 13 73 72 68 82 $side $side 8 6" ] ||

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The Debian package: built by CPack, clean for lintian (no errors), and once installed its program
-# shows its version and runs headless.
+# The Debian package: built by CPack, clean for lintian (no errors, no warnings), its program and
+# window module hardened as Debian's own, and once installed its program shows its version and runs
+# headless.
 set -u
 build="$1"
 version="$2"
@@ -13,12 +14,12 @@ fail() {
 (cd "$build" && cpack -B "$work/out" >"$work/cpack.log" 2>&1) || fail "cpack failed: $(tail -5 "$work/cpack.log")"
 deb="$work/out/pelmorvian-grapher_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no package $deb"
-lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+rc=0
+lintian --fail-on error,warning --tag-display-limit 0 --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || rc=$?
 grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/  lintian: /'
-grep -q '^E:' "$work/lintian.log" && fail "lintian reports errors"
+[ "$rc" -eq 0 ] || fail "lintian reports errors or warnings, or cannot run"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the package's dependencies were not worked out"
-# Installed by dpkg into a root of the test's own (its maintainer scripts, ldconfig, are for the
-# system's root and are not run here).
+# Installed by dpkg into a root of the test's own.
 mkdir -p "$work/root/var/lib/dpkg/info" "$work/root/var/lib/dpkg/updates"
 : >"$work/root/var/lib/dpkg/status"
 dpkg --root="$work/root" --log=/dev/null --force-not-root --force-depends --unpack "$deb" >"$work/dpkg.log" 2>&1 ||
@@ -26,8 +27,21 @@ dpkg --root="$work/root" --log=/dev/null --force-not-root --force-depends --unpa
 dpkg --root="$work/root" -s pelmorvian-grapher 2>/dev/null | grep -q '^Status: install ok unpacked' ||
   fail "dpkg does not list the package as installed"
 program="$work/root/usr/bin/pelmorvian-grapher"
+# An optimised build is hardened; a sanitizer's keeps its own flags. Control flow protection is not
+# asked for: Debian 12's C library start files carry no CET marking, so no program linked with them
+# has it, Debian's own neither.
+cache="$build/CMakeCache.txt"
+hardened=no
+if grep -Eq '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$cache" &&
+  ! grep -Eq '^(PELMORVIAN_SANITIZE:BOOL=ON|PELMORVIAN_FUZZ:BOOL=ON|PELMORVIAN_HARDEN:BOOL=OFF)$' "$cache"; then
+  hardened=yes
+  binaries="$program $(find "$work/root/usr" -name '*.so' -type f)"
+  # shellcheck disable=SC2086
+  hardening-check --nocfprotection $binaries >"$work/hardening.log" 2>&1 ||
+    fail "hardening-check fails: $(cat "$work/hardening.log")"
+fi
 "$program" --version | head -n 1 | grep -qx "pelmorvian-grapher $version" || fail "--version does not say $version"
 "$program" --headless --keys '{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}' --text "$work/shot.txt" ||
   fail "the packaged program does not run headless"
 sed -n 3p "$work/shot.txt" | grep -q '^  SIN' || fail "the headless run did not set up the sine"
-echo "package $(basename "$deb"): lintian clean of errors, runs headless"
+echo "package $(basename "$deb"): lintian clean of errors and warnings, hardened: $hardened, runs headless"

@@ -2,7 +2,9 @@
 # The window's failures under Xvfb: the X server killed under it or its window destroyed from
 # outside ends it with exit code 1 and one line of its own on stderr; SIGHUP ends it as SIGTERM
 # does, with 0 and no output; on a desktop smaller than the window its top-left corner stays on
-# the screen; with --record, the session is written on both failures.
+# the screen; with --record, the session is written on both failures; without a sound device the
+# program's one line is all stderr shows, and ALSA's own lines come back with
+# PELMORVIAN_DEBUG_AUDIO=1.
 set -u
 binary="$1"
 . "$(dirname "$0")/xvfb.sh"
@@ -40,6 +42,33 @@ start_xvfb 1024x768x24
 start --scale 1
 kill -HUP "$app_pid"
 expect_clean_end "SIGHUP"
+
+# Opens the window with sound through ALSA in the environment "$@" (NAME=VALUE), waits for the
+# warning it gives once the first picture is shown, and ends it.
+start_without_sound() {
+  env --default-signal=HUP -u PELMORVIAN_DEBUG_AUDIO -u AUDIODEV -u ALSA_CARD -u ALSA_PCM_CARD \
+    SDL_AUDIODRIVER=alsa "$@" "$binary" --scale 1 >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  find_window 0
+  i=0
+  until grep -q '^pelmorvian-grapher: no sound (' "$work/app.err"; do
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "no warning without a sound device ($*)"; sleep 0.1
+  done
+  sleep 0.3
+  kill -TERM "$app_pid"
+  wait_end "SIGTERM without a sound device"
+  [ "$rc" -eq 0 ] || fail "exit code $rc without a sound device ($*)"
+}
+
+# A card no machine has; and where there is no sound card at all, the default device, as
+# `make run` meets it there.
+for device in AUDIODEV=hw:CARD=pelmorvian_none ALSA_CARD=pelmorvian_none; do
+  [ "$device" = ALSA_CARD=pelmorvian_none ] && [ -e /dev/snd ] && continue
+  start_without_sound "$device"
+  [ "$(wc -l <"$work/app.err")" -eq 1 ] || fail "more than the program's line without a sound device ($device)"
+  start_without_sound "$device" PELMORVIAN_DEBUG_AUDIO=1
+  grep -q '^ALSA lib ' "$work/app.err" || fail "no ALSA lines with PELMORVIAN_DEBUG_AUDIO=1 ($device)"
+done
 
 start --scale 1
 xdotool windowclose "$window" || fail "cannot destroy the window"
@@ -95,4 +124,4 @@ y="$(echo "$geometry" | sed -n 's/^Y=//p')"
   fail "the window's top-left corner is at $x,$y, off a 320x240 desktop"
 kill -TERM "$app_pid"
 expect_clean_end "SIGTERM on the small desktop"
-echo "killed X server and destroyed window: exit 1, one line, recordings written; SIGHUP: exit 0; the corner stays on a small desktop"
+echo "killed X server and destroyed window: exit 1, one line, recordings written; SIGHUP: exit 0; the corner stays on a small desktop; no sound: one line"

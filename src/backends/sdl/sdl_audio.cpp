@@ -2,6 +2,7 @@
 #include "backends/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,26 @@ constexpr int kRate = 48000;
 constexpr double kVolume = 0.18;
 constexpr double kFadeSeconds = 0.003;
 
+// snd_lib_error_handler_t, declared here: the build needs no ALSA headers, only SDL links libasound.
+extern "C" {
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
+void ignoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/,
+                       ...) {}
+}
+
 }  // namespace
+
+void silenceAlsaMessages() {
+  // RTLD_NOLOAD: a libasound that SDL does not use is not worth loading.
+  void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (alsa == nullptr) return;
+  if (void* set = ::dlsym(alsa, "snd_lib_error_set_handler")) {
+    reinterpret_cast<SetAlsaErrorHandler>(set)(&ignoreAlsaMessage);
+  }
+  // SDL keeps it loaded; this only gives back the reference taken here.
+  ::dlclose(alsa);
+}
 
 struct SdlTonePlayer::Impl {
   SDL_AudioDeviceID device = 0;

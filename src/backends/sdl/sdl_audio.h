@@ -7,6 +7,11 @@
 
 namespace pelmorvian {
 
+// Keeps libasound's messages off stderr for the rest of the run, when it is loaded: SDL's ALSA
+// driver has it print many lines for a failure the program reports in one. Call it before SDL's
+// audio starts (an SDL linked with libasound) and again before the device opens (one that loads it).
+void silenceAlsaMessages();
+
 class SdlTonePlayer {
  public:
   SdlTonePlayer();

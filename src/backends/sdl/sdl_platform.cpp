@@ -74,9 +74,16 @@ struct SdlPlatform::Impl {
   void openAudio() {
     if (!audioPending) return;
     audioPending = false;
+    // ALSA's own lines (eight without a sound card) would bury noSound's one.
+    const char* debug = std::getenv("PELMORVIAN_DEBUG_AUDIO");
+    const bool quiet = debug == nullptr || std::string(debug).empty() || std::string(debug) == "0";
+    if (quiet) silenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       noSound(SDL_GetError());
-    } else if (const std::string e = tones.open(); !e.empty()) {
+      return;
+    }
+    if (quiet) silenceAlsaMessages();
+    if (const std::string e = tones.open(); !e.empty()) {
       noSound(e);
     } else {
       audioOpen = true;
