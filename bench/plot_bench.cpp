@@ -202,6 +202,50 @@ void BM_EvaluateSampleReference(benchmark::State& state) { evaluateGrid<evaluate
 BENCHMARK(BM_EvaluateSample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateSampleReference)->Unit(benchmark::kMicrosecond);
 
+// The rows a linked pair's sample is drawn at (the secondary's dot, the bar's ends, the summation
+// dot), from stored values: as the passes find them, and by the long double references.
+struct PairValues {
+  PairValues() {
+    initialiseState(st);
+    const SampleGrid grid = makeSampleGrid(10, st.graphArea);
+    const CurveCoefficients p = makeCurveCoefficients(kPrimary, st.graphArea);
+    const CurveCoefficients s = makeCurveCoefficients(kSecondary, st.graphArea);
+    for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) {
+      primary.push_back(evaluateSample(p, kPrimary.type, x, degreesPerRadian()));
+      secondary.push_back(evaluateSample(s, kSecondary.type, x, degreesPerRadian()));
+    }
+  }
+  GrapherState st;
+  std::vector<float> primary, secondary;
+};
+
+void BM_PixelRows(benchmark::State& state) {
+  const PairValues v;
+  const GraphArea& a = v.st.graphArea;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < v.primary.size(); ++k) {
+      benchmark::DoNotOptimize(screenY(v.secondary[k], a));
+      benchmark::DoNotOptimize(connectionBarInDouble(a, v.primary[k], v.secondary[k]));
+      benchmark::DoNotOptimize(summationRowInDouble(a, v.primary[k], v.secondary[k]));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+void BM_PixelRowsReference(benchmark::State& state) {
+  const PairValues v;
+  const GraphArea& a = v.st.graphArea;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < v.primary.size(); ++k) {
+      benchmark::DoNotOptimize(screenYReference(v.secondary[k], a));
+      benchmark::DoNotOptimize(connectionBarReference(a, v.primary[k], v.secondary[k]));
+      benchmark::DoNotOptimize(summationRowReference(a, v.primary[k], v.secondary[k]));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_PixelRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixelRowsReference)->Unit(benchmark::kMicrosecond);
+
 // Reports as usual, then the ratio of each pass to its floor.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -220,7 +264,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const std::pair<const char*, const char*> pairs[] = {{"BM_PrimaryPlotPass", "BM_FloorPrimaryPass"},
                                                          {"BM_SecondaryPlotPass", "BM_FloorSecondaryPass"},
                                                          {"BM_FullReplot", "BM_FloorReplot"},
-                                                         {"BM_EvaluateSampleReference", "BM_EvaluateSample"}};
+                                                         {"BM_EvaluateSampleReference", "BM_EvaluateSample"},
+                                                         {"BM_PixelRowsReference", "BM_PixelRows"}};
     for (const auto& [pass, floor] : pairs) {
       const auto p = times_.find(pass);
       const auto f = times_.find(floor);

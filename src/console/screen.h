@@ -1,6 +1,7 @@
 // The one display: 640x480 attribute pixels, 16 palette colours, an 80x30 text grid over them.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,6 +19,10 @@ struct ScrollArea {
   int lastColumn = kTextColumns;
   friend bool operator==(const ScrollArea&, const ScrollArea&) = default;
 };
+
+// A coordinate that is a double already: it rounds in double as it is.
+template <class T>
+concept DoubleCoordinate = std::same_as<T, float> || std::same_as<T, double>;
 
 // A rectangle of pixels kept to be put back later.
 struct PixelBlock {
@@ -55,9 +60,13 @@ class Screen {
 
   // Real coordinates round to the nearest pixel, ties to even; off-screen parts are skipped,
   // a shape with a NaN or infinite value draws nothing.
-  // Coordinates that are doubles (floats, and a float plus a small whole number, as the plot pass
-  // passes them) go on as doubles: they round to the same pixels, and a long double passed on by
-  // value is an 80-bit store and reload on x86-64, slower than the drawing of a dot.
+  // Long doubles that are doubles go on as doubles: they round to the same pixels, and a long
+  // double passed on by value is an 80-bit store and reload on x86-64, slower than the drawing of a
+  // dot. Floats and doubles skip the check, which on WebAssembly is long double arithmetic in software.
+  template <DoubleCoordinate X1, DoubleCoordinate Y1, DoubleCoordinate X2, DoubleCoordinate Y2>
+  void line(X1 x1, Y1 y1, X2 x2, Y2 y2, double attribute) {
+    lineDouble(x1, y1, x2, y2, attribute);
+  }
   void line(long double x1, long double y1, long double x2, long double y2, double attribute) {
     if (isDouble(x1) && isDouble(y1) && isDouble(x2) && isDouble(y2)) {
       lineDouble(static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2),
@@ -68,6 +77,10 @@ class Screen {
   }
   void box(long double x1, long double y1, long double x2, long double y2, double attribute);
   void fillBox(long double x1, long double y1, long double x2, long double y2, double attribute);
+  template <DoubleCoordinate X, DoubleCoordinate Y>
+  void pset(X x, Y y, double attribute) {
+    psetDouble(x, y, attribute);
+  }
   void pset(long double x, long double y, double attribute) {
     if (isDouble(x) && isDouble(y)) {
       psetDouble(static_cast<double>(x), static_cast<double>(y), attribute);

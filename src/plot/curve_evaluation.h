@@ -1,6 +1,8 @@
 // The arithmetic of a plot: the sample grid, a function's coefficients in pixels, its value per sample.
 #pragma once
 
+#include <limits>
+
 #include "model/grapher_state.h"
 
 namespace pelmorvian {
@@ -44,7 +46,21 @@ inline bool isVisible(float s, const GraphArea& area) {
   return s >= -area.centreY && s <= area.centreY;  // false for NaN
 }
 
-inline long double screenY(float s, const GraphArea& area) { return static_cast<long double>(area.centreY) - s; }
+// The row of the value s on the screen, with the arithmetic the drawing is defined by.
+inline long double screenYReference(float s, const GraphArea& area) {
+  return static_cast<long double>(area.centreY) - s;
+}
+
+// The same row where double holds it exactly, and so equals screenYReference; NaN otherwise (s tiny or
+// huge beside the centre, or not finite), and never NaN where it is exact.
+inline double screenY(float s, const GraphArea& area) {
+  const double c = area.centreY;
+  const double y = c - static_cast<double>(s);
+  // The difference's rounding error, exactly (two-sum): zero where y is exact, NaN where it is not finite.
+  const double sPart = y - c;
+  const double error = (c - (y - sPart)) - (static_cast<double>(s) + sPart);
+  return error == 0 ? y : std::numeric_limits<double>::quiet_NaN();
+}
 
 // Samples of the grid: positions from firstX while <= lastX, accumulated in single precision.
 int sampleCount(const SampleGrid& grid);

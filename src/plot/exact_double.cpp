@@ -42,12 +42,6 @@ constexpr double kMargin = 1 + 0x1p-10;
 // the second attempt settles few samples. Below it the poles' 180 k is exact.
 constexpr double kThetaLimit = 0x1p36;
 
-// The rounding error of sum = x + y, exactly (two-sum); zero when the sum is exact.
-double sumError(double x, double y, double sum) {
-  const double yPart = sum - x;
-  return (x - (sum - yPart)) + (y - yPart);
-}
-
 // The whole number nearest q, for |q| < 2^51: at 1.5 * 2^52 a double has no fraction bits.
 double nearestWhole(double q) { return (q + 0x1.8p52) - 0x1.8p52; }
 

@@ -11,4 +11,10 @@ namespace pelmorvian {
 // rather than an optional: returned through memory, an optional stalls the hot path.)
 float evaluateSampleInDouble(const CurveCoefficients& c, FunctionType type, float x, float degreesPerRadian);
 
+// The rounding error of sum = x + y, exactly (two-sum): zero when the sum is exact, NaN when it is not finite.
+inline double sumError(double x, double y, double sum) {
+  const double yPart = sum - x;
+  return (x - (sum - yPart)) + (y - yPart);
+}
+
 }  // namespace pelmorvian

@@ -2,14 +2,27 @@
 #include "plot/plot_pass.h"
 
 #include <cmath>
+#include <limits>
 
 #include "console/cp437.h"
 #include "panels/command_bar.h"
 #include "panels/side_panel.h"
 #include "plot/curve_evaluation.h"
+#include "plot/exact_double.h"
 
 namespace pelmorvian {
 namespace {
+
+// What a row that double cannot settle gives; a settled row is never NaN.
+constexpr double kUnsettled = std::numeric_limits<double>::quiet_NaN();
+
+// Whether v + 1 and v - 1 come out the same in double as in long double: where exact (0, or
+// 2^-29 <= |v| < 2^52, where a single's bits and the unit's span at most 53), and for infinities
+// and NaN.
+bool stepsAgree(float v) {
+  const float m = std::fabs(v);
+  return !(m > 0 && m < 0x1p-29f) && !(m >= 0x1p52f && m < std::numeric_limits<float>::infinity());
+}
 
 // Connection or summation asked for with no secondary: the three tones, the message, Esc.
 bool refuseUnlinked(Grapher& g) {
@@ -65,8 +78,7 @@ void drawShiftGuides(Grapher& g, const FunctionSlot& f) {
   }
 }
 
-void drawConnectionBar(Grapher& g, float px, float p, float s) {
-  const GraphArea& a = g.state.graphArea;
+BarRows<long double> connectionBarReference(const GraphArea& a, float p, float s) {
   const float yP = static_cast<float>(static_cast<long double>(a.centreY) - p);
   const float yS = static_cast<float>(static_cast<long double>(a.centreY) - s);
   float lo = yP, hi = yP;
@@ -76,14 +88,81 @@ void drawConnectionBar(Grapher& g, float px, float p, float s) {
   if (hi + 1.0L < a.top) hi = a.top + 1;
   if (lo + 1.0L > a.bottom) lo = a.bottom - 1;
   if (hi + 1.0L > a.bottom) hi = a.bottom - 1;
-  g.screen.line(px, lo + 1.0L, px, hi - 1.0L, g.state.colorSet + 8);
+  return {lo + 1.0L, hi - 1.0L};
+}
+
+BarRows<double> connectionBarInDouble(const GraphArea& a, float p, float s) {
+  const double c = a.centreY;
+  // A double difference of singles rounded to single is the correctly rounded difference, and so is
+  // the long double one: rounding twice loses nothing from 2 x 24 + 2 bits on (Figueroa).
+  const float yP = static_cast<float>(c - static_cast<double>(p));
+  const float yS = static_cast<float>(c - static_cast<double>(s));
+  float lo = yP, hi = yP;
+  if (yS < yP) lo = yS;
+  if (yS > yP) hi = yS;
+  const float above = a.top + 1;
+  const float below = a.bottom - 1;
+  // An end of 2^52 or more beside edges within 2^50 has the same sign after either type's + 1, which
+  // alone decides its comparisons with the edges, and a clamp replaces it.
+  const bool nearEdges = std::fabs(a.top) <= 0x1p50f && std::fabs(a.bottom) <= 0x1p50f;
+  auto agrees = [nearEdges](float v) { return stepsAgree(v) || (nearEdges && std::fabs(v) >= 0x1p52f); };
+  if (!(agrees(lo) && agrees(hi) && stepsAgree(above) && stepsAgree(below))) return {kUnsettled, kUnsettled};
+  if (lo + 1.0 < a.top) lo = above;
+  if (hi + 1.0 < a.top) hi = above;
+  if (lo + 1.0 > a.bottom) lo = below;
+  if (hi + 1.0 > a.bottom) hi = below;
+  return {lo + 1.0, hi - 1.0};
+}
+
+float summationRowReference(const GraphArea& a, float p, float s) {
+  const long double c = a.centreY;
+  float y = static_cast<float>(((c - p) + (c - s)) / 2);
+  if (y > a.bottom) y = a.bottom;
+  return y;
+}
+
+float summationRowInDouble(const GraphArea& a, float p, float s) {
+  const double c = a.centreY;
+  const double fromP = c - static_cast<double>(p);
+  const double fromS = c - static_cast<double>(s);
+  const double sum = fromP + fromS;
+  // The half of a sum of singles, a multiple of 2^-149, is exact in either type.
+  float y = static_cast<float>(sum / 2);
+  // Exact differences and sum are the reference's own: one rounding to the same single.
+  const bool exact = sumError(c, -static_cast<double>(p), fromP) == 0 &&
+                     sumError(c, -static_cast<double>(s), fromS) == 0 && sumError(fromP, fromS, sum) == 0;
+  if (!exact) {
+    // Otherwise, three roundings each, the two types' halves lie within (2^-53 + 2^-64)(|fromP| +
+    // |fromS|) of each other and a little more; eight times that covers also the roundings of the
+    // ends below. Where both ends round to one single, so does the reference. An inexact operation
+    // on multiples of 2^-149 gives 2^-96 or more, so the ends about a zero round apart.
+    const double bound = 0x1p-50 * (std::fabs(fromP) + std::fabs(fromS));
+    const double half = sum / 2;
+    if (!(bound < std::numeric_limits<double>::infinity()) ||
+        static_cast<float>(half - bound) != static_cast<float>(half + bound)) {
+      return std::numeric_limits<float>::quiet_NaN();
+    }
+  }
+  if (y > a.bottom) y = a.bottom;
+  return y;
+}
+
+void drawConnectionBar(Grapher& g, float px, float p, float s) {
+  const GraphArea& a = g.state.graphArea;
+  const double attribute = g.state.colorSet + 8;
+  const BarRows<double> rows = connectionBarInDouble(a, p, s);
+  if (!std::isnan(rows.from)) {
+    g.screen.line(px, rows.from, px, rows.to, attribute);
+    return;
+  }
+  const BarRows<long double> reference = connectionBarReference(a, p, s);
+  g.screen.line(static_cast<long double>(px), reference.from, static_cast<long double>(px), reference.to, attribute);
 }
 
 void drawSummationDot(Grapher& g, float px, float p, float s) {
   const GraphArea& a = g.state.graphArea;
-  const long double c = a.centreY;
-  float y = static_cast<float>(((c - p) + (c - s)) / 2);
-  if (y > a.bottom) y = a.bottom;
+  float y = summationRowInDouble(a, p, s);
+  if (std::isnan(y)) y = summationRowReference(a, p, s);
   g.screen.pset(px, y, g.state.colorSet + 8);
 }
 
@@ -112,7 +191,14 @@ void plotCurve(Grapher& g) {
   const double dotAttribute = st.colorSet;
   for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) {
     const float s = evaluateSample(coefficients, f.type, x, dpr);
-    if (isVisible(s, area)) g.screen.pset(px, screenY(s, area), dotAttribute);
+    if (isVisible(s, area)) {
+      const double y = screenY(s, area);
+      if (std::isnan(y)) {
+        g.screen.pset(static_cast<long double>(px), screenYReference(s, area), dotAttribute);
+      } else {
+        g.screen.pset(px, y, dotAttribute);
+      }
+    }
     // The grid never has more samples than the buffer; the check keeps any density safe.
     const auto k = static_cast<std::size_t>(index);
     const bool stored = k < st.primarySamples.size();

@@ -16,4 +16,19 @@ void drawShiftGuides(Grapher& g, const FunctionSlot& f);
 void drawConnectionBar(Grapher& g, float px, float p, float s);
 void drawSummationDot(Grapher& g, float px, float p, float s);
 
+// Their rows, with the arithmetic the drawing is defined by: for the bar the ends of its line,
+// for the summation the dot's row.
+template <class Real>
+struct BarRows {
+  Real from = 0;
+  Real to = 0;
+};
+BarRows<long double> connectionBarReference(const GraphArea& a, float p, float s);
+float summationRowReference(const GraphArea& a, float p, float s);
+
+// The same in double, where provably equal to the references (the single bit for bit); NaN otherwise,
+// both of the bar's rows then. A proven row is never NaN.
+BarRows<double> connectionBarInDouble(const GraphArea& a, float p, float s);
+float summationRowInDouble(const GraphArea& a, float p, float s);
+
 }  // namespace pelmorvian

@@ -180,10 +180,15 @@ class LongDoubleScreen {
 
 enum class Shape { kPset, kLine, kBox, kFillBox, kCircle, kPaint };
 
+// The type a point's or a line's coordinates are passed in, rounded to it for both screens alike:
+// floats and doubles take the Screen's overloads of their own.
+enum class Given { kLongDouble, kDouble, kFloat };
+
 struct Drawing {
   Shape shape;
   long double a = 0, b = 0, c = 0, d = 0;  // a point, two corners, or a centre and a radius
   std::uint8_t attribute = 1;
+  Given given = Given::kLongDouble;
 };
 
 std::string describe(const Drawing& g) {
@@ -196,12 +201,32 @@ std::string describe(const Drawing& g) {
     out << ", " << g.c << ", " << g.d;
   }
   out << ", " << static_cast<int>(g.attribute) << ")";
+  if (g.given == Given::kDouble) out << " as doubles";
+  if (g.given == Given::kFloat) out << " as floats";
   return out.str();
+}
+
+template <class Real, class Target>
+void drawIn(Target& s, const Drawing& g) {
+  const auto a = static_cast<Real>(g.a), b = static_cast<Real>(g.b);
+  if (g.shape == Shape::kPset) {
+    s.pset(a, b, g.attribute);
+  } else {
+    s.line(a, b, static_cast<Real>(g.c), static_cast<Real>(g.d), g.attribute);
+  }
 }
 
 // On the Screen or the reference, which draw with the same calls.
 template <class Target>
 void draw(Target& s, const Drawing& g) {
+  if (g.given != Given::kLongDouble && (g.shape == Shape::kPset || g.shape == Shape::kLine)) {
+    if (g.given == Given::kDouble) {
+      drawIn<double>(s, g);
+    } else {
+      drawIn<float>(s, g);
+    }
+    return;
+  }
   switch (g.shape) {
     case Shape::kPset:
       s.pset(g.a, g.b, g.attribute);
@@ -288,6 +313,7 @@ struct EdgeCase {
 
 TEST(ScreenExactnessTest, EdgeCasesDrawAsInLongDouble) {
   using enum Shape;
+  using enum Given;
   const EdgeCase cases[] = {
       {"ties go to the even neighbour", {}, {kPset, 0.5L, 2.5L}},
       {"odd ties go up", {}, {kPset, 1.5L, 3.5L}},
@@ -354,6 +380,16 @@ TEST(ScreenExactnessTest, EdgeCasesDrawAsInLongDouble) {
       {"paint inside a circle", {{kCircle, 100, 100, 20, 0, 15}}, {kPaint, 100.5L, 99.5L, 0, 0, 15}},
       {"paint from a tie off the screen", {{kCircle, 100, 100, 20, 0, 15}}, {kPaint, 639.5L, 10, 0, 0, 15}},
       {"paint from far away", {}, {kPaint, -kFar, 10, 0, 0, 15}},
+      {"ties as doubles", {}, {kPset, 0.5L, 2.5L, 0, 0, 1, kDouble}},
+      {"odd ties as floats", {}, {kPset, 1.5L, 3.5L, 0, 0, 1, kFloat}},
+      {"floats nearest below ties",
+       {},
+       {kPset, std::nextafter(2.5f, 0.0f), std::nextafter(3.5f, 0.0f), 0, 0, 1, kFloat}},
+      {"a bar as doubles a whisker from ties", {}, {kLine, 200, 0.5L + 0x1p-52L, 200, 21.5L - 0x1p-47L, 1, kDouble}},
+      {"a point at NaN as doubles", {}, {kPset, kNaN, 5, 0, 0, 1, kDouble}},
+      {"a line to infinity as floats", {}, {kLine, 200, -kInf, 200, 10, 1, kFloat}},
+      {"a diagonal from the far bound as floats", {}, {kLine, -kFar, -kFar / 2, kFar, kFar / 2, 1, kFloat}},
+      {"a line across from far as doubles", {}, {kLine, -1e30L, 100, 1e30L, 100, 1, kDouble}},
   };
   for (const EdgeCase& c : cases) {
     Comparison compare;
@@ -446,6 +482,11 @@ TEST(ScreenExactnessTest, RandomDrawingsMatchLongDouble) {
   };
   for (int i = 0; i < 20000; ++i) check({Shape::kPset, c.next(), c.next(), 0, 0, attribute()});
   for (int i = 0; i < 20000; ++i) check({Shape::kLine, c.next(), c.next(), c.next(), c.next(), attribute()});
+  for (int i = 0; i < 20000; ++i) {
+    const Given given = c.pick(2) ? Given::kDouble : Given::kFloat;
+    check({Shape::kPset, c.next(), c.next(), 0, 0, attribute(), given});
+    check({Shape::kLine, c.next(), c.next(), c.next(), c.next(), attribute(), given});
+  }
   // Lines through a point of the screen from ends up to far beyond it.
   for (int i = 0; i < 4000; ++i) {
     const long double px = c.pick(640), py = c.pick(480);
