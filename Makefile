@@ -82,6 +82,8 @@ test-web: web
 	cmake --build $(BUILD) -j $(JOBS) --target pelmorvian-grapher
 	cd web && PELMORVIAN_SITE="$(CURDIR)/$(WEB_BUILD)/site" PELMORVIAN_NATIVE="$(CURDIR)/$(BUILD)/pelmorvian-grapher" \
 	  node --test tests/
+	# The plot's double paths against WebAssembly's own long double, under node.
+	sh tests/plot/exactness_on_node.sh "$(CURDIR)/$(WEB_BUILD)"
 
 bench: deps-test
 	$(MAKE) build TESTS=ON
