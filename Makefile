@@ -76,13 +76,13 @@ serve: web
 	node web/serve.mjs $(WEB_BUILD)/site $(PORT)
 
 # The page in headless Chromium against the native headless program of $(BUILD) (a build made
-# here for it alone leaves the tests out; an existing one keeps its options).
+# here for it alone leaves the tests out; an existing one keeps its options); then the plot's
+# double paths against WebAssembly's own long double, under node.
 test-web: web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DPELMORVIAN_TESTS=OFF)
 	cmake --build $(BUILD) -j $(JOBS) --target pelmorvian-grapher
 	cd web && PELMORVIAN_SITE="$(CURDIR)/$(WEB_BUILD)/site" PELMORVIAN_NATIVE="$(CURDIR)/$(BUILD)/pelmorvian-grapher" \
 	  node --test tests/
-	# The plot's double paths against WebAssembly's own long double, under node.
 	sh tests/plot/exactness_on_node.sh "$(CURDIR)/$(WEB_BUILD)"
 
 bench: deps-test
