@@ -17,17 +17,7 @@ start() {
 
 # 1. Recorded: keys typed during a slow plot (one dropped, Esc stopping it) come with {after N}.
 start --plot-rate 1000 --record "$work/session.keys"
-xdotool key F1
-xdotool type sin
-xdotool key Return
-xdotool type 2
-xdotool key Return
-xdotool type 360
-xdotool key Return
-xdotool type 30,0.5
-xdotool key Return
-xdotool type 3
-xdotool key Return
+set_up_function sin 2 360 30,0.5 3
 xdotool type x
 xdotool key Escape F3 Right Return
 sleep 2
@@ -63,17 +53,7 @@ wait_for_app_exit "SIGTERM did not end the program"
 # the part of the curve the window showed. Slow enough that each poll shows its picture before its
 # pause, the window stopped shows its last.
 start --plot-rate 10 --record "$work/ended.keys"
-xdotool key F1
-xdotool type cos
-xdotool key Return
-xdotool type 1.5
-xdotool key Return
-xdotool type 360
-xdotool key Return
-xdotool type 0,0
-xdotool key Return
-xdotool type 3
-xdotool key Return
+set_up_function cos 1.5 360 0,0 3
 sleep 1.5
 kill -STOP "$app_pid"
 xwd -id "$window" -silent >"$work/ended.xwd" || fail "no capture of the window"

@@ -84,26 +84,14 @@ expect_one_line_failure "killing the X server" "lost the connection to the X dis
 # the recording where it was.
 start_xvfb 1024x768x24
 start --scale 1 --record "$work/destroyed.keys"
-xdotool key F1
-xdotool type sin
-xdotool key Return
+set_up_function sin
 sleep 0.3
 xdotool windowclose "$window" || fail "cannot destroy the recorded window"
 expect_one_line_failure "destroying the recorded window" "X error "
 [ "$(cat "$work/destroyed.keys")" = "{F1}sin{Enter}" ] || fail "the destroyed window's recording: $(cat "$work/destroyed.keys")"
 
 start --scale 1 --plot-rate 50 --record "$work/lost.keys"
-xdotool key F1
-xdotool type cos
-xdotool key Return
-xdotool type 1
-xdotool key Return
-xdotool type 360
-xdotool key Return
-xdotool type 0,0
-xdotool key Return
-xdotool type 3
-xdotool key Return
+set_up_function cos 1 360 0,0 3
 sleep 1
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null

@@ -41,17 +41,8 @@ expect_clean_end "Ctrl+C at the command bar"
 start
 xdotool key F2
 for _ in $(seq 18); do xdotool key Right; done
-xdotool key Return F1
-xdotool type sin
 xdotool key Return
-xdotool type 1
-xdotool key Return
-xdotool type 360
-xdotool key Return
-xdotool type 0,0
-xdotool key Return
-xdotool type 3
-xdotool key Return
+set_up_function sin 1 360 0,0 3
 sleep 1.2
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the signal"
 kill -TERM "$app_pid"

@@ -79,3 +79,12 @@ wait_for_app_exit() {
   rc=$?
   app_pid=""
 }
+
+# Sets up a function as a user types it: F1, then each answer ($@) and Enter.
+set_up_function() {
+  xdotool key F1
+  for answer in "$@"; do
+    xdotool type "$answer"
+    xdotool key Return
+  done
+}

@@ -130,3 +130,21 @@ export async function untilReplayed(page, runs, timeout = 120000) {
   );
   return handle.jsonValue();
 }
+
+// Runs body(page, context, said) in a fresh context of browser, closed after it. said collects
+// what the page logs and throws, but for the advice on readbacks that the tests' own reading of
+// the canvas makes Chromium give: it is not the page's.
+export async function withLoggedPage(browser, body, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  const said = [];
+  page.on("console", (m) => {
+    if (!m.text().includes("willReadFrequently")) said.push(`${m.type()}: ${m.text()}`);
+  });
+  page.on("pageerror", (e) => said.push(`pageerror: ${e.message}`));
+  try {
+    return await body(page, context, said);
+  } finally {
+    await context.close();
+  }
+}

@@ -20,6 +20,7 @@ import {
   toneLog,
   untilReplayed,
   untilWaiting,
+  withLoggedPage,
 } from "./grapher_page.mjs";
 import { parseKeyScript } from "./key_script.mjs";
 
@@ -41,21 +42,7 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-async function withPage(body, options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, ...options });
-  const page = await context.newPage();
-  const console = [];
-  // The tests' own reading of the canvas makes Chromium advise on readbacks: not the page's.
-  page.on("console", (m) => {
-    if (!m.text().includes("willReadFrequently")) console.push(`${m.type()}: ${m.text()}`);
-  });
-  page.on("pageerror", (e) => console.push(`pageerror: ${e.message}`));
-  try {
-    return await body(page, context, console);
-  } finally {
-    await context.close();
-  }
-}
+const withPage = (body, options) => withLoggedPage(browser, body, options);
 
 async function expectNativeScreen(page, script) {
   const expected = runNative(script);

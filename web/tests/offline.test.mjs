@@ -20,6 +20,7 @@ import {
   toneLog,
   untilReplayed,
   untilWaiting,
+  withLoggedPage,
 } from "./grapher_page.mjs";
 
 const fast = "mute&plotRate=0";
@@ -33,19 +34,7 @@ after(async () => {
   await site?.close();
 });
 
-async function withPage(body) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const console = [];
-  // Reading the canvas back for the test makes Chromium advise willReadFrequently: not the page's.
-  page.on("console", (m) => /willReadFrequently/.test(m.text()) || console.push(`${m.type()}: ${m.text()}`));
-  page.on("pageerror", (e) => console.push(`pageerror: ${e.message}`));
-  try {
-    return await body(page, context, console);
-  } finally {
-    await context.close();
-  }
-}
+const withPage = (body) => withLoggedPage(browser, body);
 
 // The built site copied into a folder of the test's and served from there, to be rebuilt.
 async function copiedSite() {
