@@ -14,9 +14,12 @@ namespace pelmorvian {
 
 // A key the program took by polling is kept with {after N}: N counts the polls since the key
 // before it, as the headless backend counts them, so a replay takes it at the same sample.
-class RecordingPlatform final : public Platform {
+// Inner is the backend's type where it is known, so that a poll passes the layers without a call
+// through the interface at each (in WebAssembly that costs more than a sample's drawing).
+template <class Inner>
+class BasicRecordingPlatform final : public Platform {
  public:
-  explicit RecordingPlatform(Platform& inner) : inner_(inner) {}
+  explicit BasicRecordingPlatform(Inner& inner) : inner_(inner) {}
 
   void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
   void present() override { inner_.present(); }
@@ -66,11 +69,13 @@ class RecordingPlatform final : public Platform {
     if (listener_) listener_(keys_.back());
   }
 
-  Platform& inner_;
+  Inner& inner_;
   std::vector<ScriptKey> keys_;
   std::uint64_t polls_ = 0;
   bool polling_ = false;
   std::function<void(const ScriptKey&)> listener_;
 };
+
+using RecordingPlatform = BasicRecordingPlatform<Platform>;
 
 }  // namespace pelmorvian

@@ -14,9 +14,11 @@ namespace pelmorvian {
 // Script keys come as the headless backend gives them: a plain key when the program waits (after
 // a pause, so the user can follow), one held back by {after N} at the N-th poll since the key
 // before it. A key the user presses meanwhile ends the replay and is taken as the user's.
-class ReplayPlatform final : public Platform {
+// Inner is the backend's type where it is known (see BasicRecordingPlatform).
+template <class Inner>
+class BasicReplayPlatform final : public Platform {
  public:
-  ReplayPlatform(Platform& inner, std::vector<ScriptKey> keys, double pauseSeconds)
+  BasicReplayPlatform(Inner& inner, std::vector<ScriptKey> keys, double pauseSeconds)
       : inner_(inner), keys_(keys.begin(), keys.end()), pause_(pauseSeconds) {}
 
   void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
@@ -60,10 +62,12 @@ class ReplayPlatform final : public Platform {
     return k.key;
   }
 
-  Platform& inner_;
+  Inner& inner_;
   std::deque<ScriptKey> keys_;
   double pause_;
   std::uint64_t polls_ = 0;
 };
+
+using ReplayPlatform = BasicReplayPlatform<Platform>;
 
 }  // namespace pelmorvian

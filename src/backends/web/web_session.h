@@ -29,10 +29,15 @@ class WebSession {
   // user, and each time the program waits; tells the page what changed.
   class Told final : public Platform {
    public:
-    Told(WebPlatform& page, ReplayPlatform& replay) : page_(page), replay_(replay), replaying_(replay.replaying()) {}
+    Told(WebPlatform& page, BasicReplayPlatform<WebPlatform>& replay)
+        : page_(page), replay_(replay), replaying_(replay.replaying()) {}
     void attach(const Framebuffer& framebuffer) override;
     void present() override { replay_.present(); }
-    Key pollKey() override { return taken(replay_.pollKey()); }
+    Key pollKey() override {
+      // Nearly every poll of a plot finds no key: that case stays in line.
+      const Key k = replay_.pollKey();
+      return k.isNone() ? k : taken(k);
+    }
     Key waitKey() override;
     Key waitKeyUntil(double deadline) override { return taken(replay_.waitKeyUntil(deadline)); }
     void playTone(int frequency, double ticks) override { replay_.playTone(frequency, ticks); }
@@ -42,9 +47,10 @@ class WebSession {
     Key taken(Key k);
 
     WebPlatform& page_;
-    ReplayPlatform& replay_;
+    BasicReplayPlatform<WebPlatform>& replay_;
     const Framebuffer* framebuffer_ = nullptr;
     MessageAreaNews news_;
+    RowTexts panel_;
     std::string described_;
     bool replaying_;
     bool typing_ = false;  // the last key taken was typed into an answer
@@ -52,9 +58,9 @@ class WebSession {
 
   WebPlatform& page_;
   bool recording_;
-  ReplayPlatform replay_;
+  BasicReplayPlatform<WebPlatform> replay_;
   Told told_;
-  RecordingPlatform recorder_;
+  BasicRecordingPlatform<Told> recorder_;
 };
 
 }  // namespace pelmorvian
