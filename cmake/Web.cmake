@@ -28,6 +28,10 @@ target_link_options(pelmorvian-grapher PRIVATE
   # The program's waits (a key, a tone, the plot's pace) suspend it and give the page its turn.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
+  # Never on the stack while the program waits, which Asyncify cannot tell on its own: the error
+  # that ends the program (thrown, never resumed) and the allocator (its new-handler is called
+  # indirectly). Kept in, they would bring its bookkeeping into every drawing routine.
+  "-sASYNCIFY_REMOVE=pelmorvian::illegalFunctionCall(),operator.new(unsigned.long)"
   -sENVIRONMENT=web
   -sFILESYSTEM=0
   -sINITIAL_MEMORY=16777216

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,28 @@ constexpr const char* kKeyTarget = "#grapher";
 // The page is shown at most this often while the program works.
 constexpr double kFrameInterval = 1.0 / 60;
 // Unpaced, the clock is read once in this many polls: a read costs more than a sample's drawing,
-// and this many samples take far less than a frame.
-constexpr int kPollsPerClockRead = 32;
+// and this many samples, even slow ones, take far less than a frame.
+constexpr int kPollsPerClockRead = 256;
 
-// Draws the RGBA pixels into the canvas.
-EM_JS(void, pelmorvian_web_show, (const std::uint8_t* rgba, int width, int height), {
+// Draws rows [top, top + rows) of the RGBA pixels into the canvas, or all of them when the canvas
+// lost what it showed (a 2D context can be lost and restored blank).
+EM_JS(void, pelmorvian_web_show, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
   const canvas = Module.canvas;
   if (!canvas) return;
-  if (!Module.grapherContext) Module.grapherContext = canvas.getContext("2d", {alpha : false});
+  if (!Module.grapherContext) {
+    Module.grapherContext = canvas.getContext("2d", {alpha : false});
+    Module.grapherBlank = true;
+    canvas.addEventListener("contextrestored", function() { Module.grapherBlank = true; });
+  }
+  if (rows <= 0 && !Module.grapherBlank) return;
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  Module.grapherContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+  const image = new ImageData(pixels, width, height);
+  if (Module.grapherBlank) {
+    Module.grapherBlank = false;
+    Module.grapherContext.putImageData(image, 0, 0);
+  } else {
+    Module.grapherContext.putImageData(image, 0, 0, 0, top, width, rows);
+  }
 });
 
 // Sleeps until the key callback wakes it.
@@ -196,6 +209,10 @@ struct WebPlatform::Impl {
 
   PageOptions options;
   const Framebuffer* framebuffer = nullptr;
+  // What the canvas shows: the pixels and colours last presented, and the RGBA made of them.
+  using Pixels = decltype(Framebuffer::pixels);
+  Pixels shown{};
+  std::array<std::uint32_t, kAttributes> shownColours{};  // all zero until the first picture
   std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
   KeyQueue keys;
   PollPacer pacer;
@@ -218,9 +235,35 @@ struct WebPlatform::Impl {
       colours[a] =
           0xFF000000u | (std::uint32_t{to8Bit(c.blue)} << 16) | (std::uint32_t{to8Bit(c.green)} << 8) | to8Bit(c.red);
     }
-    std::transform(framebuffer->pixels.begin(), framebuffer->pixels.end(), rgba.begin(),
+    // Only the rows that changed are made again and drawn: a dialog or a replot leaves most alone.
+    const Pixels& pixels = framebuffer->pixels;
+    int top = 0;
+    int bottom = kScreenHeight;
+    if (colours == shownColours) {
+      while (top < bottom && sameRow(pixels, shown, top)) ++top;
+      while (bottom > top && sameRow(pixels, shown, bottom - 1)) --bottom;
+    }
+    const auto from = static_cast<std::ptrdiff_t>(top) * kScreenWidth;
+    const auto to = static_cast<std::ptrdiff_t>(bottom) * kScreenWidth;
+    std::transform(pixels.begin() + from, pixels.begin() + to, rgba.begin() + from,
                    [&colours](std::uint8_t a) { return colours[a & 15]; });
-    pelmorvian_web_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), kScreenWidth, kScreenHeight);
+    shown = pixels;
+    shownColours = colours;
+    pelmorvian_web_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), kScreenWidth, kScreenHeight, top,
+                        bottom - top);
+  }
+
+  // Eight pixels at a time: a byte loop would cost as much as making the row again.
+  static bool sameRow(const Pixels& a, const Pixels& b, int row) {
+    const std::size_t start = static_cast<std::size_t>(row) * kScreenWidth;
+    for (std::size_t i = start; i < start + kScreenWidth; i += sizeof(std::uint64_t)) {
+      std::uint64_t x = 0;
+      std::uint64_t y = 0;
+      std::memcpy(&x, a.data() + i, sizeof x);
+      std::memcpy(&y, b.data() + i, sizeof y);
+      if (x != y) return false;
+    }
+    return true;
   }
 
   // Gives the page its turn: key events, painting, its requests; then the program goes on.
