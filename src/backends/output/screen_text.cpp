@@ -1,8 +1,9 @@
 // Cell recognition against the font.
 #include "backends/output/screen_text.h"
 
-#include <array>
+#include <cstdint>
 #include <map>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/font.h"
@@ -10,7 +11,13 @@
 namespace pelmorvian {
 namespace {
 
-using Bitmap = std::array<std::uint8_t, kCellHeight>;
+// A cell's ink as two words of eight rows each, compared as numbers rather than byte by byte.
+using Bitmap = std::pair<std::uint64_t, std::uint64_t>;
+
+void setInk(Bitmap& b, int row, std::uint8_t bits) {
+  std::uint64_t& word = row < 8 ? b.first : b.second;
+  word |= std::uint64_t{bits} << (8 * (row % 8));
+}
 
 // Lowest code for each distinct glyph that has any ink.
 const std::map<Bitmap, std::uint8_t>& glyphCodes() {
@@ -18,13 +25,10 @@ const std::map<Bitmap, std::uint8_t>& glyphCodes() {
     std::map<Bitmap, std::uint8_t> m;
     for (int code = 0; code < 256; ++code) {
       Bitmap b{};
-      bool ink = false;
       for (int r = 0; r < kCellHeight; ++r) {
-        b[static_cast<std::size_t>(r)] =
-            kFont8x16[static_cast<std::size_t>(code) * kCellHeight + static_cast<std::size_t>(r)];
-        ink = ink || b[static_cast<std::size_t>(r)] != 0;
+        setInk(b, r, kFont8x16[static_cast<std::size_t>(code) * kCellHeight + static_cast<std::size_t>(r)]);
       }
-      if (ink) m.emplace(b, static_cast<std::uint8_t>(code));
+      if (b != Bitmap{}) m.emplace(b, static_cast<std::uint8_t>(code));
     }
     return m;
   }();
@@ -38,13 +42,15 @@ CellReading readCell(const Framebuffer& fb, int row, int column) {
   int ink = 0;
   Bitmap b{};
   for (int dy = 0; dy < kCellHeight; ++dy) {
+    std::uint8_t bits = 0;
     for (int dx = 0; dx < kCellWidth; ++dx) {
       const int a = fb.at(x0 + dx, y0 + dy);
       if (a == 0) continue;
       if (ink != 0 && a != ink) return {"¤", -1};
       ink = a;
-      b[static_cast<std::size_t>(dy)] |= static_cast<std::uint8_t>(0x80 >> dx);
+      bits |= static_cast<std::uint8_t>(0x80 >> dx);
     }
+    setInk(b, dy, bits);
   }
   if (ink == 0) return {" ", 0};
   const auto& codes = glyphCodes();

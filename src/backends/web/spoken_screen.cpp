@@ -1,6 +1,7 @@
 // The screen's text for a screen reader, read back from the pixels so that it is what is shown.
 #include "backends/web/spoken_screen.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -31,7 +32,35 @@ std::string rowText(const Framebuffer& fb, int row, int firstColumn, int lastCol
   return out;
 }
 
-std::string panelRow(const Framebuffer& fb, int row) { return rowText(fb, row, 1, kPanelWidth); }
+// The pixels of a row's cells, row after row.
+void copyCells(const Framebuffer& fb, int row, int firstColumn, int lastColumn, std::vector<std::uint8_t>& out) {
+  const auto width = static_cast<std::size_t>(lastColumn - firstColumn + 1) * kCellWidth;
+  out.resize(width * kCellHeight);
+  for (int dy = 0; dy < kCellHeight; ++dy) {
+    const std::size_t start = static_cast<std::size_t>((row - 1) * kCellHeight + dy) * kScreenWidth +
+                              static_cast<std::size_t>(firstColumn - 1) * kCellWidth;
+    std::copy_n(fb.pixels.begin() + static_cast<std::ptrdiff_t>(start), width,
+                out.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(dy)));
+  }
+}
+
+}  // namespace
+
+const std::string& RowTexts::read(const Framebuffer& fb, int row, int firstColumn, int lastColumn) {
+  copyCells(fb, row, firstColumn, lastColumn, scratch_);
+  Row& r = rows_[row];
+  if (r.firstColumn != firstColumn || r.lastColumn != lastColumn || r.pixels != scratch_) {
+    r.firstColumn = firstColumn;
+    r.lastColumn = lastColumn;
+    r.pixels.swap(scratch_);
+    r.text = rowText(fb, row, firstColumn, lastColumn);
+  }
+  return r.text;
+}
+
+namespace {
+
+std::string panelRow(const Framebuffer& fb, RowTexts& rows, int row) { return rows.read(fb, row, 1, kPanelWidth); }
 
 // "label value", or the label alone when the value is blank.
 std::string labelled(const std::string& label, const std::string& value) {
@@ -49,16 +78,21 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 }  // namespace
 
-std::array<std::string, 4> messageLines(const Framebuffer& fb) {
+std::array<std::string, 4> messageLines(const Framebuffer& fb, RowTexts& rows) {
   std::array<std::string, 4> lines;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    lines[i] = rowText(fb, kMessageTop + static_cast<int>(i), 1, kMessageWidth);
+    lines[i] = rows.read(fb, kMessageTop + static_cast<int>(i), 1, kMessageWidth);
   }
   return lines;
 }
 
+std::array<std::string, 4> messageLines(const Framebuffer& fb) {
+  RowTexts rows;
+  return messageLines(fb, rows);
+}
+
 std::vector<std::string> MessageAreaNews::take(const Framebuffer& fb) {
-  const std::array<std::string, 4> now = messageLines(fb);
+  const std::array<std::string, 4> now = messageLines(fb, rows_);
   constexpr std::size_t kRows = 4;
   // A line end on the last rows scrolls the area: what was said moved up by `shift` rows.
   std::size_t shift = 0;
@@ -105,23 +139,28 @@ std::vector<std::string> MessageAreaNews::answered(const Framebuffer& fb) {
 }
 
 std::string describeSidePanel(const Framebuffer& fb) {
+  RowTexts rows;
+  return describeSidePanel(fb, rows);
+}
+
+std::string describeSidePanel(const Framebuffer& fb, RowTexts& rows) {
   // Each label's row; the values of the primary and the secondary are on the two rows under it.
   constexpr std::array<int, 5> kFunctionLabels = {2, 5, 8, 11, 14};
   std::vector<std::string> sentences;
   for (int slot = 1; slot <= 2; ++slot) {
-    if (panelRow(fb, kFunctionLabels[0] + slot).empty()) continue;
+    if (panelRow(fb, rows, kFunctionLabels[0] + slot).empty()) continue;
     std::vector<std::string> parts;
     parts.reserve(kFunctionLabels.size());
-    for (const int label : kFunctionLabels) parts.push_back(labelled(panelRow(fb, label), panelRow(fb, label + slot)));
+    for (const int label : kFunctionLabels) parts.push_back(labelled(panelRow(fb, rows, label), panelRow(fb, rows, label + slot)));
     sentences.push_back(joined(parts, ", ") + ".");
   }
   // Density, connection and summation have their value on the row under the label; the link
   // has it on the label's own row.
   const std::vector<std::string> options = {
-      labelled(panelRow(fb, 17), panelRow(fb, 18)),
-      labelled(panelRow(fb, 19), panelRow(fb, 20)),
-      labelled(panelRow(fb, 21), panelRow(fb, 22)),
-      panelRow(fb, 23),
+      labelled(panelRow(fb, rows, 17), panelRow(fb, rows, 18)),
+      labelled(panelRow(fb, rows, 19), panelRow(fb, rows, 20)),
+      labelled(panelRow(fb, rows, 21), panelRow(fb, rows, 22)),
+      panelRow(fb, rows, 23),
   };
   sentences.push_back(joined(options, ", ") + ".");
   return joined(sentences, " ");

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,25 @@
 
 namespace pelmorvian {
 
-// The four rows of the message area as text, read back from the pixels: blanks at the ends
-// dropped and runs of blanks made one.
+// Rows of cells as text, read back from the pixels: blanks at the ends dropped and runs of blanks
+// made one. A row is read again only when its pixels changed since it was last read.
+class RowTexts {
+ public:
+  const std::string& read(const Framebuffer& fb, int row, int firstColumn, int lastColumn);
+
+ private:
+  struct Row {
+    int firstColumn = 0;
+    int lastColumn = 0;
+    std::vector<std::uint8_t> pixels;
+    std::string text;
+  };
+  std::map<int, Row> rows_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+// The four rows of the message area as text.
+std::array<std::string, 4> messageLines(const Framebuffer& fb, RowTexts& rows);
 std::array<std::string, 4> messageLines(const Framebuffer& fb);
 
 // The lines of the message area that have not been said yet.
@@ -27,6 +46,7 @@ class MessageAreaNews {
  private:
   std::vector<std::string> take(const Framebuffer& fb);
 
+  RowTexts rows_;
   std::array<std::string, 4> said_;
   std::string question_;
   bool answered_ = false;
@@ -34,6 +54,7 @@ class MessageAreaNews {
 
 // The side panel in sentences: each function listed there with its type, amplitude, period and
 // shifts under the panel's own labels, then density, connection, summation and link.
+std::string describeSidePanel(const Framebuffer& fb, RowTexts& rows);
 std::string describeSidePanel(const Framebuffer& fb);
 
 }  // namespace pelmorvian

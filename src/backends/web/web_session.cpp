@@ -35,7 +35,7 @@ Key WebSession::Told::waitKey() {
   // Typed characters only echo: the line is said when Enter takes it, not letter by letter.
   if (!typing_ && framebuffer_) {
     page_.say(news_.asked(*framebuffer_));
-    if (std::string d = describeSidePanel(*framebuffer_); d != described_) {
+    if (std::string d = describeSidePanel(*framebuffer_, panel_); d != described_) {
       described_ = std::move(d);
       page_.describe(described_);
     }
