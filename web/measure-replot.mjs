@@ -1,8 +1,9 @@
-// The replot of a linked pair at density 10, in the page and in the native headless program.
+// The replot of a linked pair at density 10, in the page and in the native headless program,
+// measured in turns so that a change in the machine's speed meets both alike.
 // Page: from the keydown of the replot's last key to the program waiting for a key again, both
-// stamped in the page, one fresh page a run. Native: wall time of the whole headless run with the
-// replot keys less that without them, runs alternating; a check beside it, the replot repeated in
-// one process, avoids start-up noise but takes warm caches.
+// stamped in the page, one fresh page a run. Native, before each page: the wall time of the whole
+// headless run with the replot keys less that without them, runs alternating (a fresh process's
+// replot); and the replot repeated in one process (warm caches, no start-up noise).
 // Usage: node measure-replot.mjs [PAGE_RUNS] [NATIVE_RUNS]   (scripts/measure-page-replot runs it)
 import { spawnSync } from "node:child_process";
 import { launch, servedSite } from "./tests/browser.mjs";
@@ -34,17 +35,18 @@ function nativeWall(script) {
   return Number(end - start) / 1e6;
 }
 
-// Medians of each script's wall time, the scripts taking turns so that drift hits all alike.
-function alternating(scripts, runs) {
-  const times = scripts.map(() => []);
-  for (let i = 0; i < runs; i++) scripts.forEach((s, j) => times[j].push(nativeWall(s)));
-  return times.map(median);
-}
-
 for (let i = 0; i < 3; i++) nativeWall(setUp + replot); // page cache and CPU clock settle
-const [bare, withReplot, repeated] = alternating([setUp, setUp + replot, setUp + replot + again], nativeRuns);
-const native = withReplot - bare;
-const nativeRepeated = (repeated - withReplot) / repeats;
+const nativeTimes = { bare: [], withReplot: [], repeated: [] };
+const nativePerTurn = Math.max(1, Math.round(nativeRuns / pageRuns));
+// NATIVE_RUNS runs of each script in all, shared out among the turns before the pages; within a
+// turn the scripts take turns too.
+function nativeTurn() {
+  for (let i = 0; i < nativePerTurn; i++) {
+    nativeTimes.bare.push(nativeWall(setUp));
+    nativeTimes.withReplot.push(nativeWall(setUp + replot));
+    nativeTimes.repeated.push(nativeWall(setUp + replot + again));
+  }
+}
 
 const expected = runNative(setUp + replot).rgb;
 const steps = parseKeyScript(setUp + replot);
@@ -52,6 +54,7 @@ const [browser, site] = await Promise.all([launch(), servedSite()]);
 const page = { wait: [], frame: [], task: [], presents: [] };
 try {
   for (let run = 0; run < pageRuns; run++) {
+    nativeTurn();
     const context = await browser.newContext({ serviceWorkers: "block" });
     const tab = await context.newPage();
     await tab.goto(`${site.url}?test&mute&plotRate=0`);
@@ -115,6 +118,10 @@ try {
   await site.close();
 }
 
+const withReplot = median(nativeTimes.withReplot);
+const bare = median(nativeTimes.bare);
+const native = withReplot - bare;
+const nativeRepeated = (median(nativeTimes.repeated) - withReplot) / repeats;
 const p = median(page.wait);
 console.log(`page (?test&mute&plotRate=0), keydown of the replot's Enter to the wait for a key: median ${ms(p)} ms, ` +
   `${range(page.wait)} of ${pageRuns} fresh pages (${page.wait.map(ms).join(", ")})`);
@@ -123,6 +130,6 @@ console.log(`page, to the animation frame after the wait: median ${ms(median(pag
 console.log(`page, main thread busy in tasks from the key to that frame (Chromium's TaskDuration): ` +
   `median ${ms(median(page.task))} ms`);
 console.log(`native headless, the replot alone (median with it ${ms(withReplot)} ms less median without ${ms(bare)} ms, ` +
-  `${nativeRuns} alternating runs each): ${ms(native)} ms`);
+  `${nativeTimes.bare.length} runs each in ${pageRuns} turns between the pages): ${ms(native)} ms`);
 console.log(`native headless, each of ${repeats} further replots in the same process: ${ms(nativeRepeated)} ms`);
 console.log(`page / native: ${(p / native).toFixed(2)} (against the repeated replot: ${(p / nativeRepeated).toFixed(2)})`);
