@@ -40,6 +40,18 @@ TEST(SidePanelDescriptionTest, ClearAllLeavesNoFunction) {
   EXPECT_EQ(describeSidePanel(s.fb()), "Density: 1, Connect: OFF, Summation: OFF, Link: OFF.");
 }
 
+// The page keeps one set of rows for all its descriptions: what changed is read again.
+TEST(SidePanelDescriptionTest, KeptRowsFollowTheScreen) {
+  RowTexts rows;
+  Session before("");
+  before.run();
+  Session after(kLinkedPair);
+  after.run();
+  for (const Framebuffer* fb : {&before.fb(), &after.fb(), &before.fb()}) {
+    EXPECT_EQ(describeSidePanel(*fb, rows), describeSidePanel(*fb));
+  }
+}
+
 // As the page's program asks: when the program waits (unless the key before only typed a
 // character), and when Enter takes an answer.
 Framebuffer screenBefore(const std::string& script, std::size_t key) {
