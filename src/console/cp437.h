@@ -91,6 +91,9 @@ constexpr bool decodeUtf8(std::string_view s, std::size_t& pos, char32_t& out) {
   return true;
 }
 
+// Writes the UTF-8 form of a code point, at most 4 bytes; returns how many.
+std::size_t encodeUtf8(char32_t cp, char* out) noexcept;
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t cp);
 

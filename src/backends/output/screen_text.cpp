@@ -1,9 +1,12 @@
 // Cell recognition against the font.
 #include "backends/output/screen_text.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <compare>
 #include <cstdint>
-#include <map>
-#include <utility>
+#include <cstring>
 
 #include "console/cp437.h"
 #include "console/font.h"
@@ -12,51 +15,87 @@ namespace pelmorvian {
 namespace {
 
 // A cell's ink as two words of eight rows each, compared as numbers rather than byte by byte.
-using Bitmap = std::pair<std::uint64_t, std::uint64_t>;
+struct Bitmap {
+  std::uint64_t top = 0;
+  std::uint64_t bottom = 0;
+  friend constexpr auto operator<=>(const Bitmap&, const Bitmap&) = default;
+};
 
-void setInk(Bitmap& b, int row, std::uint8_t bits) {
-  std::uint64_t& word = row < 8 ? b.first : b.second;
-  word |= std::uint64_t{bits} << (8 * (row % 8));
+struct Glyph {
+  Bitmap ink;
+  std::uint8_t code = 0;
+};
+
+// The font's glyphs that have any ink, in order of their bitmaps; of glyphs alike the lowest code.
+// Returns how many. Once, 256 at most: an insertion keeps the code small, and equal inks stay in
+// the order of their codes.
+[[gnu::noinline]] std::size_t sortGlyphs(std::array<Glyph, 256>& t) noexcept {
+  static_assert(std::endian::native == std::endian::little, "a cell's rows are read as little-endian words");
+  std::size_t n = 0;
+  for (std::size_t code = 0; code < t.size(); ++code) {
+    Glyph g{{}, static_cast<std::uint8_t>(code)};
+    // Row r of the cell is byte r of the word: as glyphAt puts it there.
+    std::memcpy(&g.ink.top, &kFont8x16[code * kCellHeight], sizeof g.ink.top);
+    std::memcpy(&g.ink.bottom, &kFont8x16[code * kCellHeight + 8], sizeof g.ink.bottom);
+    if (g.ink == Bitmap{}) continue;
+    std::size_t i = n++;
+    for (; i > 0 && g.ink < t[i - 1].ink; --i) t[i] = t[i - 1];
+    t[i] = g;
+  }
+  return n;
 }
 
-// Lowest code for each distinct glyph that has any ink.
-const std::map<Bitmap, std::uint8_t>& glyphCodes() {
-  static const std::map<Bitmap, std::uint8_t> codes = [] {
-    std::map<Bitmap, std::uint8_t> m;
-    for (int code = 0; code < 256; ++code) {
-      Bitmap b{};
-      for (int r = 0; r < kCellHeight; ++r) {
-        setInk(b, r, kFont8x16[static_cast<std::size_t>(code) * kCellHeight + static_cast<std::size_t>(r)]);
-      }
-      if (b != Bitmap{}) m.emplace(b, static_cast<std::uint8_t>(code));
-    }
-    return m;
-  }();
-  return codes;
+// Made without allocating, so that reading a cell never can fail.
+const std::array<Glyph, 256>& glyphs(std::size_t& count) noexcept {
+  static std::array<Glyph, 256> table;
+  static const std::size_t n = sortGlyphs(table);
+  count = n;
+  return table;
 }
 
 }  // namespace
 
-CellReading readCell(const Framebuffer& fb, int row, int column) {
-  const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
-  int ink = 0;
-  Bitmap b{};
+CellGlyph glyphAt(const Framebuffer& fb, int row, int column) noexcept {
+  const auto x0 = static_cast<std::size_t>((column - 1) * kCellWidth);
+  const auto y0 = static_cast<std::size_t>((row - 1) * kCellHeight);
+  std::uint8_t ink = 0;
+  Bitmap b;
   for (int dy = 0; dy < kCellHeight; ++dy) {
-    std::uint8_t bits = 0;
+    // A row of a cell is eight bytes: one load tells a blank row, as most are.
+    const std::uint8_t* p = fb.pixels.data() + (y0 + static_cast<std::size_t>(dy)) * kScreenWidth + x0;
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if (word == 0) continue;
+    std::uint64_t bits = 0;
     for (int dx = 0; dx < kCellWidth; ++dx) {
-      const int a = fb.at(x0 + dx, y0 + dy);
+      const std::uint8_t a = p[dx];
       if (a == 0) continue;
-      if (ink != 0 && a != ink) return {"¤", -1};
+      if (ink != 0 && a != ink) return {CellGlyph::Kind::kOther};
       ink = a;
-      bits |= static_cast<std::uint8_t>(0x80 >> dx);
+      bits |= 0x80u >> dx;
     }
-    setInk(b, dy, bits);
+    (dy < 8 ? b.top : b.bottom) |= bits << (8 * (dy % 8));
   }
-  if (ink == 0) return {" ", 0};
-  const auto& codes = glyphCodes();
-  const auto it = codes.find(b);
-  if (it == codes.end()) return {"¤", -1};
-  return {cp437::toUtf8(it->second), ink};
+  if (ink == 0) return {};
+  std::size_t n = 0;
+  const std::array<Glyph, 256>& table = glyphs(n);
+  const auto end = table.begin() + static_cast<std::ptrdiff_t>(n);
+  const auto it = std::lower_bound(table.begin(), end, b, [](const Glyph& g, const Bitmap& v) { return g.ink < v; });
+  if (it == end || it->ink != b) return {CellGlyph::Kind::kOther};
+  return {CellGlyph::Kind::kGlyph, it->code, ink};
+}
+
+CellReading readCell(const Framebuffer& fb, int row, int column) {
+  const CellGlyph g = glyphAt(fb, row, column);
+  switch (g.kind) {
+    case CellGlyph::Kind::kBlank:
+      return {" ", 0};
+    case CellGlyph::Kind::kOther:
+      break;
+    case CellGlyph::Kind::kGlyph:
+      return {cp437::toUtf8(g.code), g.attribute};
+  }
+  return {"¤", -1};
 }
 
 std::string screenText(const Framebuffer& fb) {

@@ -2,10 +2,12 @@
 #include "backends/web/spoken_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "backends/output/screen_text.h"
+#include "console/cp437.h"
 
 namespace pelmorvian {
 namespace {
@@ -15,21 +17,24 @@ constexpr int kMessageTop = 26;
 constexpr int kMessageWidth = 56;
 constexpr int kPanelWidth = 10;
 
-// Cells of a row as text; a cell that is no single glyph reads as a blank.
+// Cells of a row as text; a cell that is no single glyph reads as a blank. Made in a buffer of its
+// own: on the page every call that may fail inside a function with something to clean up is a trip
+// out of WebAssembly and back, which cost more than the reading.
 std::string rowText(const Framebuffer& fb, int row, int firstColumn, int lastColumn) {
-  std::string out;
+  std::array<char, (kTextColumns + 1) * 4> text;  // a glyph is at most 3 bytes, with a blank before it
+  std::size_t size = 0;
   bool blank = false;
   for (int column = firstColumn; column <= lastColumn; ++column) {
-    const CellReading cell = readCell(fb, row, column);
-    if (cell.attribute <= 0 || cell.character == " ") {
+    const CellGlyph cell = glyphAt(fb, row, column);
+    if (cell.kind != CellGlyph::Kind::kGlyph) {
       blank = true;
       continue;
     }
-    if (blank && !out.empty()) out += ' ';
+    if (blank && size > 0) text[size++] = ' ';
     blank = false;
-    out += cell.character;
+    size += cp437::encodeUtf8(cp437::kToUnicode[cell.code], text.data() + size);
   }
-  return out;
+  return std::string(text.data(), size);
 }
 
 // The pixels of a row's cells, row after row.
@@ -48,7 +53,7 @@ void copyCells(const Framebuffer& fb, int row, int firstColumn, int lastColumn, 
 
 const std::string& RowTexts::read(const Framebuffer& fb, int row, int firstColumn, int lastColumn) {
   copyCells(fb, row, firstColumn, lastColumn, scratch_);
-  Row& r = rows_[row];
+  Row& r = rows_[static_cast<std::size_t>(row - 1)];
   if (r.firstColumn != firstColumn || r.lastColumn != lastColumn || r.pixels != scratch_) {
     r.firstColumn = firstColumn;
     r.lastColumn = lastColumn;

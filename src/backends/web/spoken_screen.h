@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@ namespace pelmorvian {
 // made one. A row is read again only when its pixels changed since it was last read.
 class RowTexts {
  public:
+  // A row of the screen, 1 to 30.
   const std::string& read(const Framebuffer& fb, int row, int firstColumn, int lastColumn);
 
  private:
@@ -24,7 +24,7 @@ class RowTexts {
     std::vector<std::uint8_t> pixels;
     std::string text;
   };
-  std::map<int, Row> rows_;
+  std::array<Row, kTextRows> rows_;  // row 1 first
   std::vector<std::uint8_t> scratch_;
 };
 
