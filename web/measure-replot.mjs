@@ -132,4 +132,6 @@ console.log(`page, main thread busy in tasks from the key to that frame (Chromiu
 console.log(`native headless, the replot alone (median with it ${ms(withReplot)} ms less median without ${ms(bare)} ms, ` +
   `${nativeTimes.bare.length} runs each in ${pageRuns} turns between the pages): ${ms(native)} ms`);
 console.log(`native headless, each of ${repeats} further replots in the same process: ${ms(nativeRepeated)} ms`);
-console.log(`page / native: ${(p / native).toFixed(2)} (against the repeated replot: ${(p / nativeRepeated).toFixed(2)})`);
+// A process's start varies by more than a replot takes, so the repeated replot is the steadier figure.
+console.log(`page / native replot repeated in one process: ${(p / nativeRepeated).toFixed(2)} ` +
+  `(against the fresh process's: ${(p / native).toFixed(2)})`);
