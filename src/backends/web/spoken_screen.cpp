@@ -156,7 +156,8 @@ std::string describeSidePanel(const Framebuffer& fb, RowTexts& rows) {
     if (panelRow(fb, rows, kFunctionLabels[0] + slot).empty()) continue;
     std::vector<std::string> parts;
     parts.reserve(kFunctionLabels.size());
-    for (const int label : kFunctionLabels) parts.push_back(labelled(panelRow(fb, rows, label), panelRow(fb, rows, label + slot)));
+    for (const int label : kFunctionLabels)
+      parts.push_back(labelled(panelRow(fb, rows, label), panelRow(fb, rows, label + slot)));
     sentences.push_back(joined(parts, ", ") + ".");
   }
   // Density, connection and summation have their value on the row under the label; the link

@@ -36,7 +36,8 @@ EM_JS(void, pelmorvian_web_show, (const std::uint8_t* rgba, int width, int heigh
   if (!Module.grapherContext) {
     Module.grapherContext = canvas.getContext("2d", {alpha : false});
     Module.grapherBlank = true;
-    canvas.addEventListener("contextrestored", function() { Module.grapherBlank = true; });
+    canvas.addEventListener(
+        "contextrestored", function() { Module.grapherBlank = true; });
   }
   if (rows <= 0 && !Module.grapherBlank) return;
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
