@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <compare>
 #include <cstdint>
 #include <cstring>
 
@@ -18,7 +17,10 @@ namespace {
 struct Bitmap {
   std::uint64_t top = 0;
   std::uint64_t bottom = 0;
-  friend constexpr auto operator<=>(const Bitmap&, const Bitmap&) = default;
+  friend constexpr bool operator==(const Bitmap&, const Bitmap&) = default;
+  friend constexpr bool operator<(const Bitmap& a, const Bitmap& b) {
+    return a.top != b.top ? a.top < b.top : a.bottom < b.bottom;
+  }
 };
 
 struct Glyph {
@@ -56,8 +58,8 @@ const std::array<Glyph, 256>& glyphs(std::size_t& count) noexcept {
 }  // namespace
 
 CellGlyph glyphAt(const Framebuffer& fb, int row, int column) noexcept {
-  const auto x0 = static_cast<std::size_t>((column - 1) * kCellWidth);
-  const auto y0 = static_cast<std::size_t>((row - 1) * kCellHeight);
+  const std::size_t x0 = static_cast<std::size_t>(column - 1) * kCellWidth;
+  const std::size_t y0 = static_cast<std::size_t>(row - 1) * kCellHeight;
   std::uint8_t ink = 0;
   Bitmap b;
   for (int dy = 0; dy < kCellHeight; ++dy) {
