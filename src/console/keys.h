@@ -33,6 +33,9 @@ enum class ScanCode : std::uint8_t {
 // Function key n, 1 to 10.
 constexpr ScanCode functionKey(int n) { return static_cast<ScanCode>(static_cast<int>(ScanCode::kF1) + n - 1); }
 
+// F1 to F10.
+constexpr bool isFunctionKey(ScanCode s) { return s >= ScanCode::kF1 && s <= ScanCode::kF10; }
+
 inline constexpr char kEnterChar = 13;
 inline constexpr char kEscChar = 27;
 inline constexpr char kBackspaceChar = 8;
@@ -68,5 +71,12 @@ struct Key {
 
   friend constexpr bool operator==(const Key&, const Key&) = default;
 };
+
+// Whether a key held down comes again as the keyboard repeats it: arrows, Backspace and characters
+// do; Enter, Esc and the function keys, which answer or start a command, come once.
+constexpr bool repeatsWhenHeld(Key k) {
+  if (k.isExtended()) return !isFunctionKey(k.scanCode());
+  return !k.isChar(kEnterChar) && !k.isChar(kEscChar);
+}
 
 }  // namespace pelmorvian

@@ -67,8 +67,6 @@ std::optional<ScanCode> scanCodeOf(SDL_Keycode sym, bool numLock) {
 
 namespace {
 
-bool isFunctionKey(ScanCode code) { return code >= ScanCode::kF1 && code <= ScanCode::kF10; }
-
 WindowAction translateKeyDown(const SDL_KeyboardEvent& e, std::deque<Key>& keys) {
   const SDL_Keycode sym = e.keysym.sym;
   const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
@@ -76,14 +74,15 @@ WindowAction translateKeyDown(const SDL_KeyboardEvent& e, std::deque<Key>& keys)
     return e.repeat ? WindowAction::kNone : WindowAction::kToggleFullscreen;
   }
   if (sym == SDLK_F12) return e.repeat ? WindowAction::kNone : WindowAction::kScreenshot;
+  std::optional<Key> key;
   if (enter || sym == SDLK_ESCAPE) {
-    if (!e.repeat) keys.push_back(Key::character(enter ? kEnterChar : kEscChar));
+    key = Key::character(enter ? kEnterChar : kEscChar);
   } else if (sym == SDLK_BACKSPACE) {
-    keys.push_back(Key::character(kBackspaceChar));
+    key = Key::character(kBackspaceChar);
   } else if (const std::optional<ScanCode> code = scanCodeOf(sym, (e.keysym.mod & KMOD_NUM) != 0)) {
-    // Held arrows repeat; a held function key does not.
-    if (!e.repeat || !isFunctionKey(*code)) keys.push_back(Key::extended(*code));
+    key = Key::extended(*code);
   }
+  if (key && (!e.repeat || repeatsWhenHeld(*key))) keys.push_back(*key);
   return WindowAction::kNone;
 }
 

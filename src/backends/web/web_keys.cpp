@@ -26,8 +26,6 @@ constexpr std::array<std::pair<std::string_view, ScanCode>, 25> kExtended = {{
     {"Del", ScanCode::kDelete},
 }};
 
-bool isFunctionKey(ScanCode code) { return code >= ScanCode::kF1 && code <= ScanCode::kF10; }
-
 // The code page 437 character of a key value that is one code point, or nothing.
 std::optional<Key> typedCharacter(std::string_view key) {
   if (key.empty()) return std::nullopt;
@@ -45,8 +43,9 @@ KeyDecision decideKey(const DomKeyDown& p) {
   if (p.meta) return {};
   if (p.key == "Enter" || p.key == "Escape" || p.key == "Esc") {
     if (p.ctrl) return {};
-    if (p.repeat) return {std::nullopt, true};
-    return {Key::character(p.key == "Enter" ? kEnterChar : kEscChar), true};
+    const Key k = Key::character(p.key == "Enter" ? kEnterChar : kEscChar);
+    if (p.repeat && !repeatsWhenHeld(k)) return {std::nullopt, true};
+    return {k, true};
   }
   if (p.key == "Backspace") {
     if (p.ctrl) return {};
@@ -55,7 +54,7 @@ KeyDecision decideKey(const DomKeyDown& p) {
   for (const auto& [name, code] : kExtended) {
     if (p.key != name) continue;
     if (p.ctrl) return {};
-    if (p.repeat && isFunctionKey(code)) return {std::nullopt, true};
+    if (p.repeat && !repeatsWhenHeld(Key::extended(code))) return {std::nullopt, true};
     return {Key::extended(code), true};
   }
   // Ctrl or Alt alone make a shortcut; both together are AltGr, which types.
