@@ -9,7 +9,7 @@
 
 #include "console/font.h"
 #include "console/number_format.h"
-#include "console/platform.h"
+#include "console/program_end.h"
 
 namespace pelmorvian {
 namespace {

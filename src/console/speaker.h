@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/platform.h"
+#include "console/program_end.h"
 
 namespace pelmorvian {
 

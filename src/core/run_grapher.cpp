@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/program_end.h"
 #include "console/terminal_text.h"
 #include "dialogs/adjusters.h"
 #include "dialogs/edit_dialog.h"

@@ -9,6 +9,7 @@
 #include "backends/headless/key_script.h"
 #include "backends/output/screen_text.h"
 #include "console/console.h"
+#include "console/program_end.h"
 #include "console/speaker.h"
 #include "support/test_names.h"
 

@@ -9,6 +9,7 @@
 #include "backends/output/screen_text.h"
 #include "console/cp437.h"
 #include "console/platform.h"
+#include "console/program_end.h"
 #include "support/pixel_diff.h"
 
 namespace pelmorvian {

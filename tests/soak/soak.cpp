@@ -19,6 +19,7 @@
 #include "backends/headless/headless_platform.h"
 #include "backends/output/atomic_file.h"
 #include "console/console.h"
+#include "console/program_end.h"
 #include "core/run_grapher.h"
 
 namespace pelmorvian {
@@ -32,7 +33,6 @@ class CountingPlatform final : public Platform {
  public:
   explicit CountingPlatform(std::vector<ScriptKey> keys) : inner_(std::move(keys)) {}
   void attach(const Framebuffer& fb) override { inner_.attach(fb); }
-  void present() override {}
   Key pollKey() override {
     if (++polls_ > kMaxPolls) throw ProgramEnd{3, "soak: unbounded polling"};
     return inner_.pollKey();

@@ -27,7 +27,6 @@ class HookedPlatform final : public Platform {
   explicit HookedPlatform(std::vector<ScriptKey> keys) : inner_(std::move(keys)) {}
 
   void attach(const Framebuffer& fb) override { inner_.attach(fb); }
-  void present() override {}
   Key pollKey() override {
     ++polls_;
     const std::size_t before = inner_.keysLeft();

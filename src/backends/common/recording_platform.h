@@ -22,7 +22,6 @@ class BasicRecordingPlatform final : public Platform {
   explicit BasicRecordingPlatform(Inner& inner) : inner_(inner) {}
 
   void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
-  void present() override { inner_.present(); }
   Key pollKey() override {
     ++polls_;
     // Still set after the session ended inside the poll (closed, a signal): no handler here, as

@@ -8,6 +8,7 @@
 
 #include "backends/headless/key_script.h"
 #include "console/platform.h"
+#include "console/program_end.h"
 
 namespace pelmorvian {
 
@@ -22,7 +23,6 @@ class BasicReplayPlatform final : public Platform {
       : inner_(inner), keys_(keys.begin(), keys.end()), pause_(pauseSeconds) {}
 
   void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
-  void present() override { inner_.present(); }
   Key pollKey() override {
     ++polls_;
     const Key user = inner_.pollKey();

@@ -1,5 +1,6 @@
 // Headless backend: keys from a script, virtual time, a log of tones.
 #include "backends/headless/headless_platform.h"
+#include "console/program_end.h"
 
 #include <algorithm>
 #include <charconv>

@@ -22,7 +22,6 @@ class HeadlessPlatform final : public Platform {
   explicit HeadlessPlatform(std::vector<ScriptKey> keys);
 
   void attach(const Framebuffer& framebuffer) override { framebuffer_ = &framebuffer; }
-  void present() override {}
   // A key held back by {after N} comes at the N-th call since the previous key was taken.
   Key pollKey() override;
   // The next key; with none left the run ends.

@@ -20,6 +20,7 @@
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/x11_errors.h"
+#include "console/program_end.h"
 #include "console/terminal_text.h"
 
 namespace pelmorvian {
@@ -230,8 +231,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
 }
 
 void SdlPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = &framebuffer; }
-
-void SdlPlatform::present() { impl_->present(); }
 
 Key SdlPlatform::pollKey() {
   // What is drawn is shown before the pause and the events (a close, a signal) are read after it:

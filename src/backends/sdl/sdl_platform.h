@@ -16,7 +16,6 @@ class SdlPlatform final : public Platform {
   ~SdlPlatform() override;  // closes the window, which gives the display back
 
   void attach(const Framebuffer& framebuffer) override;
-  void present() override;
   Key pollKey() override;
   Key waitKey() override;
   Key waitKeyUntil(double deadline) override;

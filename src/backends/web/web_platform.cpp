@@ -359,8 +359,6 @@ WebPlatform::~WebPlatform() { emscripten_set_keydown_callback(kKeyTarget, nullpt
 
 void WebPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = &framebuffer; }
 
-void WebPlatform::present() { impl_->present(); }
-
 Key WebPlatform::pollKey() {
   Impl& m = *impl_;
   // Unpaced work still lets the page paint and deliver Esc, a frame at a time.

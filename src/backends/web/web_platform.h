@@ -43,7 +43,6 @@ class WebPlatform final : public Platform {
   WebPlatform& operator=(const WebPlatform&) = delete;
 
   void attach(const Framebuffer& framebuffer) override;
-  void present() override;
   Key pollKey() override;
   // Presents, then the program sleeps until a key event comes; the page stays responsive.
   Key waitKey() override;

@@ -32,7 +32,6 @@ class WebSession {
     Told(WebPlatform& page, BasicReplayPlatform<WebPlatform>& replay)
         : page_(page), replay_(replay), replaying_(replay.replaying()) {}
     void attach(const Framebuffer& framebuffer) override;
-    void present() override { replay_.present(); }
     Key pollKey() override {
       // Nearly every poll of a plot finds no key: that case stays in line.
       const Key k = replay_.pollKey();

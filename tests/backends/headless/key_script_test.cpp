@@ -7,6 +7,7 @@
 
 #include "backends/headless/headless_platform.h"
 #include "console/keyboard.h"
+#include "console/program_end.h"
 #include "support/printers.h"
 #include "support/test_names.h"
 
