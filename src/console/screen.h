@@ -33,6 +33,8 @@ struct PixelBlock {
   std::vector<std::uint8_t> pixels;
 };
 
+// Rows, columns, attributes and counts are reals, as the program computes them: each rounds half
+// to even and is range-checked (illegalFunctionCall). Coordinates are reals of any size.
 class Screen {
  public:
   // All pixels attribute 0, default palette, cursor at row 1 column 1, text attribute 15,

@@ -4,6 +4,7 @@
 #include "console/cp437.h"
 #include "dialogs/function_questions.h"
 #include "dialogs/setup_dialog.h"
+#include "panels/color_marker.h"
 #include "panels/command_bar.h"
 
 namespace pelmorvian {
@@ -96,7 +97,7 @@ void editFunction(Grapher& g) {
     askShifts(g, f, 27, 10, "HORIZ. & VERT. SHIFT"_cp);
   } else if (choice == 5) {
     st.colorSet = askReal(g, 27, 10, "COLOR SET:"_cp, isColorSet);
-    s.fillBox(500, 418, 614, 429, 0);
+    clearColorMarkerStrip(s);
   }
 }
 

@@ -29,6 +29,8 @@ struct GraphArea {
 // One entry per sample at the highest density: 10 x 1440 + 1.
 inline constexpr std::size_t kPrimarySampleCount = 14401;
 
+// Every number the grapher keeps is a single, as it stores every real; the flags (0 or 1) and the
+// function's number are reals like the rest.
 struct GrapherState {
   std::array<FunctionSlot, 3> functions;  // 1 primary, 2 secondary; 0 is never used
   float currentFunction = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/cp437.h"
+#include "panels/color_marker.h"
 
 namespace pelmorvian {
 namespace {
@@ -42,7 +43,7 @@ void drawGraphFrame(Grapher& g) {
   s.printLineAt(11, 12, "-720"_cp);
   s.printLineAt(22, 47, "-4"_cp);
 
-  s.fillBox(500, 418, 614, 429, 0);
+  clearColorMarkerStrip(s);
 }
 
 void clearGraph(Grapher& g) {

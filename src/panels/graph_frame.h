@@ -5,7 +5,8 @@
 
 namespace pelmorvian {
 
-// Draws over what is shown; also blackens the colour-marker strip. Leaves text colour 15.
+// Draws over what is shown; also blackens the colour-marker strip (panels/color_marker.h). Leaves
+// text colour 15.
 void drawGraphFrame(Grapher& g);
 // Blackens the graph rectangle, then drawGraphFrame.
 void clearGraph(Grapher& g);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "console/cp437.h"
+#include "panels/color_marker.h"
 #include "panels/command_bar.h"
 #include "panels/side_panel.h"
 #include "plot/curve_evaluation.h"
@@ -58,12 +59,6 @@ void drawLegend(Grapher& g) {
       s.printNumber(values[k], true);
     }
   }
-}
-
-void drawColorSetMarker(Grapher& g) {
-  const long double x = 20.0L * g.state.colorSet + 488;
-  g.screen.circle(x, 422, 3, 15);
-  g.screen.paint(x, 422, 15);
 }
 
 void drawShiftGuides(Grapher& g, const FunctionSlot& f) {
@@ -173,7 +168,7 @@ void plotCurve(Grapher& g) {
   showStatus(g);
   clearMessageArea(g);
   if (refuseUnlinked(g)) return;
-  drawColorSetMarker(g);
+  drawColorMarker(g.screen, st.colorSet);
   g.screen.locate(28, 20);
   g.screen.color(13);
   g.screen.printLine("PLOTTING DATA..."_cp);
