@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "app/run_files.h"
+#include "app/window_loader.h"
 #include "backends/common/recording_platform.h"
 #include "backends/common/replay_platform.h"
 #include "backends/output/atomic_file.h"
-#include "backends/sdl/window_loader.h"
 #include "console/console.h"
 #include "core/run_grapher.h"
 

@@ -1,5 +1,5 @@
 // The window module found relative to the running executable and loaded with dlopen.
-#include "backends/sdl/window_loader.h"
+#include "app/window_loader.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
