@@ -5,14 +5,14 @@
 set(CMAKE_CROSSCOMPILING_EMULATOR "" CACHE STRING "Runs no built program" FORCE)
 
 # ProgramEnd unwinds the program through frames suspended by Asyncify.
-target_compile_options(pelmorvian_core PRIVATE -fexceptions)
+target_compile_options(pelmorvian_program PRIVATE -fexceptions)
 
 set(pelmorvian_site "${CMAKE_CURRENT_BINARY_DIR}/site")
 
 add_executable(pelmorvian-grapher
   src/app/options.cpp
   src/app/web_main.cpp
-  src/backends/headless/key_script.cpp
+  src/backends/common/key_script.cpp
   src/backends/output/screen_text.cpp
   src/backends/web/spoken_screen.cpp
   src/backends/web/web_keys.cpp
@@ -21,7 +21,7 @@ add_executable(pelmorvian-grapher
 )
 target_compile_options(pelmorvian-grapher PRIVATE -fexceptions)
 target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_VERSION="${PROJECT_VERSION}")
-target_link_libraries(pelmorvian-grapher PRIVATE pelmorvian_core)
+target_link_libraries(pelmorvian-grapher PRIVATE pelmorvian_program)
 set_target_properties(pelmorvian-grapher PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${pelmorvian_site}")
 target_link_options(pelmorvian-grapher PRIVATE
   -fexceptions

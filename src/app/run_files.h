@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "backends/headless/key_script.h"
+#include "backends/common/key_script.h"
 
 namespace pelmorvian {
 

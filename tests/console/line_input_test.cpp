@@ -5,8 +5,8 @@
 
 #include <ostream>
 
+#include "backends/common/key_script.h"
 #include "backends/headless/headless_platform.h"
-#include "backends/headless/key_script.h"
 #include "backends/output/screen_text.h"
 #include "console/console.h"
 #include "console/program_end.h"

@@ -21,7 +21,7 @@ for test in plot/exact_double_test console/screen_exactness_test; do
   name="$(basename "$test")"
   # One file: node's fetch cannot load a .wasm by its path.
   compile -DPELMORVIAN_EXACT_DOUBLE_FUNCTIONS="$functions" "$root/tests/$test.cpp" "$out/gtest-all.o" \
-    "$out/gtest_main.o" "$web/libpelmorvian_core.a" -sALLOW_MEMORY_GROWTH -sENVIRONMENT=node -sSINGLE_FILE \
+    "$out/gtest_main.o" "$web/libpelmorvian_program.a" -sALLOW_MEMORY_GROWTH -sENVIRONMENT=node -sSINGLE_FILE \
     -o "$out/$name.js"
   node "$out/$name.js" || status=1
 done

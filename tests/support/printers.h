@@ -3,8 +3,8 @@
 
 #include <ostream>
 
+#include "backends/common/key_script.h"
 #include "backends/headless/headless_platform.h"
-#include "backends/headless/key_script.h"
 #include "console/keys.h"
 
 // gtest finds these by the types' namespace.

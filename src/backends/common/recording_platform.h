@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/headless/key_script.h"
+#include "backends/common/key_script.h"
 #include "console/platform.h"
 
 namespace pelmorvian {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "backends/headless/key_script.h"
+#include "backends/common/key_script.h"
 #include "console/platform.h"
 #include "console/program_end.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/key_script.h"
+#include "backends/common/key_script.h"
 #include "console/platform.h"
 
 namespace pelmorvian {

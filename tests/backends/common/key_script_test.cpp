@@ -1,5 +1,5 @@
 // Key scripts and the headless backend's delivery of their keys.
-#include "backends/headless/key_script.h"
+#include "backends/common/key_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Key script parser.
-#include "backends/headless/key_script.h"
+#include "backends/common/key_script.h"
 
 #include <algorithm>
 #include <array>
