@@ -52,7 +52,7 @@ void replotBoth(Grapher& g) {
 // After F2 and F7.
 void replotRuleA(Grapher& g) {
   if (!hasPrimary(g.state)) return;
-  clearGraph(g);
+  clearGraph(g.screen, g.state.graphArea);
   if (g.state.currentFunction == 2) {
     replotBoth(g);
   } else {
@@ -63,14 +63,14 @@ void replotRuleA(Grapher& g) {
 // After F3 and F4: only a linked pair shows the options.
 void replotRuleB(Grapher& g) {
   if (!hasPrimary(g.state) || g.state.currentFunction != 2) return;
-  clearGraph(g);
+  clearGraph(g.screen, g.state.graphArea);
   replotBoth(g);
 }
 
 namespace {
 
 void quitQuestion(Grapher& g) {
-  clearMessageArea(g);
+  clearMessageArea(g.screen);
   g.screen.locate(27, 20);
   const std::string answer = g.lineInput.inputText("ARE YOU SURE"_cp);
   if (answer == "Y" || answer == "y") throw ProgramEnd{0, {}};
@@ -79,10 +79,10 @@ void quitQuestion(Grapher& g) {
 }  // namespace
 
 void clearAll(Grapher& g) {
-  clearMessageArea(g);
-  clearGraph(g);
+  clearMessageArea(g.screen);
+  clearGraph(g.screen, g.state.graphArea);
   g.screen.color(0);
-  for (const int row : kLegendRows) blankLegendCell(g, row);
+  for (const int row : kLegendRows) blankLegendCell(g.screen, row);
   GrapherState& st = g.state;
   st.currentFunction = 1;
   st.colorSet = 0;
@@ -100,7 +100,7 @@ void startUp(Grapher& g) {
   g.screen.open();
   g.screen.setScrollArea(kMessageScrollArea);
   g.screen.setPalette(6, 42, 42, 0);
-  drawGraphFrame(g);
+  drawGraphFrame(g.screen, g.state.graphArea);
   drawSidePanel(g);
 }
 
@@ -123,40 +123,40 @@ void runGrapher(Grapher& g) {
 
   for (;;) {
     showStatus(g);
-    clearMessageArea(g);
-    showCommandBar(g);
+    clearMessageArea(g.screen);
+    showCommandBar(g.screen);
     if (g.betweenCommands) g.betweenCommands(g.state);
     switch (g.keyboard.waitForExtended().scanCode()) {
       case ScanCode::kF1:
-        clearMessageArea(g);
+        clearMessageArea(g.screen);
         runDialog(g, setUpFunction);
-        clearMessageArea(g);
+        clearMessageArea(g.screen);
         plotCurve(g);
         break;
       case ScanCode::kF2:
-        clearMessageArea(g);
+        clearMessageArea(g.screen);
         runDialog(g, adjustDensity);
         replotRuleA(g);
         break;
       case ScanCode::kF3:
-        clearMessageArea(g);
+        clearMessageArea(g.screen);
         runDialog(g, toggleConnection);
         replotRuleB(g);
         break;
       case ScanCode::kF4:
-        clearMessageArea(g);
+        clearMessageArea(g.screen);
         runDialog(g, toggleSummation);
         replotRuleB(g);
         break;
       case ScanCode::kF5:
-        clearMessageArea(g);
-        clearGraph(g);
+        clearMessageArea(g.screen);
+        clearGraph(g.screen, g.state.graphArea);
         break;
       case ScanCode::kF6:
         clearAll(g);
         break;
       case ScanCode::kF7:
-        clearMessageArea(g);
+        clearMessageArea(g.screen);
         runDialog(g, editFunction);
         replotRuleA(g);
         break;

@@ -70,7 +70,7 @@ void editFunction(Grapher& g) {
   float slotNumber = 1;
   if (st.currentFunction == 2) slotNumber = chooseFunction(g);
 
-  clearMessageArea(g);
+  clearMessageArea(g.screen);
   s.color(7);
   s.printLineAt(26, 20, "WHAT DO YOU WANT TO EDIT?"_cp);
   s.printLineAt(27, 2, "1.  FUNCTION TYPE  2.  AMPLITUDE    3.  PERIOD"_cp);
@@ -82,7 +82,7 @@ void editFunction(Grapher& g) {
     choice = g.lineInput.inputReal("CHOOSE:"_cp);
   } while (!(choice >= 1 && choice <= 5));
 
-  clearMessageArea(g);
+  clearMessageArea(g.screen);
   s.locate(27, 10);
   s.color(15);
   FunctionSlot& f = slot(st, slotNumber);

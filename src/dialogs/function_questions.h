@@ -12,8 +12,8 @@ namespace pelmorvian {
 inline constexpr std::string_view kEnterGlyph = "◄─┘"_cp;
 
 // The tone after every answer to a function question, and the one after an accepted answer.
-inline void answeredTone(Grapher& g) { g.speaker.sound(800, 1); }
-inline void acceptedTone(Grapher& g) { g.speaker.sound(1000, 1); }
+inline void answeredTone(Speaker& speaker) { speaker.sound(800, 1); }
+inline void acceptedTone(Speaker& speaker) { speaker.sound(1000, 1); }
 
 // Asks at the place until ok(answer) holds, with the 800 Hz tone after every answer and,
 // when acceptTone, the 1000 Hz tone after the accepted one.
@@ -22,9 +22,9 @@ float askReal(Grapher& g, int row, int column, std::string_view prompt, Accept o
   for (;;) {
     g.screen.locate(row, column);
     const float v = g.lineInput.inputReal(prompt);
-    answeredTone(g);
+    answeredTone(g.speaker);
     if (ok(v)) {
-      if (acceptTone) acceptedTone(g);
+      if (acceptTone) acceptedTone(g.speaker);
       return v;
     }
   }
@@ -36,8 +36,8 @@ inline void askShifts(Grapher& g, FunctionSlot& f, int row, int column, std::str
   const auto [h, v] = g.lineInput.inputTwoReals(prompt);
   f.hShift = h;
   f.vShift = v;
-  answeredTone(g);
-  acceptedTone(g);
+  answeredTone(g.speaker);
+  acceptedTone(g.speaker);
 }
 
 inline bool isAmplitude(float v) { return v != 0; }

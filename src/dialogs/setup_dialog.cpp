@@ -19,10 +19,10 @@ void readFunctionType(Grapher& g, float slotNumber, float column) {
     for (char& c : t) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    answeredTone(g);
+    answeredTone(g.speaker);
     if (const std::optional<FunctionType> type = parseFunctionType(t)) {
       slot(g.state, slotNumber).type = *type;
-      acceptedTone(g);
+      acceptedTone(g.speaker);
       return;
     }
   }

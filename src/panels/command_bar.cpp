@@ -5,15 +5,14 @@
 
 namespace pelmorvian {
 
-void clearMessageArea(Grapher& g) {
+void clearMessageArea(Screen& screen) {
   for (int row = kMessageFirstRow; row <= kMessageLastRow; ++row) {
-    g.screen.locate(row, 1);
-    g.screen.spaces(kMessageLastColumn);
+    screen.locate(row, 1);
+    screen.spaces(kMessageLastColumn);
   }
 }
 
-void showCommandBar(Grapher& g) {
-  Screen& s = g.screen;
+void showCommandBar(Screen& s) {
   s.color(11);
   s.printLineAt(26, 8, " F1   SET UP A FUNCTION   F2   CHANGE DENSITY"_cp);
   s.printLineAt(27, 8, " F3   TOGGLE CONNECTION   F4   TOGGLE SUMMATION"_cp);

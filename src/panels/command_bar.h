@@ -1,7 +1,7 @@
 // The message area (rows 26 to 29, columns 1 to 56) and the F1 to F8 command bar in it.
 #pragma once
 
-#include "model/grapher.h"
+#include "console/screen.h"
 
 namespace pelmorvian {
 
@@ -13,8 +13,8 @@ inline constexpr int kMessageLastColumn = 56;
 inline constexpr ScrollArea kMessageScrollArea{kMessageFirstRow, 1, kMessageLastColumn};
 
 // Blanks the area; the cursor ends at row 29, column 57.
-void clearMessageArea(Grapher& g);
+void clearMessageArea(Screen& screen);
 // Leaves the text colour at 14.
-void showCommandBar(Grapher& g);
+void showCommandBar(Screen& screen);
 
 }  // namespace pelmorvian

@@ -14,9 +14,7 @@ float tickHalfLength(float n) { return std::floor(n / 2) == n / 2 ? 4.0f : 2.0f;
 
 }  // namespace
 
-void drawGraphFrame(Grapher& g) {
-  Screen& s = g.screen;
-  const GraphArea& a = g.state.graphArea;
+void drawGraphFrame(Screen& s, const GraphArea& a) {
   s.line(80, 0, 80, 360, 9);
   s.line(80, 360, 639, 360, 9);
   s.line(a.left, a.centreY, a.right, a.centreY, 15);
@@ -46,10 +44,9 @@ void drawGraphFrame(Grapher& g) {
   clearColorMarkerStrip(s);
 }
 
-void clearGraph(Grapher& g) {
-  const GraphArea& a = g.state.graphArea;
-  g.screen.fillBox(a.left, a.top, a.right, a.bottom, 0);
-  drawGraphFrame(g);
+void clearGraph(Screen& screen, const GraphArea& area) {
+  screen.fillBox(area.left, area.top, area.right, area.bottom, 0);
+  drawGraphFrame(screen, area);
 }
 
 }  // namespace pelmorvian

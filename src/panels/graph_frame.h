@@ -1,14 +1,15 @@
 // The graph's fixed furniture: frame, axes, ticks and axis labels.
 #pragma once
 
-#include "model/grapher.h"
+#include "console/screen.h"
+#include "model/grapher_state.h"
 
 namespace pelmorvian {
 
 // Draws over what is shown; also blackens the colour-marker strip (panels/color_marker.h). Leaves
 // text colour 15.
-void drawGraphFrame(Grapher& g);
+void drawGraphFrame(Screen& screen, const GraphArea& area);
 // Blackens the graph rectangle, then drawGraphFrame.
-void clearGraph(Grapher& g);
+void clearGraph(Screen& screen, const GraphArea& area);
 
 }  // namespace pelmorvian

@@ -57,10 +57,10 @@ void drawSidePanel(Grapher& g) {
   s.locate(1, 1);
 }
 
-void blankLegendCell(Grapher& g, int row) {
-  g.screen.locate(row, 2);
-  g.screen.spaces(9);
-  g.screen.lineEnd();
+void blankLegendCell(Screen& screen, int row) {
+  screen.locate(row, 2);
+  screen.spaces(9);
+  screen.lineEnd();
 }
 
 void showStatus(Grapher& g) {

@@ -13,7 +13,7 @@ inline constexpr int kLegendRows[] = {3, 4, 6, 7, 9, 10, 12, 13, 15, 16};
 
 // Blanks a legend row from column 2 to 10, the side panel's width, so no longer value shows
 // through a shorter one; ends on the next row.
-void blankLegendCell(Grapher& g, int row);
+void blankLegendCell(Screen& screen, int row);
 
 // Density and the three flags, in the colour set (7 before any function).
 void showStatus(Grapher& g);

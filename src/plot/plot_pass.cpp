@@ -50,11 +50,11 @@ void drawLegend(Grapher& g) {
   for (float n = 1; n <= st.currentFunction; n += 1) {
     const FunctionSlot& f = slot(st, n);
     const int row = static_cast<int>(std::nearbyint(n));
-    blankLegendCell(g, row + 2);
+    blankLegendCell(g.screen, row + 2);
     s.printLineAt(row + 2, 3, functionTypeName(f.type));
     const float values[] = {f.amplitude, f.period, f.hShift, f.vShift};
     for (int k = 0; k < 4; ++k) {
-      blankLegendCell(g, row + 5 + 3 * k);
+      blankLegendCell(g.screen, row + 5 + 3 * k);
       s.locate(row + 5 + 3 * k, 2);
       s.printNumber(values[k], true);
     }
@@ -166,7 +166,7 @@ void plotCurve(Grapher& g) {
   const float dpr = degreesPerRadian();
   drawLegend(g);
   showStatus(g);
-  clearMessageArea(g);
+  clearMessageArea(g.screen);
   if (refuseUnlinked(g)) return;
   drawColorMarker(g.screen, st.colorSet);
   g.screen.locate(28, 20);
