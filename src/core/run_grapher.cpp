@@ -92,7 +92,7 @@ void clearAll(Grapher& g) {
   st.functions[1].type = FunctionType::kNone;
   st.functions[2].type = FunctionType::kNone;
   st.density = 1;
-  showStatus(g);
+  showStatus(g.screen, g.state);
 }
 
 void startUp(Grapher& g) {
@@ -101,7 +101,7 @@ void startUp(Grapher& g) {
   g.screen.setScrollArea(kMessageScrollArea);
   g.screen.setPalette(6, 42, 42, 0);
   drawGraphFrame(g.screen, g.state.graphArea);
-  drawSidePanel(g);
+  drawSidePanel(g.screen);
 }
 
 namespace {
@@ -122,7 +122,7 @@ void runGrapher(Grapher& g) {
   startUp(g);
 
   for (;;) {
-    showStatus(g);
+    showStatus(g.screen, g.state);
     clearMessageArea(g.screen);
     showCommandBar(g.screen);
     if (g.betweenCommands) g.betweenCommands(g.state);

@@ -49,7 +49,7 @@ void setUpFunction(Grapher& g) {
       s.color(10);
       s.printLineAt(26, 10, "PRIMARY FUNCTION:     "_cp);
     }
-    showStatus(g);
+    showStatus(g.screen, g.state);
     s.color(0);
     s.printLineAt(27, 1, "████████████████████████████████████████████████████████"_cp);
     s.print("████████████████████████████████████████████████████████"_cp);

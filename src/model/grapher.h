@@ -24,5 +24,6 @@ struct Grapher {
 
 // Slot n of the function table for a real index, rounded ties to even; callers hold 1 or 2.
 FunctionSlot& slot(GrapherState& state, float index);
+const FunctionSlot& slot(const GrapherState& state, float index);
 
 }  // namespace pelmorvian

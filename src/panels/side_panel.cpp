@@ -14,8 +14,7 @@ void printFlag(Screen& s, int row, int column, float flag) {
 
 }  // namespace
 
-void drawSidePanel(Grapher& g) {
-  Screen& s = g.screen;
+void drawSidePanel(Screen& s) {
   float x = 500, y = 380;
   for (int c = 0; c <= 15; ++c) {
     if (c != 0 && c != 7 && c != 8 && c != 15) {
@@ -63,9 +62,7 @@ void blankLegendCell(Screen& screen, int row) {
   screen.lineEnd();
 }
 
-void showStatus(Grapher& g) {
-  Screen& s = g.screen;
-  const GrapherState& st = g.state;
+void showStatus(Screen& s, const GrapherState& st) {
   s.color(st.colorSet != 0 ? std::nearbyint(st.colorSet) : 7);
   s.locate(18, 2);
   s.printNumber(st.density, false);

@@ -43,33 +43,30 @@ bool refuseUnlinked(Grapher& g) {
 
 }  // namespace
 
-void drawLegend(Grapher& g) {
-  Screen& s = g.screen;
-  GrapherState& st = g.state;
+void drawLegend(Screen& s, const GrapherState& st) {
   s.color(st.colorSet);
   for (float n = 1; n <= st.currentFunction; n += 1) {
     const FunctionSlot& f = slot(st, n);
     const int row = static_cast<int>(std::nearbyint(n));
-    blankLegendCell(g.screen, row + 2);
+    blankLegendCell(s, row + 2);
     s.printLineAt(row + 2, 3, functionTypeName(f.type));
     const float values[] = {f.amplitude, f.period, f.hShift, f.vShift};
     for (int k = 0; k < 4; ++k) {
-      blankLegendCell(g.screen, row + 5 + 3 * k);
+      blankLegendCell(s, row + 5 + 3 * k);
       s.locate(row + 5 + 3 * k, 2);
       s.printNumber(values[k], true);
     }
   }
 }
 
-void drawShiftGuides(Grapher& g, const FunctionSlot& f) {
-  const GraphArea& a = g.state.graphArea;
+void drawShiftGuides(Screen& screen, const GraphArea& a, const FunctionSlot& f) {
   if (f.hShift != 0) {
     const long double x = a.centreX - static_cast<long double>(f.hShift) * (a.right - a.left) / 1440;
-    for (float y = a.top; y <= a.bottom; y += 2) g.screen.pset(x, y, 8);
+    for (float y = a.top; y <= a.bottom; y += 2) screen.pset(x, y, 8);
   }
   if (f.vShift != 0) {
     const long double y = a.centreY - static_cast<long double>(a.bottom - a.top) * f.vShift / 8;
-    for (float x = a.left; x <= a.right; x += 2) g.screen.pset(x, y, 8);
+    for (float x = a.left; x <= a.right; x += 2) screen.pset(x, y, 8);
   }
 }
 
@@ -142,30 +139,30 @@ float summationRowInDouble(const GraphArea& a, float p, float s) {
   return y;
 }
 
-void drawConnectionBar(Grapher& g, float px, float p, float s) {
-  const GraphArea& a = g.state.graphArea;
-  const double attribute = g.state.colorSet + 8;
+void drawConnectionBar(Screen& screen, const GrapherState& state, float px, float p, float s) {
+  const GraphArea& a = state.graphArea;
+  const double attribute = state.colorSet + 8;
   const BarRows<double> rows = connectionBarInDouble(a, p, s);
   if (!std::isnan(rows.from)) {
-    g.screen.line(px, rows.from, px, rows.to, attribute);
+    screen.line(px, rows.from, px, rows.to, attribute);
     return;
   }
   const BarRows<long double> reference = connectionBarReference(a, p, s);
-  g.screen.line(static_cast<long double>(px), reference.from, static_cast<long double>(px), reference.to, attribute);
+  screen.line(static_cast<long double>(px), reference.from, static_cast<long double>(px), reference.to, attribute);
 }
 
-void drawSummationDot(Grapher& g, float px, float p, float s) {
-  const GraphArea& a = g.state.graphArea;
+void drawSummationDot(Screen& screen, const GrapherState& state, float px, float p, float s) {
+  const GraphArea& a = state.graphArea;
   float y = summationRowInDouble(a, p, s);
   if (std::isnan(y)) y = summationRowReference(a, p, s);
-  g.screen.pset(px, y, g.state.colorSet + 8);
+  screen.pset(px, y, state.colorSet + 8);
 }
 
 void plotCurve(Grapher& g) {
   GrapherState& st = g.state;
   const float dpr = degreesPerRadian();
-  drawLegend(g);
-  showStatus(g);
+  drawLegend(g.screen, st);
+  showStatus(g.screen, st);
   clearMessageArea(g.screen);
   if (refuseUnlinked(g)) return;
   drawColorMarker(g.screen, st.colorSet);
@@ -179,7 +176,7 @@ void plotCurve(Grapher& g) {
   const CurveCoefficients coefficients = makeCurveCoefficients(f, area);
   float px = grid.firstPixelX;
   float index = 0;
-  drawShiftGuides(g, f);
+  drawShiftGuides(g.screen, area, f);
 
   const bool secondary = st.currentFunction == 2;
   const bool primary = st.currentFunction == 1;
@@ -199,8 +196,8 @@ void plotCurve(Grapher& g) {
     const bool stored = k < st.primarySamples.size();
     if (secondary && stored) {
       const float p = st.primarySamples[k];
-      if (st.connection == 1) drawConnectionBar(g, px, p, s);
-      if (st.summation == 1) drawSummationDot(g, px, p, s);
+      if (st.connection == 1) drawConnectionBar(g.screen, st, px, p, s);
+      if (st.summation == 1) drawSummationDot(g.screen, st, px, p, s);
     }
     if (primary && stored) st.primarySamples[k] = s;
     index += 1;

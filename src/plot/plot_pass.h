@@ -9,11 +9,11 @@ namespace pelmorvian {
 void plotCurve(Grapher& g);
 
 // Steps of the pass, for the pass and its tests.
-void drawLegend(Grapher& g);
-void drawShiftGuides(Grapher& g, const FunctionSlot& f);
+void drawLegend(Screen& screen, const GrapherState& state);
+void drawShiftGuides(Screen& screen, const GraphArea& area, const FunctionSlot& f);
 // The bar between the primary's stored value p and the secondary's s at column px.
-void drawConnectionBar(Grapher& g, float px, float p, float s);
-void drawSummationDot(Grapher& g, float px, float p, float s);
+void drawConnectionBar(Screen& screen, const GrapherState& state, float px, float p, float s);
+void drawSummationDot(Screen& screen, const GrapherState& state, float px, float p, float s);
 
 // Their rows, with the arithmetic the drawing is defined by: for the bar the ends of its line,
 // for the summation the dot's row.

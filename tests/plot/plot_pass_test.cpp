@@ -102,7 +102,7 @@ TEST_F(PassTest, LegendListsBothFunctionsInTheCurrentColourSet) {
   primary({FunctionType::kSin, -2.5f, 0.5f, 12345678, 1e-20f}, 5);
   st().functions[2] = {FunctionType::kCot, 1, 90, -45, 1.5f};
   st().currentFunction = 2;
-  drawLegend(g());
+  drawLegend(g().screen, g().state);
   EXPECT_EQ(session->text(3, 3, 3), "SIN");
   EXPECT_EQ(session->text(4, 3, 3), "COT");
   EXPECT_EQ(session->text(6, 2, 5), "-2.5 ");
@@ -121,14 +121,14 @@ TEST_F(PassTest, GuidesStandAtTheShiftsColumnAndRowAtAnyDensity) {
   for (const float density : {1.0f, 10.0f}) {
     start();
     st().density = density;
-    drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 90, 0});
+    drawShiftGuides(g().screen, g().state.graphArea, {FunctionType::kSin, 1, 360, 90, 0});
     std::set<int> expected;
     for (int y = 0; y <= 358; y += 2) expected.insert(y);
     EXPECT_EQ(rows(325, 8), expected) << density;
     EXPECT_EQ(count(8, 0, 0, 639, 370), 180);
   }
   start();
-  drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 0, 2});
+  drawShiftGuides(g().screen, g().state.graphArea, {FunctionType::kSin, 1, 360, 0, 2});
   EXPECT_EQ(count(8, 0, 90, 639, 90), 280);
   EXPECT_EQ(pixel(81, 90), 8);
   EXPECT_EQ(pixel(82, 90), 0);
@@ -136,12 +136,12 @@ TEST_F(PassTest, GuidesStandAtTheShiftsColumnAndRowAtAnyDensity) {
   EXPECT_EQ(count(8, 0, 0, 639, 370), 280);
   // Not limited to the graph: below it, or off the screen.
   start();
-  drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 0, -5});
+  drawShiftGuides(g().screen, g().state.graphArea, {FunctionType::kSin, 1, 360, 0, -5});
   EXPECT_EQ(count(8, 0, 404, 499, 404), 210);  // 81, 83, ... 499: the rest lies under the swatches
   EXPECT_EQ(pixel(615, 404), 8);
   start();
-  drawShiftGuides(g(), {FunctionType::kSin, 1, 360, 1e30f, 1e30f});
-  drawShiftGuides(g(), {FunctionType::kSin, 1, 360, -3e38f, -3e38f});
+  drawShiftGuides(g().screen, g().state.graphArea, {FunctionType::kSin, 1, 360, 1e30f, 1e30f});
+  drawShiftGuides(g().screen, g().state.graphArea, {FunctionType::kSin, 1, 360, -3e38f, -3e38f});
   EXPECT_EQ(count(8, 0, 0, 639, 370), 0);
 }
 
@@ -190,7 +190,7 @@ TEST_P(ConnectionBarTest, JoinsTheCurvesWithinTheClamps) {
   const BarCase c = GetParam();
   screen().fillBox(81, 0, 639, 359, 0);
   st().colorSet = 3;
-  drawConnectionBar(g(), 100, c.p, c.s);
+  drawConnectionBar(g().screen, g().state, 100, c.p, c.s);
   std::set<int> expected;
   for (int y = c.top; y <= c.bottom; ++y) expected.insert(y);
   EXPECT_EQ(rows(100, 11), expected) << c.p << " " << c.s;
@@ -216,12 +216,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, ConnectionBarTest, ::testing::ValuesIn(kBarCases)
 TEST_F(PassTest, SummationDotIsTheMeanRowClampedAtTheBottomOnly) {
   st().colorSet = 2;
   screen().fillBox(81, 0, 639, 359, 0);
-  drawSummationDot(g(), 100, 44.875f, 0);  // rows 134.625 and 179.5: 157.0625
-  drawSummationDot(g(), 101, -1000, -2000);
-  drawSummationDot(g(), 102, 1000, 2000);
-  drawSummationDot(g(), 103, kNaN, 0);
-  drawSummationDot(g(), 104, -kInf, 0);
-  drawSummationDot(g(), 105, kInf, -kInf);
+  drawSummationDot(g().screen, g().state, 100, 44.875f, 0);  // rows 134.625 and 179.5: 157.0625
+  drawSummationDot(g().screen, g().state, 101, -1000, -2000);
+  drawSummationDot(g().screen, g().state, 102, 1000, 2000);
+  drawSummationDot(g().screen, g().state, 103, kNaN, 0);
+  drawSummationDot(g().screen, g().state, 104, -kInf, 0);
+  drawSummationDot(g().screen, g().state, 105, kInf, -kInf);
   EXPECT_EQ(rows(100, 10), (std::set<int>{157}));
   EXPECT_EQ(rows(101, 10), (std::set<int>{359}));
   EXPECT_EQ(rows(102, 10), (std::set<int>{}));
