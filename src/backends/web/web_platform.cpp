@@ -248,7 +248,7 @@ struct WebPlatform::Impl {
     const auto to = static_cast<std::ptrdiff_t>(bottom) * kScreenWidth;
     std::transform(pixels.begin() + from, pixels.begin() + to, rgba.begin() + from,
                    [&colours](std::uint8_t a) { return colours[a & 15]; });
-    shown = pixels;
+    std::copy(pixels.begin() + from, pixels.begin() + to, shown.begin() + from);
     shownColours = colours;
     pelmorvian_web_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), kScreenWidth, kScreenHeight, top,
                         bottom - top);
