@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <string_view>
 
 #include "console/terminal_text.h"
@@ -71,21 +69,6 @@ bool namesDescriptor(std::string_view path) {
 }
 
 }  // namespace
-
-void report(std::string_view message) noexcept {
-  static constexpr std::string_view kName = "pelmorvian-grapher: ";
-  try {
-    const std::string shown = escapedForTerminal(message);
-    std::string line;
-    line.reserve(kName.size() + shown.size() + 1);
-    line.append(kName).append(shown) += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  } catch (const std::bad_alloc&) {
-    // Without memory for the line, that is the fault to tell.
-    static constexpr std::string_view kOutOfMemory = "pelmorvian-grapher: out of memory\n";
-    std::fwrite(kOutOfMemory.data(), 1, kOutOfMemory.size(), stderr);
-  }
-}
 
 std::string pathClash(const Options& options) {
   struct Named {

@@ -9,12 +9,9 @@
 
 #include "app/options.h"
 #include "backends/common/key_script.h"
+#include "console/terminal_text.h"
 
 namespace pelmorvian {
-
-// "pelmorvian-grapher: message" and a line end on stderr, the message escaped for a terminal: the
-// one way the program tells of a fault.
-void report(std::string_view message) noexcept;
 
 // A file written (an output, the recording) that names the same file as another one or as a
 // key file, as a message; "" when there is none.

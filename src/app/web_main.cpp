@@ -1,6 +1,5 @@
 // The web page's program: the page's options as command-line arguments, the grapher on the browser
 // backend, started afresh whenever the page opens a lesson or begins a recording.
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +17,7 @@ int main(int argc, char** argv) {
   const Options& options = parsed.options;
   WebPlatform platform({options.mute, options.plotRate});
   if (!parsed.error.empty()) {
-    const std::string line = "pelmorvian-grapher: " + escapedForTerminal(parsed.error) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    report(parsed.error);
     platform.end(2);
     return 2;
   }

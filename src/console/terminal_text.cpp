@@ -2,6 +2,9 @@
 #include "console/terminal_text.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <new>
+#include <string>
 
 namespace pelmorvian {
 namespace {
@@ -105,6 +108,21 @@ std::string escapedForTerminal(std::string_view bytes) {
     ++i;
   }
   return out;
+}
+
+void report(std::string_view message) noexcept {
+  static constexpr std::string_view kName = "pelmorvian-grapher: ";
+  try {
+    const std::string shown = escapedForTerminal(message);
+    std::string line;
+    line.reserve(kName.size() + shown.size() + 1);
+    line.append(kName).append(shown) += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the line, that is the fault to tell.
+    static constexpr std::string_view kOutOfMemory = "pelmorvian-grapher: out of memory\n";
+    std::fwrite(kOutOfMemory.data(), 1, kOutOfMemory.size(), stderr);
+  }
 }
 
 }  // namespace pelmorvian

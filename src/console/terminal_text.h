@@ -12,4 +12,8 @@ namespace pelmorvian {
 // none of it as a command.
 std::string escapedForTerminal(std::string_view bytes);
 
+// "pelmorvian-grapher: message" and a line end on stderr, the message escaped for a terminal: the
+// one way the program tells of a fault.
+void report(std::string_view message) noexcept;
+
 }  // namespace pelmorvian

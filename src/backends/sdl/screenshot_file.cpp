@@ -226,8 +226,7 @@ std::string saveScreenshotFile(const Framebuffer& framebuffer) {
     }
   }
   if (!error.empty()) {
-    const std::string line = "pelmorvian-grapher: " + escapedForTerminal(error) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    report(error);
     return {};
   }
   std::printf("%s\n", saved.c_str());

@@ -66,11 +66,8 @@ struct SdlPlatform::Impl {
   bool audioOpen = false;
   double silentToneEnd = 0;
 
-  // SDL's reason may quote the environment (SDL_AUDIODRIVER).
-  static void noSound(const std::string& why) {
-    const std::string line = "pelmorvian-grapher: no sound (" + escapedForTerminal(why) + "); tones stay silent\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  // SDL's reason may quote the environment (SDL_AUDIODRIVER): report escapes it.
+  static void noSound(const std::string& why) { report("no sound (" + why + "); tones stay silent"); }
 
   void openAudio() {
     if (!audioPending) return;
