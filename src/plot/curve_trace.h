@@ -1,0 +1,60 @@
+// The curves as a trace follows them and an audio trace sounds them: each plotted curve's value at
+// every whole degree of the graph, by the plot's own arithmetic, and where its zeros, maxima,
+// minima and poles lie.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/grapher_state.h"
+
+namespace pelmorvian {
+
+enum class TracedCurve : std::uint8_t { kPrimary, kSecondary, kSummation };
+
+// "Primary", "Secondary", "Summation".
+std::string_view tracedCurveName(TracedCurve curve);
+
+inline constexpr int kTraceFirstX = -720;
+inline constexpr int kTraceLastX = 720;
+inline constexpr std::size_t kTracePoints = kTraceLastX - kTraceFirstX + 1;
+
+// What a whole degree of a curve is nearest to; a point may carry several.
+enum CurveMark : std::uint8_t {
+  kZeroMark = 1,
+  kMaximumMark = 2,
+  kMinimumMark = 4,
+  kPoleMark = 8,
+};
+
+struct CurveTrace {
+  TracedCurve curve = TracedCurve::kPrimary;
+  // Units above the axis at x = kTraceFirstX + k; NaN where the curve is undefined (a pole).
+  std::array<float, kTracePoints> y{};
+  std::array<std::uint8_t, kTracePoints> marks{};
+};
+
+// The curves the graph shows for this state, in the order a trace and an audio trace take them:
+// the primary when defined, the linked secondary, their summation when it is on.
+std::vector<CurveTrace> traceCurves(const GrapherState& state);
+
+// The curve's value at a whole degree of the graph, as the plot computes it (pixels above the axis,
+// a single) turned into units; NaN at a pole.
+float curveValueAt(const GrapherState& state, TracedCurve curve, int x);
+
+// What a trace says on arriving at `toX` from `fromX` (whole degrees of the graph):
+// "Primary at x = 90°: y = 2, maximum", with what was reached or passed on the way.
+std::string traceLine(const CurveTrace& curve, int fromX, int toX);
+
+// The curve's zeros, maxima, minima and poles in a sentence: their places when there are at most
+// eight of a kind, else how many and how far apart. Empty when it has none.
+std::string curveFeatures(const CurveTrace& curve);
+
+// An audio trace's pitch for a value: 440 Hz at 0, an octave for every 4 units; 0 (silence) where
+// the curve is undefined or off the screen.
+float traceHertz(float y);
+
+}  // namespace pelmorvian
