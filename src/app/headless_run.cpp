@@ -4,9 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/curve_sound.h"
 #include "app/run_files.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/output/atomic_file.h"
+#include "backends/output/audio_trace.h"
 #include "backends/output/png_io.h"
 #include "backends/output/screen_text.h"
 #include "console/console.h"
@@ -37,6 +39,14 @@ int runHeadless(const Options& options) {
   if (!options.screenshotPath.empty()) write(writeScreenshot(options.screenshotPath, fb));
   if (!options.textPath.empty()) write(writeFileAtomically(options.textPath, screenText(fb)));
   if (!options.tonesPath.empty()) write(writeFileAtomically(options.tonesPath, formatTones(platform.tones())));
+  if (!options.sonifyPath.empty()) {
+    const std::vector<AudioSweep> sweeps = audioSweeps(grapher.state);
+    if (sweeps.empty()) {
+      write("--sonify: no curve to sound; the run ends with no function defined");
+    } else {
+      write(writeFileAtomically(options.sonifyPath, wavFile(audioTraceSamples(sweeps), kAudioTraceRate)));
+    }
+  }
   return code;
 }
 

@@ -25,6 +25,7 @@ std::string usageText() {
          "                          [--keys SCRIPT | --keys-file FILE [--replay-delay MS]]\n"
          "       pelmorvian-grapher --headless --keys SCRIPT [--keys-file FILE]\n"
          "                          [--screenshot OUT.png] [--text OUT.txt] [--tones OUT.txt]\n"
+         "                          [--sonify OUT.wav]\n"
          "\n"
          "An interactive grapher of trigonometric functions, driven by F1 to F8.\n"
          "\n"
@@ -49,6 +50,8 @@ std::string usageText() {
          "  --screenshot F   write the final screen as an 8-bit palette PNG\n"
          "  --text F         write the final text grid and its attributes\n"
          "  --tones F        write one \"FREQUENCY DURATION\" line per tone\n"
+         "  --sonify F       write the final screen's curves as an audio trace: each swept\n"
+         "                   in 4 s, pitch 440 Hz * 2^(y/4), a tick at each zero (WAV, mono)\n"
          "\n"
          "  -h, --help, -V, --version\n"
          "Options take their value as --scale 2 or --scale=2; -- ends the options.\n"
@@ -77,6 +80,7 @@ enum OptionCode : int {
   kScreenshot,
   kText,
   kTones,
+  kSonify,
   kScale,
   kMute,
   kPlotRate,
@@ -93,6 +97,7 @@ constexpr option kLongOptions[] = {
     {"screenshot", required_argument, nullptr, kScreenshot},
     {"text", required_argument, nullptr, kText},
     {"tones", required_argument, nullptr, kTones},
+    {"sonify", required_argument, nullptr, kSonify},
     {"scale", required_argument, nullptr, kScale},
     {"mute", no_argument, nullptr, kMute},
     {"plot-rate", required_argument, nullptr, kPlotRate},
@@ -192,6 +197,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
         error = setPath(o.tonesPath, "--tones", value);
         headlessOutput = true;
         break;
+      case kSonify:
+        error = setPath(o.sonifyPath, "--sonify", value);
+        headlessOutput = true;
+        break;
       case kRecord:
         error = setPath(o.recordPath, "--record", value);
         windowOption = true;
@@ -234,7 +243,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
   if (o.headless && windowOption) {
     parsed.error = "--scale, --mute, --plot-rate, --record and --replay-delay are for the window, not --headless";
   } else if (!o.headless && headlessOutput) {
-    parsed.error = "--screenshot, --text and --tones need --headless";
+    parsed.error = "--screenshot, --text, --tones and --sonify need --headless";
   } else if (o.headless && o.scripts.empty()) {
     parsed.error = "--headless needs --keys SCRIPT or --keys-file FILE";
   } else if (o.replayDelayGiven && o.scripts.empty() && lessons == LessonSource::kCommandLine) {

@@ -20,6 +20,7 @@ struct Options {
   std::string screenshotPath;
   std::string textPath;
   std::string tonesPath;
+  std::string sonifyPath;  // the final screen's curves as an audio trace, a WAV file
   // Window.
   int scale = 0;  // 0: the largest whole factor that fits the desktop
   bool mute = false;

@@ -86,6 +86,7 @@ std::string pathClash(const Options& options) {
   add("--screenshot", options.screenshotPath, true);
   add("--text", options.textPath, true);
   add("--tones", options.tonesPath, true);
+  add("--sonify", options.sonifyPath, true);
   add("--record", options.recordPath, true);
   const std::size_t outputs = files.size();
   for (const Options::ScriptSource& source : options.scripts) {

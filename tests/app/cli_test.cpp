@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 #include "backends/headless/headless_platform.h"
@@ -502,6 +504,94 @@ TEST_F(CliTest, ClashingFileNamesAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(fileText(keys), "{F9}") << c.args;
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"hard.txt", "keys.txt", "soft.txt"})) << c.args;
   }
+}
+
+// The samples of a mono 16-bit WAV file, after checking its header says so.
+std::vector<std::int16_t> wavSamples(const std::string& bytes) {
+  const auto u32 = [&bytes](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  const auto u16 = [&bytes](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+  };
+  EXPECT_GE(bytes.size(), 44u);
+  if (bytes.size() < 44) return {};
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(4), bytes.size() - 8);
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u16(20), 1);  // PCM
+  EXPECT_EQ(u16(22), 1);  // mono
+  EXPECT_EQ(u32(24), 44100u);
+  EXPECT_EQ(u16(34), 16);
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(u32(40), bytes.size() - 44);
+  std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(u16(44 + 2 * i));
+  return samples;
+}
+
+// The mean frequency of the samples in [from, to): rising zero crossings, placed between samples.
+double frequencyBetween(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+  std::vector<double> crossings;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      crossings.push_back(static_cast<double>(i - 1) + static_cast<double>(-s[i - 1]) / (s[i] - s[i - 1]));
+    }
+  }
+  if (crossings.size() < 2) return 0;
+  return static_cast<double>(crossings.size() - 1) / ((crossings.back() - crossings.front()) / 44100);
+}
+
+TEST_F(CliTest, SonifyWritesEachCurvesPitchAsAWav) {
+  // 2 sin x, then a linked cos x: two sweeps of 4 s with half a second between.
+  const std::string keys =
+      "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}1{Enter}{F1}y{Enter}cos{Enter}1{Enter}360{Enter}0,0{Enter}";
+  const Result r = run("--headless --keys " + quote(keys) + " --sonify " + path("trace.wav"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::int16_t> samples = wavSamples(fileText(path("trace.wav")));
+  ASSERT_EQ(samples.size(), 44100u * 17 / 2);
+  struct Curve {
+    std::size_t start;
+    double (*y)(double);
+  };
+  const Curve curves[] = {{0, [](double x) { return 2 * std::sin(x * std::numbers::pi / 180); }},
+                          {44100 * 9 / 2, [](double x) { return std::cos(x * std::numbers::pi / 180); }}};
+  int checked = 0;
+  for (const Curve& c : curves) {
+    for (int x = -705; x <= 705; x += 15) {
+      const double y = c.y(x);
+      if (std::fabs(y) < 0.2) continue;  // a zero's tick sounds there
+      // 20 ms about the moment the sweep reaches x: 1440 degrees in 4 s.
+      const auto at = c.start + static_cast<std::size_t>((x + 720) / 360.0 * 44100);
+      const double heard = frequencyBetween(samples, at - 441, at + 441);
+      EXPECT_NEAR(heard, 440 * std::exp2(y / 4), 440 * std::exp2(y / 4) * 0.005) << "x = " << x;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 150);
+  // Between the sweeps, silence.
+  EXPECT_TRUE(
+      std::all_of(samples.begin() + 44100 * 4, samples.begin() + 44100 * 9 / 2, [](std::int16_t v) { return v == 0; }));
+}
+
+TEST_F(CliTest, SonifyIsSilentOffTheScreenAndRefusesWithoutACurve) {
+  // A vertical shift of 6: the whole curve lies above the graph.
+  const Result above =
+      run("--headless --keys '{F1}sin{Enter}1{Enter}360{Enter}0,6{Enter}1{Enter}' --sonify " + path("a.wav"));
+  ASSERT_EQ(above.exitCode, 0) << above.err;
+  const std::vector<std::int16_t> samples = wavSamples(fileText(path("a.wav")));
+  EXPECT_EQ(samples.size(), 44100u * 4);
+  EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t v) { return v == 0; }));
+
+  const Result none = run("--headless --keys '{F5}' --sonify " + path("n.wav"));
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.err, "pelmorvian-grapher: --sonify: no curve to sound; the run ends with no function defined\n");
+  EXPECT_FALSE(fs::exists(path("n.wav")));
+  EXPECT_EQ(run("--sonify " + path("w.wav")).exitCode, 2);
 }
 
 }  // namespace

@@ -72,9 +72,10 @@ check() {
   fi
 }
 
-check '' --help --version --headless --keys --keys-file --screenshot --text --tones --scale --mute \
+check '' --help --version --headless --keys --keys-file --screenshot --text --tones --sonify --scale --mute \
   --plot-rate --record --replay-delay
 check '--k' --keys --keys-file
+check '--so' --sonify
 check '--mute --t' --text --tones
 check '--keys-file ' "it's.keys" 'my lesson'
 check '--keys-file my\ l' 'my lesson'
