@@ -10,7 +10,9 @@ target_compile_options(pelmorvian_program PRIVATE -fexceptions)
 set(pelmorvian_site "${CMAKE_CURRENT_BINARY_DIR}/site")
 
 add_executable(pelmorvian-grapher
+  src/app/curve_sound.cpp
   src/app/options.cpp
+  src/app/page_curves.cpp
   src/app/web_main.cpp
   src/backends/common/key_script.cpp
   src/backends/output/screen_text.cpp
@@ -32,6 +34,9 @@ target_link_options(pelmorvian-grapher PRIVATE
   # that ends the program (thrown, never resumed) and the allocator (its new-handler is called
   # indirectly). Kept in, they would bring its bookkeeping into every drawing routine.
   "-sASYNCIFY_REMOVE=pelmorvian::illegalFunctionCall(),operator.new(unsigned.long)"
+  # The page's calls into the program (app/web_main.cpp), and what it reads their answers with.
+  "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps"
+  "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
   -sENVIRONMENT=web
   -sFILESYSTEM=0
   -sINITIAL_MEMORY=16777216
@@ -40,7 +45,7 @@ target_link_options(pelmorvian-grapher PRIVATE
 
 # The page's own files, copied next to the program.
 set(pelmorvian_page_copies)
-foreach(f web/index.html web/grapher.css web/grapher.js web/offline.js web/manifest.webmanifest
+foreach(f web/index.html web/grapher.css web/grapher.js web/explore.js web/offline.js web/manifest.webmanifest
           data/org.pelmorvian.FunctionGrapher.svg)
   get_filename_component(name "${f}" NAME)
   add_custom_command(OUTPUT "${pelmorvian_site}/${name}"
@@ -89,7 +94,7 @@ add_custom_command(OUTPUT ${pelmorvian_web_icons}
 
 # The service worker caches every file the page loads, under a name that changes with any of them
 # (the version and their SHA-256), so that a visit after a new build replaces all of them.
-set(pelmorvian_offline_files index.html grapher.css grapher.js offline.js manifest.webmanifest
+set(pelmorvian_offline_files index.html grapher.css grapher.js explore.js offline.js manifest.webmanifest
     ${pelmorvian_app_id}.svg pelmorvian-grapher.js pelmorvian-grapher.wasm
     icons/${pelmorvian_app_id}-192.png icons/${pelmorvian_app_id}-512.png)
 set(pelmorvian_stamp "${CMAKE_CURRENT_BINARY_DIR}/stamp_worker.cmake")

@@ -34,18 +34,21 @@ var Module = (function () {
     const root = document.documentElement;
     const pageBox = page.getBoundingClientRect();
     const screenBox = canvas.getBoundingClientRect();
+    // The Explore panel may scroll below; the screen and its keys are what must fit.
+    const explore = document.getElementById("explore");
+    const exploreHeight = explore ? explore.getBoundingClientRect().height + 10 : 0;
     const width = root.clientWidth - 16; // main's padding
     const height = root.clientHeight;
     const across = width / 640;
-    const withKeys = Math.min(across, (height - (pageBox.height - screenBox.height)) / 480);
+    const withKeys = Math.min(across, (height - (pageBox.height - exploreHeight - screenBox.height)) / 480);
     const alone = Math.min(across, (height - (screenBox.top - pageBox.top) - 8) / 480);
     const fitted = withKeys >= 1 ? withKeys : Math.max(0.25, alone);
     const whole = Math.floor(fitted * ratio + 1e-6);
     const scale = whole >= ratio ? whole / ratio : fitted; // CSS pixels per pixel of the screen
     canvas.style.width = 640 * scale + "px";
     canvas.classList.toggle("smooth", scale * ratio < 1 - 1e-6);
+    if (module.grapherPlaced) module.grapherPlaced();
   }
-  fit();
   window.addEventListener("resize", fit);
 
   // The program hears keys as keydown events on #grapher; buttons and the text field send theirs
@@ -329,6 +332,9 @@ var Module = (function () {
 
   canvas.focus({ preventScroll: true });
 
+  let panelDescription = "";
+  let features = "";
+  const describe = () => (described.textContent = [panelDescription, features].filter(Boolean).join(" "));
   const module = {
     arguments: args,
     canvas: canvas,
@@ -366,7 +372,16 @@ var Module = (function () {
       while (said.childElementCount > 12) said.firstElementChild.remove();
     },
     onGrapherDescribed: function (text) {
-      described.textContent = text;
+      panelDescription = text;
+      describe();
+    },
+    // For the Explore panel: keys typed as the user would, lines for the screen reader, and what
+    // the curves' zeros, extremes and poles are.
+    grapherPress: press,
+    grapherSay: (lines) => module.onGrapherSaid(lines),
+    grapherFeatures: function (text) {
+      features = text;
+      describe();
     },
     onGrapherEnd: function (exitCode) {
       page.classList.add("ended");
@@ -391,6 +406,7 @@ var Module = (function () {
     module.toneLog = [];
     module.grapherHolds = (params.get("hold") || "").split(",").filter(Boolean).map((h) => h.split(":").map(Number));
   }
+  fit();
   openFromAddress();
   return module;
 })();

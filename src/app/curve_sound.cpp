@@ -1,13 +1,13 @@
 // The traced curves turned into sweeps: pitch per degree, a tick at each zero.
 #include "app/curve_sound.h"
 
-#include "plot/curve_trace.h"
-
 namespace pelmorvian {
 
-std::vector<AudioSweep> audioSweeps(const GrapherState& state) {
+std::vector<AudioSweep> audioSweeps(const GrapherState& state) { return audioSweeps(traceCurves(state)); }
+
+std::vector<AudioSweep> audioSweeps(const std::vector<CurveTrace>& curves) {
   std::vector<AudioSweep> sweeps;
-  for (const CurveTrace& c : traceCurves(state)) {
+  for (const CurveTrace& c : curves) {
     AudioSweep& s = sweeps.emplace_back();
     s.hertz.reserve(kTracePoints);
     s.ticks.reserve(kTracePoints);

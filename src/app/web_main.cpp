@@ -5,14 +5,72 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/page_curves.h"
 #include "backends/web/web_platform.h"
 #include "backends/web/web_session.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
 #include "core/run_grapher.h"
 
+namespace {
+
+using namespace pelmorvian;
+
+PageFunctions pageFunctions(const GrapherState& st, PageCurves& curves) {
+  PageFunctions f;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const FunctionSlot& s = st.functions[i + 1];
+    f.functions[i] = {functionTypeName(s.type), s.amplitude, s.period, s.hShift, s.vShift};
+  }
+  f.linked = st.currentFunction == 2 && isDefined(st.functions[2]);
+  for (const FunctionTypeName& t : kFunctionTypeNames) f.types.push_back(t.name);
+  for (std::size_t c = 0; c < curves.count(); ++c) f.curves.push_back(curves.name(c));
+  f.features = curves.features();
+  f.handle = &curves;
+  return f;
+}
+
+// Follows the run's state for as long as the run lasts.
+class Following {
+ public:
+  Following(PageCurves& curves, const GrapherState& state) : curves_(curves) { curves_.follow(&state); }
+  ~Following() { curves_.follow(nullptr); }
+  Following(const Following&) = delete;
+  Following& operator=(const Following&) = delete;
+
+ private:
+  PageCurves& curves_;
+};
+
+}  // namespace
+
+// The page's calls into the program, with the handle it was given at the command bar. Each
+// answers from the state as it stands; none of them waits.
+extern "C" {
+
+// The trace's line for a move along a curve; UTF-8, valid until the next call.
+__attribute__((used)) const char* pelmorvian_page_trace(PageCurves* curves, int curve, int fromX, int toX) {
+  return curves->traceLine(static_cast<std::size_t>(curve), fromX, toX).c_str();
+}
+
+// A curve's value at a whole degree in units, NaN where undefined.
+__attribute__((used)) float pelmorvian_page_value(PageCurves* curves, int curve, int x) {
+  return curves->valueAt(static_cast<std::size_t>(curve), x);
+}
+
+// The pitch of a curve's point, 0 for silence.
+__attribute__((used)) float pelmorvian_page_hertz(PageCurves* curves, int curve, int x) {
+  return curves->hertzAt(static_cast<std::size_t>(curve), x);
+}
+
+// The sweeps as PageCurves::sweeps lays them out (floats), or null with no curve.
+__attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
+  const std::vector<float>& s = curves->sweeps();
+  return s.empty() ? nullptr : s.data();
+}
+}
+
 int main(int argc, char** argv) {
-  using namespace pelmorvian;
   const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc), LessonSource::kPage);
   const Options& options = parsed.options;
   WebPlatform platform({options.mute, options.plotRate});
@@ -22,12 +80,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double replayPause = static_cast<double>(options.replayDelay) / 1000;
+  PageCurves curves;  // outlives every run, as the page keeps its handle
   PageRestart run;
   for (;;) {
     try {
       WebSession session(platform, std::move(run), replayPause);
       Console console(session.platform());
       Grapher grapher(console);
+      const Following following(curves, grapher.state);
+      grapher.betweenCommands = [&](const GrapherState& st) { platform.showFunctions(pageFunctions(st, curves)); };
       const int code = runProgram(grapher);
       session.finish();
       platform.end(code);

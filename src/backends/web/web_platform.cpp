@@ -174,6 +174,38 @@ EM_JS(void, pelmorvian_web_described, (const char* text, int size), {
   if (Module.onGrapherDescribed) Module.onGrapherDescribed(UTF8ToString(text, size));
 });
 
+// The numbers are amplitude, period and the two shifts of each function; the lists are lines.
+EM_JS(void, pelmorvian_web_functions,
+      (const float* numbers, const char* types, int typesSize, int linked, const char* allTypes, int allTypesSize,
+       const char* curves, int curvesSize, const char* features, int featuresSize, const void* handle),
+      {
+        if (!Module.onGrapherFunctions) return;
+        const typeNames = UTF8ToString(types, typesSize).split("\n");
+        const lines = function(text) { return text ? text.split("\n") : []; };
+        const functions = [];
+        for (let i = 0; i < 2; i++) {
+          const at = (numbers >> 2) + 4 * i;
+          functions.push(typeNames[i] ? {
+            type : typeNames[i],
+            amplitude : HEAPF32[at],
+            period : HEAPF32[at + 1],
+            hShift : HEAPF32[at + 2],
+            vShift : HEAPF32[at + 3]
+          }
+                                      : null);
+        }
+        Module.onGrapherFunctions({
+          functions : functions,
+          linked : !!linked,
+          types : lines(UTF8ToString(allTypes, allTypesSize)),
+          curves : lines(UTF8ToString(curves, curvesSize)),
+          features : UTF8ToString(features, featuresSize),
+          handle : handle
+        });
+      });
+
+EM_JS(int, pelmorvian_web_live, (), { return Module.grapherLive ? 1 : 0; });
+
 EM_JS(void, pelmorvian_web_refused, (const char* text, int size), {
   if (Module.onGrapherLessonRefused) Module.onGrapherLessonRefused(UTF8ToString(text, size));
 });
@@ -222,6 +254,7 @@ struct WebPlatform::Impl {
   int pollsSinceClock = 0;
   double toneEnd = 0;
   bool ended = false;
+  bool live = false;  // the last key taken came from a slider's drag
   std::uint64_t runs = 0;
 
   static double clock() { return emscripten_get_now() / 1000; }
@@ -327,6 +360,7 @@ struct WebPlatform::Impl {
 
   Key take() {
     const Key k = keys.take();
+    live = pelmorvian_web_live() != 0;
     report(false);
     return k;
   }
@@ -362,7 +396,7 @@ void WebPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = 
 Key WebPlatform::pollKey() {
   Impl& m = *impl_;
   // Unpaced work still lets the page paint and deliver Esc, a frame at a time.
-  if (m.options.plotRate > 0) {
+  if (m.options.plotRate > 0 && !m.live) {
     const double now = Impl::clock();
     if (const double delay = m.pacer.delayBefore(now); delay > 0) {
       m.sleep(delay);
@@ -403,6 +437,7 @@ Key WebPlatform::waitKeyUntil(double deadline) {
 
 void WebPlatform::playTone(int frequency, double ticks) {
   Impl& m = *impl_;
+  if (m.live) return;  // a drag's answers: the curve moves on at once
   if (ticks == 0) {
     pelmorvian_web_log_tone(frequency, ticks, Impl::clock());
     pelmorvian_web_sound(0, 0);
@@ -448,6 +483,36 @@ void WebPlatform::say(const std::vector<std::string>& lines) {
 
 void WebPlatform::describe(std::string_view text) {
   pelmorvian_web_described(text.data(), static_cast<int>(text.size()));
+}
+
+namespace {
+
+std::string lines(const std::vector<std::string_view>& parts) {
+  std::string out;
+  for (const std::string_view p : parts) {
+    if (!out.empty()) out += '\n';
+    out += p;
+  }
+  return out;
+}
+
+}  // namespace
+
+void WebPlatform::showFunctions(const PageFunctions& f) {
+  std::array<float, 8> numbers{};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const PageFunction& p = f.functions[i];
+    numbers[4 * i] = p.amplitude;
+    numbers[4 * i + 1] = p.period;
+    numbers[4 * i + 2] = p.hShift;
+    numbers[4 * i + 3] = p.vShift;
+  }
+  const std::string types = std::string(f.functions[0].type) + '\n' + std::string(f.functions[1].type);
+  const std::string all = lines(f.types);
+  const std::string curves = lines(f.curves);
+  pelmorvian_web_functions(numbers.data(), types.data(), static_cast<int>(types.size()), f.linked ? 1 : 0, all.data(),
+                           static_cast<int>(all.size()), curves.data(), static_cast<int>(curves.size()),
+                           f.features.data(), static_cast<int>(f.features.size()), f.handle);
 }
 
 void WebPlatform::end(int exitCode) {

@@ -1,6 +1,7 @@
 // Browser backend: a canvas on a web page, its key events and Web Audio, behind the Platform seam.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,23 @@ struct PageRestart {
   bool record = false;
 };
 
+// The functions as the command bar finds them, for the page's Explore panel, Trace and Listen.
+struct PageFunction {
+  std::string_view type;  // "SIN" to "COT"; empty when not defined
+  float amplitude = 0;
+  float period = 0;
+  float hShift = 0;
+  float vShift = 0;
+};
+struct PageFunctions {
+  std::array<PageFunction, 2> functions;  // the primary, the secondary
+  bool linked = false;                    // a linked secondary is plotted with the primary
+  std::vector<std::string_view> types;    // every type name a dialog takes
+  std::vector<std::string_view> curves;   // the curves the graph shows, by name, in trace order
+  std::string features;                   // their zeros, extremes and poles, in sentences
+  const void* handle = nullptr;           // what the page passes back to the program's exports
+};
+
 // What the page provides: `Module.canvas`, a 640x480 canvas the screen is drawn into, inside an
 // element with id "grapher" that receives the key events; optionally `Module.onGrapherEnd(code)`,
 // `Module.toneLog` (an array that collects [frequency, ticks, start seconds] of every tone) and
@@ -34,7 +52,9 @@ struct PageRestart {
 // lesson the program refuses comes back through `Module.onGrapherLessonRefused(message)`.
 // The backend tells the page `Module.onGrapherReady(scriptLimit)`, `onGrapherRun(record)` at each
 // run's start, `onGrapherReplaying(flag)`, `onGrapherRecorded(text)`, `onGrapherSaid(lines)` and
-// `onGrapherDescribed(text)`.
+// `onGrapherDescribed(text)`; at the command bar `onGrapherFunctions({functions, linked, types,
+// curves, features, handle})`. While `Module.grapherLive` is true when a key is taken, the work
+// that key starts is unpaced and its tones are neither sounded nor waited for (a slider's drag).
 class WebPlatform final : public Platform {
  public:
   explicit WebPlatform(const PageOptions& options);  // starts listening for keys
@@ -58,6 +78,8 @@ class WebPlatform final : public Platform {
   void showRecorded(std::string_view script);
   void say(const std::vector<std::string>& lines);
   void describe(std::string_view text);
+  // At the command bar: the functions as they now are.
+  void showFunctions(const PageFunctions& functions);
 
   // Shows the last picture, stops taking keys and tells the page the program has ended.
   void end(int exitCode);

@@ -1,0 +1,85 @@
+// The page's view of the curves, remade only when the functions change.
+#include "app/page_curves.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/curve_sound.h"
+
+namespace pelmorvian {
+
+const std::vector<CurveTrace>& PageCurves::curves() {
+  if (!state_) {
+    curves_.clear();
+    made_ = false;
+    return curves_;
+  }
+  const GrapherState& st = *state_;
+  const auto same = [](const FunctionSlot& a, const FunctionSlot& b) {
+    return a.type == b.type && a.amplitude == b.amplitude && a.period == b.period && a.hShift == b.hShift &&
+           a.vShift == b.vShift;
+  };
+  const bool current = made_ && same(madeOf_[1], st.functions[1]) && same(madeOf_[2], st.functions[2]) &&
+                       madeFor_[0] == st.currentFunction && madeFor_[1] == st.summation;
+  if (!current) {
+    curves_ = traceCurves(st);
+    madeOf_ = st.functions;
+    madeFor_[0] = st.currentFunction;
+    madeFor_[1] = st.summation;
+    made_ = true;
+    sweeps_.clear();
+  }
+  return curves_;
+}
+
+std::size_t PageCurves::count() { return curves().size(); }
+
+std::string_view PageCurves::name(std::size_t curve) {
+  const std::vector<CurveTrace>& c = curves();
+  return curve < c.size() ? tracedCurveName(c[curve].curve) : std::string_view();
+}
+
+const std::string& PageCurves::traceLine(std::size_t curve, int fromX, int toX) {
+  const std::vector<CurveTrace>& c = curves();
+  line_.clear();
+  if (curve < c.size()) {
+    line_ = pelmorvian::traceLine(c[curve], std::clamp(fromX, kTraceFirstX, kTraceLastX),
+                                  std::clamp(toX, kTraceFirstX, kTraceLastX));
+  }
+  return line_;
+}
+
+float PageCurves::valueAt(std::size_t curve, int x) {
+  const std::vector<CurveTrace>& c = curves();
+  if (curve >= c.size()) return std::numeric_limits<float>::quiet_NaN();
+  return c[curve].y[static_cast<std::size_t>(std::clamp(x, kTraceFirstX, kTraceLastX) - kTraceFirstX)];
+}
+
+float PageCurves::hertzAt(std::size_t curve, int x) { return traceHertz(valueAt(curve, x)); }
+
+std::string PageCurves::features() {
+  std::string out;
+  for (const CurveTrace& c : curves()) {
+    const std::string f = curveFeatures(c);
+    if (f.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += std::string(tracedCurveName(c.curve)) + ": " + f + ".";
+  }
+  return out;
+}
+
+const std::vector<float>& PageCurves::sweeps() {
+  if (curves().empty()) {
+    sweeps_.clear();
+  } else if (sweeps_.empty()) {
+    const std::vector<AudioSweep> made = audioSweeps(curves_);
+    sweeps_ = {static_cast<float>(made.size()), static_cast<float>(kTracePoints)};
+    for (const AudioSweep& s : made) {
+      sweeps_.insert(sweeps_.end(), s.hertz.begin(), s.hertz.end());
+      for (const std::uint8_t t : s.ticks) sweeps_.push_back(t);
+    }
+  }
+  return sweeps_;
+}
+
+}  // namespace pelmorvian
