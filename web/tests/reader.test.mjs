@@ -74,8 +74,41 @@ describe("read aloud", () => {
       await typeScript(page, "{F1}sin{Enter}2{Enter}360{Enter}90,1{Enter}3{Enter}{F3}{Right}{Enter}");
       const screen = (await accessibilityTree(page)).find((n) => n.role?.toLowerCase() === "canvas");
       assert.match(screen.name, /grapher's screen/);
+      // The side panel, then the curve's zeros, extremes and poles: 1 + 2 cos x.
       assert.equal(screen.description,
-        "Function: SIN, Amp.: 2, Period: 360, H. shift: 90, V. shift: 1. Density: 1, Connect: ON, Summation: OFF, Link: OFF.");
+        "Function: SIN, Amp.: 2, Period: 360, H. shift: 90, V. shift: 1. Density: 1, Connect: ON, Summation: OFF, Link: OFF. " +
+        "Primary: zeros at -600°, -480°, -240°, -120°, 120°, 240°, 480° and 600°; maxima at -360°, 0° and 360°; " +
+        "minima at -540°, -180°, 180° and 540°.");
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("a lesson from the start screen to its plot, as a screen reader hears it", async () => {
+    const page = await browser.newPage();
+    try {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      const lesson =
+        "{F1}sin{Enter}0{Enter}2{Enter}360{Enter}0,0{Enter}3{Enter}{F1}y{Enter}tan{Enter}1{Enter}360{Enter}0,0{Enter}" +
+        "{F2}{Right}{Enter}{F7}{Left}{Enter}2{Enter}1{Enter}";
+      // The live region keeps its last lines only: every line, as it is put there.
+      await page.evaluate(() => {
+        window.allSaid = [];
+        const put = window.Module.onGrapherSaid;
+        window.Module.onGrapherSaid = (lines) => {
+          window.allSaid.push(...lines);
+          put(lines);
+        };
+      });
+      await typeScript(page, lesson);
+      const said = await page.evaluate(() => window.allSaid);
+      for (const line of said) assert.doesNotMatch(line, /[\u2500-\u259F]/, `no drawing is said: ${line}`);
+      for (const line of ["not accepted, asked again", "density 1.5", "function 2 selected", "function 1 selected"]) {
+        assert.ok(said.includes(line), `"${line}" is said:\n${said.join("\n")}`);
+      }
+      const screen = (await accessibilityTree(page)).find((n) => n.role?.toLowerCase() === "canvas");
+      assert.match(screen.description, /Secondary: 9 zeros, every 180°; poles at -630°, -450°, -270°, -90°, 90°, 270°, 450° and 630°\.$/);
+      if (process.env.PELMORVIAN_SHOW_SPEECH) console.log([...said, screen.description].join("\n"));
     } finally {
       await page.close();
     }

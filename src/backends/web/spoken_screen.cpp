@@ -96,7 +96,65 @@ std::array<std::string, 4> messageLines(const Framebuffer& fb) {
   return messageLines(fb, rows);
 }
 
-std::vector<std::string> MessageAreaNews::take(const Framebuffer& fb) {
+std::string spokenLine(std::string_view line) {
+  constexpr std::string_view kEnterGlyph = "\u25C4\u2500\u2518";  // ◄─┘
+  std::string out;
+  bool blank = false;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line.substr(i, kEnterGlyph.size()) == kEnterGlyph) {
+      if (blank && !out.empty()) out += ' ';
+      blank = false;
+      out += "Enter";
+      i += kEnterGlyph.size();
+      continue;
+    }
+    // Box drawing and blocks, U+2500 to U+259F: E2 94 80 to E2 96 9F in UTF-8.
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(line[k]); };
+    if (i + 2 < line.size() && byte(i) == 0xE2 && byte(i + 1) >= 0x94 && byte(i + 1) <= 0x96) {
+      blank = true;
+      i += 3;
+      continue;
+    }
+    if (line[i] == ' ') {
+      blank = true;
+      ++i;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += line[i++];
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kDensityLine = "TO CHANGE DOT DENSITY, ";
+constexpr std::string_view kChooserLine = "USE ARROWS TO CHOOSE FUNCTION";
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The function the chooser shows in white: its digits stand in row 28, columns 41 and 51.
+int chosenFunction(const Framebuffer& fb) {
+  constexpr int kWhite = 15;
+  if (glyphAt(fb, 28, 41).attribute == kWhite) return 1;
+  if (glyphAt(fb, 28, 51).attribute == kWhite) return 2;
+  return 0;
+}
+
+// Where the word in which `now` first differs from `before` begins; 0 when they differ in the first
+// word, or `now` holds nothing `before` does not.
+std::size_t changedWord(const std::string& before, const std::string& now) {
+  const std::size_t common =
+      static_cast<std::size_t>(std::mismatch(now.begin(), now.end(), before.begin(), before.end()).first - now.begin());
+  if (common == now.size()) return 0;
+  const std::size_t blank = now.rfind(' ', common == 0 ? 0 : common - 1);
+  return blank == std::string::npos || common == 0 ? 0 : blank + 1;
+}
+
+}  // namespace
+
+std::vector<std::string> MessageAreaNews::take(const Framebuffer& fb, bool answering) {
   const std::array<std::string, 4> now = messageLines(fb, rows_);
   constexpr std::size_t kRows = 4;
   // A line end on the last rows scrolls the area: what was said moved up by `shift` rows.
@@ -110,35 +168,55 @@ std::vector<std::string> MessageAreaNews::take(const Framebuffer& fb) {
     }
     if (same && any) shift = k;
   }
+  // The density adjuster's value, said for its bar.
+  std::string density;
+  for (const std::string& line : now) {
+    if (startsWith(line, kDensityLine)) density = "density " + line.substr(kDensityLine.size());
+  }
   std::vector<std::string> news;
+  const auto say = [&news](const std::string& line) {
+    if (std::string spoken = spokenLine(line); !spoken.empty()) news.push_back(std::move(spoken));
+  };
   for (std::size_t r = 0; r < kRows; ++r) {
     const std::string& before = r + shift < kRows ? said_[r + shift] : std::string();
     if (now[r].empty() || now[r] == before) continue;
-    // A question asked on the line of the answer before it: only the question is new.
-    if (!before.empty() && now[r].size() > before.size() + 1 && now[r].compare(0, before.size(), before) == 0 &&
-        now[r][before.size()] == ' ') {
-      news.push_back(now[r].substr(before.size() + 1));
+    if (startsWith(now[r], kDensityLine) && startsWith(before, kDensityLine)) {
+      news.push_back(density);  // an arrow changed the value
+    } else if (!before.empty() && now[r].size() > before.size() + 1 && now[r].compare(0, before.size(), before) == 0 &&
+               now[r][before.size()] == ' ') {
+      // A question asked on the line of the answer before it: only the question is new.
+      say(now[r].substr(before.size() + 1));
+    } else if (const std::size_t from = changedWord(before, now[r]); answering && from > 0) {
+      // An answer typed over a refused one: the words from the first that changed.
+      say(now[r].substr(from));
+    } else if (!density.empty() && now[r].find("\u2588") != std::string::npos) {
+      say(spokenLine(now[r]) + " " + density);
     } else {
-      news.push_back(now[r]);
+      say(now[r]);
     }
   }
   said_ = now;
+  // The chooser's choice is only its colours.
+  const bool choosing = std::find(now.begin(), now.end(), kChooserLine) != now.end();
+  const int chosen = choosing ? chosenFunction(fb) : 0;
+  if (chosen != 0 && chosen != chosen_) news.push_back("function " + std::to_string(chosen) + " selected");
+  chosen_ = chosen;
   return news;
 }
 
 std::vector<std::string> MessageAreaNews::asked(const Framebuffer& fb) {
-  std::vector<std::string> news = take(fb);
+  std::vector<std::string> news = take(fb, false);
   if (!news.empty()) {
     question_ = news.back();
   } else if (answered_ && !question_.empty()) {
-    news.push_back(question_);
+    news.emplace_back("not accepted, asked again");
   }
   answered_ = false;
   return news;
 }
 
 std::vector<std::string> MessageAreaNews::answered(const Framebuffer& fb) {
-  std::vector<std::string> news = take(fb);
+  std::vector<std::string> news = take(fb, true);
   answered_ = !news.empty();
   return news;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/framebuffer.h"
@@ -32,24 +33,32 @@ class RowTexts {
 std::array<std::string, 4> messageLines(const Framebuffer& fb, RowTexts& rows);
 std::array<std::string, 4> messageLines(const Framebuffer& fb);
 
+// A line of the screen as it is said: the Enter key's glyph as "Enter", no runs of block or line
+// drawing characters, blanks made one.
+std::string spokenLine(std::string_view line);
+
 // The lines of the message area that have not been said yet.
 class MessageAreaNews {
  public:
   // When the program waits for a key: the non-blank lines that differ from what was last said at
   // their place (a line that only scrolled up is not new; on a line that grew, only what it grew
-  // by), in screen order. After an answer that changed nothing more, the question was asked again
-  // at the same place: it is said again.
+  // by), in screen order, as spokenLine says them. After an answer that changed nothing more, the
+  // question was asked again at the same place: "not accepted, asked again". The density
+  // adjuster's bar and a change of its value are "density N"; the function chooser says which
+  // function is selected, in white, whenever that changes.
   std::vector<std::string> asked(const Framebuffer& fb);
-  // When Enter takes an answer: the same, which is the answer as typed.
+  // When Enter takes an answer: the same, which is the answer as typed (over a refused answer on
+  // its line, the words from the first that changed).
   std::vector<std::string> answered(const Framebuffer& fb);
 
  private:
-  std::vector<std::string> take(const Framebuffer& fb);
+  std::vector<std::string> take(const Framebuffer& fb, bool answering);
 
   RowTexts rows_;
   std::array<std::string, 4> said_;
   std::string question_;
   bool answered_ = false;
+  int chosen_ = 0;  // the function the chooser was last said to select; 0 when it is not shown
 };
 
 // The side panel in sentences: each function listed there with its type, amplitude, period and

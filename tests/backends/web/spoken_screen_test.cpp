@@ -72,11 +72,13 @@ TEST(MessageAreaNewsTest, QuestionsAsAskedAndAnswersWhenTaken) {
   // Enter takes the answer; the next question comes on its line.
   EXPECT_EQ(news.answered(screenBefore(script, 4)), (Lines{"sin"}));
   EXPECT_EQ(news.asked(screenBefore(script, 5)), (Lines{"AMPLITUDE:?"}));
-  // A refused 0 is asked again at the same place, the 0 still there: the question is said again.
+  // A refused 0 is asked again at the same place, the 0 still there.
   EXPECT_EQ(news.answered(screenBefore(script, 6)), (Lines{"0"}));
-  EXPECT_EQ(news.asked(screenBefore(script, 7)), (Lines{"AMPLITUDE:?"}));
+  EXPECT_EQ(news.asked(screenBefore(script, 7)), (Lines{"not accepted, asked again"}));
   // Nothing new: nothing to say.
   EXPECT_EQ(news.asked(screenBefore(script, 7)), Lines{});
+  // The next answer, typed over the refused one, is said alone.
+  EXPECT_EQ(news.answered(screenBefore(script, 8)), (Lines{"2"}));
 }
 
 TEST(MessageAreaNewsTest, AnEnterThatTypedNothingNewAsksNothingAgain) {
@@ -93,6 +95,63 @@ TEST(MessageAreaNewsTest, RedoFromStartIsSaidAndALineThatScrolledUpIsNot) {
   news.asked(screenBefore(script, enter - 1));
   EXPECT_EQ(news.answered(screenBefore(script, enter)), (Lines{"1"}));
   EXPECT_EQ(news.asked(screenBefore(script, enter + 1)), (Lines{"Redo from start", "HORIZ. & VERT. SHIFT:?"}));
+}
+
+TEST(SpokenLineTest, GlyphsAreWordsAndDrawingIsNotSaid) {
+  EXPECT_EQ(spokenLine("     \u25C4\u2500\u2518 WHEN DONE.   \u2588\u2588\u2588\u2588"), "Enter WHEN DONE.");
+  EXPECT_EQ(spokenLine("TO EDIT.  \u25C4\u2500\u2518 WHEN DONE.    1   2"), "TO EDIT. Enter WHEN DONE. 1 2");
+  EXPECT_EQ(spokenLine("\u2554\u2550\u2550\u2557 \u2591\u2592\u2593 \u2502"), "");
+  EXPECT_EQ(spokenLine("HORIZ. & VERT. SHIFT:?"), "HORIZ. & VERT. SHIFT:?");
+  EXPECT_EQ(spokenLine("\u00B0 caf\u00E9"), "\u00B0 caf\u00E9");
+}
+
+// No line said holds a block or a line-drawing character.
+bool anyDrawing(const Lines& lines) {
+  for (const std::string& l : lines) {
+    if (l.find("\xE2\x94") != std::string::npos || l.find("\xE2\x95") != std::string::npos ||
+        l.find("\xE2\x96") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+TEST(MessageAreaNewsTest, TheDensityBarIsSaidAsItsValue) {
+  const std::string script = "{F2}{Right}{Right}{Left}{Enter}";
+  MessageAreaNews news;
+  news.asked(screenBefore(script, 0));
+  const Lines opened = news.asked(screenBefore(script, 1));
+  EXPECT_EQ(opened, (Lines{"USE LEFT & RIGHT ARROUWS", "TO CHANGE DOT DENSITY, 1", "Enter WHEN DONE. density 1"}));
+  EXPECT_EQ(news.asked(screenBefore(script, 2)), (Lines{"density 1.5"}));
+  EXPECT_EQ(news.asked(screenBefore(script, 3)), (Lines{"density 2"}));
+  EXPECT_EQ(news.asked(screenBefore(script, 4)), (Lines{"density 1.5"}));
+}
+
+TEST(MessageAreaNewsTest, TheChooserSaysWhichFunctionIsSelected) {
+  const std::string pair =
+      "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}{F1}y{Enter}cos{Enter}1{Enter}360{Enter}0,0{Enter}";
+  const std::string script = pair + "{F7}{Left}{Up}{Right}{Enter}";
+  const std::size_t f7 = testing::keyCount(pair);
+  MessageAreaNews news;
+  news.asked(screenBefore(script, f7));
+  const Lines opened = news.asked(screenBefore(script, f7 + 1));
+  EXPECT_EQ(opened, (Lines{"USE ARROWS TO CHOOSE FUNCTION", "TO EDIT. Enter WHEN DONE. 1 2", "function 2 selected"}));
+  EXPECT_FALSE(anyDrawing(opened));
+  EXPECT_EQ(news.asked(screenBefore(script, f7 + 2)), (Lines{"function 1 selected"}));
+  EXPECT_EQ(news.asked(screenBefore(script, f7 + 3)), Lines{});  // Up changes nothing
+  EXPECT_EQ(news.asked(screenBefore(script, f7 + 4)), (Lines{"function 2 selected"}));
+}
+
+// Every line a long session says, from the command bar to the quit question.
+TEST(MessageAreaNewsTest, NothingSaidIsDrawing) {
+  const std::string script =
+      "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}{F1}y{Enter}cos{Enter}1{Enter}360{Enter}0,0{Enter}"
+      "{F2}{Right}{Enter}{F3}{Right}{Enter}{F4}{Right}{Enter}{F7}{Left}{Enter}5{Enter}2{Enter}{F5}{F6}{F7}{Esc}{F8}n{"
+      "Enter}";
+  MessageAreaNews news;
+  for (std::size_t k = 0; k <= testing::keyCount(script); ++k) {
+    const Framebuffer fb = screenBefore(script, k);
+    EXPECT_FALSE(anyDrawing(news.asked(fb))) << "before key " << k;
+  }
 }
 
 }  // namespace
