@@ -191,7 +191,7 @@
   module.onGrapherFunctions = function (functions) {
     told = functions;
     commandBarAt = module.grapherState ? module.grapherState.keysTaken : -1;
-    if (module.grapherFeatures) module.grapherFeatures(functions.features);
+    if (module.grapherFeatures && functions.features !== null) module.grapherFeatures(functions.features);
     if (module.exploreLog) module.exploreLog.push({ at: performance.now(), functions: functions.functions });
     follow();
     if (pending) Promise.resolve().then(typePending);

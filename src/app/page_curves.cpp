@@ -32,11 +32,12 @@ const std::vector<CurveTrace>& PageCurves::curves() {
   return curves_;
 }
 
-std::size_t PageCurves::count() { return curves().size(); }
-
-std::string_view PageCurves::name(std::size_t curve) {
-  const std::vector<CurveTrace>& c = curves();
-  return curve < c.size() ? tracedCurveName(c[curve].curve) : std::string_view();
+std::vector<std::string_view> PageCurves::names() const {
+  std::vector<std::string_view> out;
+  if (state_) {
+    for (const TracedCurve c : shownCurves(*state_)) out.push_back(tracedCurveName(c));
+  }
+  return out;
 }
 
 const std::string& PageCurves::traceLine(std::size_t curve, int fromX, int toX) {

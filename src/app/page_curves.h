@@ -15,9 +15,8 @@ class PageCurves {
   // The run whose state is read, or none between runs.
   void follow(const GrapherState* state) { state_ = state; }
 
-  // How many curves the graph shows, and the name of one ("Primary", ...).
-  std::size_t count();
-  std::string_view name(std::size_t curve);
+  // The names of the curves the graph shows ("Primary", ...), without tracing them.
+  std::vector<std::string_view> names() const;
   // The trace's line on moving along a curve from `fromX` to `toX` (whole degrees, clamped to the
   // graph); "" for no such curve.
   const std::string& traceLine(std::size_t curve, int fromX, int toX);

@@ -16,7 +16,8 @@ namespace {
 
 using namespace pelmorvian;
 
-PageFunctions pageFunctions(const GrapherState& st, PageCurves& curves) {
+// During a drag the curve moves on at once: its features are told once it stops.
+PageFunctions pageFunctions(const GrapherState& st, PageCurves& curves, bool live) {
   PageFunctions f;
   for (std::size_t i = 0; i < 2; ++i) {
     const FunctionSlot& s = st.functions[i + 1];
@@ -24,8 +25,9 @@ PageFunctions pageFunctions(const GrapherState& st, PageCurves& curves) {
   }
   f.linked = st.currentFunction == 2 && isDefined(st.functions[2]);
   for (const FunctionTypeName& t : kFunctionTypeNames) f.types.push_back(t.name);
-  for (std::size_t c = 0; c < curves.count(); ++c) f.curves.push_back(curves.name(c));
-  f.features = curves.features();
+  f.curves = curves.names();
+  f.featuresKnown = !live;
+  if (!live) f.features = curves.features();
   f.handle = &curves;
   return f;
 }
@@ -88,7 +90,9 @@ int main(int argc, char** argv) {
       Console console(session.platform());
       Grapher grapher(console);
       const Following following(curves, grapher.state);
-      grapher.betweenCommands = [&](const GrapherState& st) { platform.showFunctions(pageFunctions(st, curves)); };
+      grapher.betweenCommands = [&](const GrapherState& st) {
+        platform.showFunctions(pageFunctions(st, curves, platform.live()));
+      };
       const int code = runProgram(grapher);
       session.finish();
       platform.end(code);

@@ -184,7 +184,7 @@ float curveValueAt(const GrapherState& st, TracedCurve curve, int x) {
   return kNaN;
 }
 
-std::vector<CurveTrace> traceCurves(const GrapherState& st) {
+std::vector<TracedCurve> shownCurves(const GrapherState& st) {
   std::vector<TracedCurve> shown;
   if (isDefined(st.functions[1])) {
     shown.push_back(TracedCurve::kPrimary);
@@ -193,6 +193,11 @@ std::vector<CurveTrace> traceCurves(const GrapherState& st) {
       if (st.summation == 1) shown.push_back(TracedCurve::kSummation);
     }
   }
+  return shown;
+}
+
+std::vector<CurveTrace> traceCurves(const GrapherState& st) {
+  const std::vector<TracedCurve> shown = shownCurves(st);
   std::vector<CurveTrace> curves;
   curves.reserve(shown.size());
   for (const TracedCurve c : shown) {

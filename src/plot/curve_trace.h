@@ -39,6 +39,8 @@ struct CurveTrace {
 
 // The curves the graph shows for this state, in the order a trace and an audio trace take them:
 // the primary when defined, the linked secondary, their summation when it is on.
+std::vector<TracedCurve> shownCurves(const GrapherState& state);
+// Those curves, traced.
 std::vector<CurveTrace> traceCurves(const GrapherState& state);
 
 // The curve's value at a whole degree of the graph, as the plot computes it (pixels above the axis,

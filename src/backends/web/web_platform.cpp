@@ -174,7 +174,8 @@ EM_JS(void, pelmorvian_web_described, (const char* text, int size), {
   if (Module.onGrapherDescribed) Module.onGrapherDescribed(UTF8ToString(text, size));
 });
 
-// The numbers are amplitude, period and the two shifts of each function; the lists are lines.
+// The numbers are amplitude, period and the two shifts of each function; the lists are lines;
+// featuresSize < 0: the features are not told.
 EM_JS(void, pelmorvian_web_functions,
       (const float* numbers, const char* types, int typesSize, int linked, const char* allTypes, int allTypesSize,
        const char* curves, int curvesSize, const char* features, int featuresSize, const void* handle),
@@ -199,7 +200,7 @@ EM_JS(void, pelmorvian_web_functions,
           linked : !!linked,
           types : lines(UTF8ToString(allTypes, allTypesSize)),
           curves : lines(UTF8ToString(curves, curvesSize)),
-          features : UTF8ToString(features, featuresSize),
+          features : featuresSize < 0 ? null : UTF8ToString(features, featuresSize),
           handle : handle
         });
       });
@@ -417,7 +418,8 @@ Key WebPlatform::pollKey() {
 }
 
 Key WebPlatform::waitKey() {
-  impl_->present();
+  // The page paints only when the program gives it a turn: a key already there needs no picture.
+  if (impl_->keys.empty()) impl_->present();
   impl_->awaitKey();
   return impl_->take();
 }
@@ -455,6 +457,8 @@ void WebPlatform::playTone(int frequency, double ticks) {
 }
 
 double WebPlatform::now() { return Impl::clock(); }
+
+bool WebPlatform::live() const { return impl_->live; }
 
 void WebPlatform::beginRun(bool recording) {
   Impl& m = *impl_;
@@ -512,7 +516,7 @@ void WebPlatform::showFunctions(const PageFunctions& f) {
   const std::string curves = lines(f.curves);
   pelmorvian_web_functions(numbers.data(), types.data(), static_cast<int>(types.size()), f.linked ? 1 : 0, all.data(),
                            static_cast<int>(all.size()), curves.data(), static_cast<int>(curves.size()),
-                           f.features.data(), static_cast<int>(f.features.size()), f.handle);
+                           f.features.data(), f.featuresKnown ? static_cast<int>(f.features.size()) : -1, f.handle);
 }
 
 void WebPlatform::end(int exitCode) {

@@ -38,6 +38,7 @@ struct PageFunctions {
   std::vector<std::string_view> types;    // every type name a dialog takes
   std::vector<std::string_view> curves;   // the curves the graph shows, by name, in trace order
   std::string features;                   // their zeros, extremes and poles, in sentences
+  bool featuresKnown = true;              // false: the page keeps the features it has
   const void* handle = nullptr;           // what the page passes back to the program's exports
 };
 
@@ -80,6 +81,8 @@ class WebPlatform final : public Platform {
   void describe(std::string_view text);
   // At the command bar: the functions as they now are.
   void showFunctions(const PageFunctions& functions);
+  // Whether the last key taken came from a slider's drag (Module.grapherLive).
+  bool live() const;
 
   // Shows the last picture, stops taking keys and tells the page the program has ended.
   void end(int exitCode);

@@ -32,8 +32,9 @@ void WebSession::Told::attach(const Framebuffer& framebuffer) {
 }
 
 Key WebSession::Told::waitKey() {
-  // Typed characters only echo: the line is said when Enter takes it, not letter by letter.
-  if (!typing_ && framebuffer_) {
+  // Typed characters only echo: the line is said when Enter takes it, not letter by letter. A
+  // drag's edits are not said at all: the curve moves on, and only where it stops counts.
+  if (!typing_ && framebuffer_ && !page_.live()) {
     page_.say(news_.asked(*framebuffer_));
     if (std::string d = describeSidePanel(*framebuffer_, panel_); d != described_) {
       described_ = std::move(d);
@@ -46,7 +47,7 @@ Key WebSession::Told::waitKey() {
 Key WebSession::Told::taken(Key k) {
   if (k.isNone()) return k;
   // The answer is on the screen until the program takes its Enter.
-  if (k.isChar(kEnterChar) && framebuffer_) page_.say(news_.answered(*framebuffer_));
+  if (k.isChar(kEnterChar) && framebuffer_ && !page_.live()) page_.say(news_.answered(*framebuffer_));
   typing_ = k.isChar() && !k.isChar(kEnterChar) && !k.isChar(kEscChar);
   if (replay_.replaying() != replaying_) {
     replaying_ = replay_.replaying();
