@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/curve_sound.h"
 #include "app/run_files.h"
 #include "app/window_loader.h"
 #include "backends/common/recording_platform.h"
 #include "backends/common/replay_platform.h"
 #include "backends/output/atomic_file.h"
+#include "backends/output/audio_trace.h"
 #include "console/console.h"
 #include "core/run_grapher.h"
 
@@ -50,7 +52,12 @@ int runWindow(const Options& options) {
     }
     return true;
   };
-  WindowOptions windowOptions{options.scale, options.mute, options.plotRate, {}};
+  WindowOptions windowOptions{options.scale, options.mute, options.plotRate, {}, {}, kAudioTraceRate};
+  // Ctrl+L in the window: the curves of the grapher's state, once there is one.
+  const GrapherState* shown = nullptr;
+  windowOptions.audioTrace = [&shown] {
+    return shown ? audioTraceSamples(audioSweeps(*shown)) : std::vector<std::int16_t>{};
+  };
   // The X server gone: the process ends inside the window's code, with the session recorded.
   windowOptions.lastWords = [&recorder, &keep] {
     if (recorder) keep(recorder->keys());
@@ -68,7 +75,9 @@ int runWindow(const Options& options) {
 
   Console console(*platform);
   Grapher grapher(console);
+  shown = &grapher.state;
   int code = runProgram(grapher);
+  shown = nullptr;
   if (recorder && !keep(recorder->keys()) && code == 0) code = 1;
   return code;
 }

@@ -3,6 +3,7 @@
 # the icon theme has; F12 in a current folder that cannot be written saves in the pictures folder
 # (xdg-user-dir's, user-dirs.dirs', else ~/Pictures), prints the path and shows it in the title,
 # which is the plain one again a few seconds later; with nowhere to write it says why on stderr.
+# Ctrl+L says in the title whether there is a curve to listen to.
 set -u
 binary="$1"
 props="$2"
@@ -82,6 +83,19 @@ start gone "$work/home1" "$work/nobin"
   fail "WM_CLASS is '$("$props" class "$window" | tr '\n' ' ')', not $id"
 "$props" icon "$window" "$work/icon.png" || fail "the window has no _NET_WM_ICON"
 cmp -s "$work/icon.png" "$icon" || fail "the window's icon is not the theme's 64x64 icon"
+# Ctrl+L, the audio trace, with no curve yet: the title says so.
+xdotool key ctrl+l
+expect_title "$title - No curve to listen to" "Ctrl+L without a curve"
+# With one (muted, as every window of this test): the trace's four seconds are noted.
+xdotool key F1
+for answer in sin 1 360 0,0 1; do
+  sleep 0.2
+  xdotool type "$answer"
+  xdotool key Return
+done
+sleep 1
+xdotool key ctrl+l
+expect_title "$title - Listening (no sound)" "Ctrl+L with a curve"
 stop
 
 # Where the picture goes when the current folder cannot be written.

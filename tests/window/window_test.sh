@@ -1,6 +1,7 @@
 #!/bin/sh
-# The real window under Xvfb: typed keys give the headless picture, F12 saves it, F8 "y" ends
-# with 0, and without a display the program says so in one line and exits with 1.
+# The real window under Xvfb: typed keys give the headless picture, Ctrl+L types nothing, F12
+# saves it, F8 "y" ends with 0, and without a display the program says so in one line and exits
+# with 1.
 set -u
 binary="$1"
 compare="$2"
@@ -24,6 +25,11 @@ xdotool key F9 F8
 xdotool type ab
 
 expect_picture 50 0.1 "$work/headless.png" "the window does not match the headless screenshot"
+
+# Ctrl+L is the window's own (the audio trace): in the middle of an answer it types nothing.
+xdotool key ctrl+l
+sleep 0.3
+expect_picture 50 0.1 "$work/headless.png" "Ctrl+L reached the program"
 
 # F12 saves what is shown, in the current folder, and prints the name; the program never sees it.
 xdotool key F12

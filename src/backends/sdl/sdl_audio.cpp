@@ -42,6 +42,20 @@ struct SdlTonePlayer::Impl {
   int frequency = 0;
   std::uint64_t position = 0;
   std::uint64_t length = 0;
+  std::vector<std::int16_t> sound;
+  int soundRate = 0;
+  std::uint64_t soundPosition = 0;  // in the device's samples
+
+  // The sound at the device's sample i of it, read at the nearest of its own samples.
+  double soundAt(std::uint64_t i) const {
+    const std::uint64_t k = (i * static_cast<std::uint64_t>(soundRate) + static_cast<std::uint64_t>(rate) / 2) /
+                            static_cast<std::uint64_t>(rate);
+    return k < sound.size() ? sound[k] / 32767.0 : 0.0;
+  }
+  bool soundLeft() const {
+    return !sound.empty() &&
+           soundPosition * static_cast<std::uint64_t>(soundRate) < sound.size() * static_cast<std::uint64_t>(rate);
+  }
 
   static void callback(void* user, Uint8* stream, int bytes) {
     auto* self = static_cast<Impl*>(user);
@@ -61,7 +75,8 @@ struct SdlTonePlayer::Impl {
         }
         ++self->position;
       }
-      out[i] = static_cast<Sint16>(std::lround(v * 32767));
+      if (self->soundLeft()) v += self->soundAt(self->soundPosition++);
+      out[i] = static_cast<Sint16>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
     }
   }
 };
@@ -110,6 +125,26 @@ bool SdlTonePlayer::busy() const {
 }
 
 void SdlTonePlayer::stop() { start(0, 0); }
+
+void SdlTonePlayer::playSound(std::vector<std::int16_t> samples, int rate) {
+  if (impl_->device == 0 || rate <= 0) return;
+  SDL_LockAudioDevice(impl_->device);
+  impl_->sound.swap(samples);
+  impl_->soundRate = rate;
+  impl_->soundPosition = 0;
+  SDL_UnlockAudioDevice(impl_->device);
+  // The old sound is freed here, outside the audio thread's lock.
+}
+
+bool SdlTonePlayer::soundPlaying() const {
+  if (impl_->device == 0) return false;
+  SDL_LockAudioDevice(impl_->device);
+  const bool playing = impl_->soundLeft();
+  SDL_UnlockAudioDevice(impl_->device);
+  return playing;
+}
+
+void SdlTonePlayer::stopSound() { playSound({}, impl_->rate); }
 
 int SdlTonePlayer::sampleRate() const { return impl_->rate; }
 

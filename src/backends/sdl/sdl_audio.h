@@ -1,9 +1,11 @@
-// Square-wave tones on an SDL audio device, synthesised in its callback.
+// Square-wave tones on an SDL audio device, synthesised in its callback, and a recorded sound
+// (an audio trace) mixed over them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pelmorvian {
 
@@ -26,6 +28,11 @@ class SdlTonePlayer {
   // True while a tone plays.
   bool busy() const;
   void stop();
+  // Starts mono samples at `rate` a second now, replacing any that play; tones go on beside them.
+  void playSound(std::vector<std::int16_t> samples, int rate);
+  // True while such a sound plays.
+  bool soundPlaying() const;
+  void stopSound();
   // Closes the device; also done on destruction. SDL must still be initialised.
   void close();
   int sampleRate() const;

@@ -74,6 +74,10 @@ WindowAction translateKeyDown(const SDL_KeyboardEvent& e, std::deque<Key>& keys)
     return e.repeat ? WindowAction::kNone : WindowAction::kToggleFullscreen;
   }
   if (sym == SDLK_F12) return e.repeat ? WindowAction::kNone : WindowAction::kScreenshot;
+  // With Ctrl a letter types nothing, so the program never sees it; Alt would still type the l.
+  if (sym == SDLK_l && (e.keysym.mod & KMOD_CTRL) && !(e.keysym.mod & (KMOD_ALT | KMOD_GUI))) {
+    return e.repeat ? WindowAction::kNone : WindowAction::kListen;
+  }
   std::optional<Key> key;
   if (enter || sym == SDLK_ESCAPE) {
     key = Key::character(enter ? kEnterChar : kEscChar);

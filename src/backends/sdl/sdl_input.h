@@ -10,8 +10,9 @@
 
 namespace pelmorvian {
 
-// kRepaint: the window's picture was lost; kResized: its size changed.
-enum class WindowAction { kNone, kQuit, kRepaint, kResized, kToggleFullscreen, kScreenshot };
+// kRepaint: the window's picture was lost; kResized: its size changed; kListen: the audio trace
+// starts or stops (Ctrl+L, which types nothing).
+enum class WindowAction { kNone, kQuit, kRepaint, kResized, kToggleFullscreen, kScreenshot, kListen };
 
 // Appends the keys an event carries (text input can carry several) and returns what else it asks.
 WindowAction translateEvent(const SDL_Event& event, std::deque<Key>& keys);

@@ -130,9 +130,31 @@ struct SdlPlatform::Impl {
       case WindowAction::kScreenshot:
         if (framebuffer) window->showInTitle(saveScreenshotFile(*framebuffer), kSavedNoteSeconds, now());
         break;
+      case WindowAction::kListen:
+        listen();
+        break;
       case WindowAction::kNone:
         break;
     }
+  }
+
+  // Ctrl+L: the audio trace of the curves shown, or its end if it plays.
+  void listen() {
+    openAudio();
+    if (audioOpen && tones.soundPlaying()) {
+      tones.stopSound();
+      window->showInTitle("Listening stopped", kSavedNoteSeconds, now());
+      return;
+    }
+    std::vector<std::int16_t> trace = options.audioTrace ? options.audioTrace() : std::vector<std::int16_t>{};
+    if (trace.empty()) {
+      window->showInTitle("No curve to listen to", kSavedNoteSeconds, now());
+      return;
+    }
+    const double seconds = static_cast<double>(trace.size()) / options.audioTraceRate;
+    if (audioOpen) tones.playSound(std::move(trace), options.audioTraceRate);
+    window->showInTitle(options.mute || !audioOpen ? "Listening (no sound)" : "Listening (Ctrl+L stops)", seconds,
+                        now());
   }
 
   void pump() {

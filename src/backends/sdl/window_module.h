@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "console/platform.h"
 
@@ -15,11 +17,15 @@ struct WindowOptions {
   // Run when the display's connection is lost (the X server gone), just before the process ends
   // there with nothing unwound: what the session must keep is kept here.
   std::function<void()> lastWords;
+  // The curves on the screen as an audio trace, mono samples at audioTraceRate a second; none
+  // without a curve. Called on the program's thread, inside one of its calls (Ctrl+L).
+  std::function<std::vector<std::int16_t>()> audioTrace;
+  int audioTraceRate = 44100;
 };
 
 // Raised whenever WindowOptions, Platform or anything they hold changes shape, so that a module
 // of another build is refused instead of misread.
-inline constexpr int kWindowModuleInterface = 2;
+inline constexpr int kWindowModuleInterface = 3;
 inline constexpr const char* kWindowModuleFile = "libpelmorvian-window.so";
 inline constexpr const char* kWindowModuleEntry = "pelmorvian_open_window";
 

@@ -87,5 +87,46 @@ TEST(SdlAudioTest, TwoTonesArePlayedInOrderAtTheirFrequencies) {
   EXPECT_LT(peak, 12000);
 }
 
+TEST(SdlAudioTest, ASoundPlaysOverTheTonesAtItsOwnRate) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("pelmorvian-sound-" + std::to_string(::getpid()) + ".raw");
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  int rate = 0;
+  {
+    SdlTonePlayer player;
+    ASSERT_EQ(player.open(), "");
+    rate = player.sampleRate();
+    // 0.3 s of a 660 Hz square wave at 44,100 samples a second, as an audio trace comes.
+    std::vector<std::int16_t> sound(44100 * 3 / 10);
+    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = (i * 2 * 660 / 44100) % 2 == 0 ? 8000 : -8000;
+    player.playSound(sound, 44100);
+    EXPECT_TRUE(player.soundPlaying());
+    while (player.soundPlaying()) SDL_Delay(1);
+    SDL_Delay(50);
+    // Stopped at once: a second sound that is cut short.
+    player.playSound(sound, 44100);
+    player.stopSound();
+    EXPECT_FALSE(player.soundPlaying());
+    SDL_Delay(50);
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+
+  const std::string bytes = testing::readFile(file).value_or("");
+  std::filesystem::remove(file);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  const std::vector<Burst> b = bursts(samples, rate);
+  ASSERT_GE(b.size(), 1u);
+  EXPECT_NEAR(b[0].frequency, 660, 7);
+  EXPECT_NEAR(static_cast<double>(b[0].length) / rate, 0.3, 0.01);
+  // What the stopped one let through is at most a buffer of the device.
+  std::size_t after = 0;
+  for (std::size_t k = 1; k < b.size(); ++k) after += b[k].length;
+  EXPECT_LE(after, 2048u);
+}
+
 }  // namespace
 }  // namespace pelmorvian
