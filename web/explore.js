@@ -1,6 +1,7 @@
 // The Explore panel: sliders and fields that type the program's own F7 edits, a trace that moves
 // along the plotted curves and reads their values, and an audio trace. All of it is drawn beside
-// or over the screen; the program's picture stays its own. Loaded after grapher.js.
+// or over the screen; the program's picture stays its own. Loaded by grapher.js once the program
+// is at its first command bar.
 "use strict";
 
 (function (module) {
@@ -73,10 +74,17 @@
 
   // Types the pending edit once the program is at its command bar; a later value replaces one
   // still waiting, so a drag shows the latest value as soon as the program is free.
+  let retrying = false;
   function typePending() {
     if (!pending) return;
     if (!atCommandBar()) {
-      requestAnimationFrame(typePending);
+      if (!retrying) {
+        retrying = true;
+        requestAnimationFrame(() => {
+          retrying = false;
+          typePending();
+        });
+      }
       return;
     }
     const edit = pending;
@@ -94,8 +102,11 @@
   }
 
   function request(edit) {
-    // A refused value at the end of a drag still ends the drag's quiet.
-    pending = edit.key !== "type" && !accepted(edit.key, edit.value) ? (edit.live ? pending : { quiet: true }) : edit;
+    const refused = edit.key !== "type" && !accepted(edit.key, edit.value);
+    // A refused value at the end of a drag still ends the drag's quiet, and the controls show
+    // again what the program holds.
+    pending = refused ? (edit.live ? pending : { quiet: true }) : edit;
+    if (refused && !edit.live && told) follow();
     typePending();
   }
 
@@ -148,7 +159,6 @@
         request({ slot, key: v.key, value, live: false });
       });
       row.append(slider, field);
-      label.htmlFor = "";
       group.append(label, row);
       fieldset.append(group);
     }
@@ -188,7 +198,7 @@
     }
   }
 
-  module.onGrapherFunctions = function (functions) {
+  module.onExplore = function (functions) {
     told = functions;
     commandBarAt = module.grapherState ? module.grapherState.keysTaken : -1;
     if (module.grapherFeatures && functions.features !== null) module.grapherFeatures(functions.features);
@@ -442,4 +452,5 @@
   };
   module.grapherPlaced();
   if (params.has("test")) module.exploreLog = [];
+  if (module.grapherFunctions) module.onExplore(module.grapherFunctions);
 })(Module);

@@ -1,6 +1,6 @@
 // The grapher's web page: the address's options, the screen's scale, on-screen keys, typing on
 // touch devices, saving the picture, lessons (opened, linked, recorded), what a screen reader is
-// told and the end of the program. Loaded before pelmorvian-grapher.js.
+// told and the end of the program. Loaded before pelmorvian-grapher.js; it loads explore.js.
 "use strict";
 
 var Module = (function () {
@@ -374,6 +374,19 @@ var Module = (function () {
     onGrapherDescribed: function (text) {
       panelDescription = text;
       describe();
+    },
+    // At each command bar: the functions, for the Explore panel. Its script is not needed for the
+    // first picture, so it is fetched once the program is up; it takes the latest functions then.
+    onGrapherFunctions: function (functions) {
+      module.grapherFunctions = functions;
+      if (module.onExplore) {
+        module.onExplore(functions);
+      } else if (!document.getElementById("explore-script")) {
+        const script = document.createElement("script");
+        script.id = "explore-script";
+        script.src = "explore.js";
+        document.body.append(script);
+      }
     },
     // For the Explore panel: keys typed as the user would, lines for the screen reader, and what
     // the curves' zeros, extremes and poles are.

@@ -7,6 +7,7 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
+import { createRequire } from "node:module";
 import { join } from "node:path";
 import { launch, servedSite } from "./browser.mjs";
 import {
@@ -331,4 +332,35 @@ describe("Listen", () => {
       assert.deepEqual(await page.evaluate(() => window.frequencyLog), []);
     });
   });
+});
+
+// An accessibility engine's rules over the whole page: names, roles, contrast, focus.
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+async function violations(page) {
+  await page.addScriptTag({ path: axeScript });
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+describe("the Explore panel for every user", () => {
+  for (const [name, options] of [
+    ["a desktop", { viewport: { width: 1280, height: 800 } }],
+    ["a phone", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+  ]) {
+    test(`no accessibility rule is broken on ${name}, before a function, with two and while tracing`, async () => {
+      await withLoggedPage(
+        browser,
+        async (page) => {
+          await runScript(page, site.url, "{F5}");
+          assert.deepEqual(await violations(page), []);
+          await typeScript(page, `${linked}{F4}{Right}{Enter}`);
+          await page.keyboard.press("Alt+t");
+          assert.deepEqual(await violations(page), []);
+          // Nothing of the panel widens the page.
+          assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
+        },
+        options,
+      );
+    });
+  }
 });
