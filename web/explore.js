@@ -170,25 +170,33 @@
   });
 
   // The controls follow what the program holds, except the one under the user's hand.
+  // Only what changed is set: the page lays itself out again for every control touched.
+  const set = (element, property, value) => {
+    if (element[property] !== value) element[property] = value;
+  };
   function follow() {
     fieldsets.forEach((fieldset, i) => {
       const f = told.functions[i];
       const shown = i === 0 || told.linked;
-      fieldset.hidden = !shown;
-      fieldset.disabled = !f || !shown;
+      set(fieldset, "hidden", !shown);
+      set(fieldset, "disabled", !f || !shown);
       const select = fieldset.querySelector("select");
       if (select.options.length !== told.types.length) {
         select.replaceChildren(...told.types.map((t) => new Option(t, t)));
       }
       if (!f) return;
-      if (document.activeElement !== select) select.value = f.type;
+      if (document.activeElement !== select) set(select, "value", f.type);
       for (const input of fieldset.querySelectorAll("input")) {
         if (input === dragging || (document.activeElement === input && input.type === "number")) continue;
-        input.value = input.type === "range" ? f[input.dataset.key] : shortest(f[input.dataset.key]);
-        input.removeAttribute("aria-invalid");
+        const value = f[input.dataset.key];
+        // A slider shows the nearest of its steps; its field, the value itself.
+        if (input.type === "number") set(input, "value", shortest(value));
+        else if (Number(input.value) !== value) input.value = value;
+        if (input.hasAttribute("aria-invalid")) input.removeAttribute("aria-invalid");
       }
     });
-    traceButton.disabled = listenButton.disabled = told.curves.length === 0;
+    set(traceButton, "disabled", told.curves.length === 0);
+    set(listenButton, "disabled", told.curves.length === 0);
     if (told.curves.length === 0) {
       if (trace.on) setTrace(false);
       if (listening) stopListening();

@@ -332,6 +332,7 @@ var Module = (function () {
 
   canvas.focus({ preventScroll: true });
 
+  let exploreAsked = false;
   let panelDescription = "";
   let features = "";
   const describe = () => (described.textContent = [panelDescription, features].filter(Boolean).join(" "));
@@ -381,11 +382,12 @@ var Module = (function () {
       module.grapherFunctions = functions;
       if (module.onExplore) {
         module.onExplore(functions);
-      } else if (!document.getElementById("explore-script")) {
+      } else if (!exploreAsked) {
+        exploreAsked = true;
         const script = document.createElement("script");
-        script.id = "explore-script";
         script.src = "explore.js";
-        document.body.append(script);
+        // After the frame that shows the program's first picture.
+        requestAnimationFrame(() => setTimeout(() => document.body.append(script)));
       }
     },
     // For the Explore panel: keys typed as the user would, lines for the screen reader, and what

@@ -1,8 +1,8 @@
 // The traced curves: values by the plot's arithmetic, marks found between whole degrees.
 #include "plot/curve_trace.h"
 
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -67,56 +67,51 @@ struct PoleFinder {
   }
 };
 
-PoleFinder polesOf(const FunctionSlot& f, const GraphArea& area) {
-  return {makeCurveCoefficients(f, area), poleOffset(f.type)};
-}
-
 float toUnits(long double pixels, const GraphArea& area) {
   return static_cast<float>(pixels / ((static_cast<long double>(area.bottom) - area.top) / 8));
 }
 
-// One function's value at x in pixels, as its plot pass computes it; NaN at a pole.
-float functionPixels(const GrapherState& st, int n, int x) {
-  const FunctionSlot& f = st.functions[static_cast<std::size_t>(n)];
-  const PoleFinder poles = polesOf(f, st.graphArea);
-  if (poles.at(x)) return kNaN;
-  return evaluateSample(poles.c, f.type, static_cast<float>(x), degreesPerRadian());
-}
+// One function over the whole degrees of the graph: its values in pixels as its plot pass computes
+// them (NaN at a pole), and where a pole lies between two degrees.
+struct FunctionPoints {
+  std::array<float, kTracePoints> pixels{};
+  std::array<bool, kTracePoints> poleBefore{};  // a pole in (x - 1, x)
+  std::array<std::uint8_t, kTracePoints> poleMarks{};
+
+  FunctionPoints(const FunctionSlot& f, const GraphArea& area) {
+    const PoleFinder poles{makeCurveCoefficients(f, area), poleOffset(f.type)};
+    const float dpr = degreesPerRadian();
+    for (std::size_t k = 0; k < kTracePoints; ++k) {
+      const int x = xOf(k);
+      pixels[k] = poles.at(x) ? kNaN : evaluateSample(poles.c, f.type, static_cast<float>(x), dpr);
+      if (std::isnan(pixels[k])) poleMarks[k] |= kPoleMark;
+      if (k == 0) continue;
+      if (const std::optional<int> at = poles.between(x)) {
+        poleBefore[k] = true;
+        poleMarks[indexOf(*at)] |= kPoleMark;
+      }
+    }
+  }
+};
 
 bool audible(float y) { return std::fabs(y) <= kScreenUnits; }  // false for NaN
 
-void markPoles(CurveTrace& t, const std::vector<PoleFinder>& finders) {
-  for (std::size_t k = 0; k < kTracePoints; ++k) {
-    if (std::isnan(t.y[k])) t.marks[k] |= kPoleMark;
-    if (k == 0) continue;
-    for (const PoleFinder& p : finders) {
-      if (const std::optional<int> at = p.between(xOf(k))) t.marks[indexOf(*at)] |= kPoleMark;
-    }
-  }
-}
-
-// Whether a pole lies in [from, to] (indices), found or attributed to a point there, or just
-// beyond, where its branch begins.
-bool poleNear(const CurveTrace& t, const std::vector<PoleFinder>& finders, std::size_t from, std::size_t to) {
+// Whether a pole lies in [from, to] (indices), at a point or between two of them.
+bool poleNear(const CurveTrace& t, const std::array<bool, kTracePoints>& poleBefore, std::size_t from, std::size_t to) {
   for (std::size_t k = from; k <= to; ++k) {
-    if (t.marks[k] & kPoleMark) return true;
-  }
-  for (std::size_t k = from + 1; k <= to; ++k) {
-    for (const PoleFinder& p : finders) {
-      if (p.between(xOf(k))) return true;
-    }
+    if ((t.marks[k] & kPoleMark) || (k > from && poleBefore[k])) return true;
   }
   return false;
 }
 
-void markZeros(CurveTrace& t, const std::vector<PoleFinder>& finders) {
+void markZeros(CurveTrace& t, const std::array<bool, kTracePoints>& poleBefore) {
   for (std::size_t k = 0; k < kTracePoints; ++k) {
     const float y = t.y[k];
     if (y == 0) t.marks[k] |= kZeroMark;
     if (k == 0) continue;
     const float before = t.y[k - 1];
     if (!std::isfinite(y) || !std::isfinite(before) || before == 0 || y == 0) continue;
-    if ((before < 0) == (y < 0) || poleNear(t, finders, k - 1, k)) continue;
+    if ((before < 0) == (y < 0) || poleNear(t, poleBefore, k - 1, k)) continue;
     // The nearer of the two degrees.
     t.marks[std::fabs(before) < std::fabs(y) ? k - 1 : k] |= kZeroMark;
   }
@@ -124,7 +119,7 @@ void markZeros(CurveTrace& t, const std::vector<PoleFinder>& finders) {
 
 // A run of equal values higher (lower) than the values on both sides is a maximum (minimum), at
 // the run's middle.
-void markExtremes(CurveTrace& t, const std::vector<PoleFinder>& finders) {
+void markExtremes(CurveTrace& t, const std::array<bool, kTracePoints>& poleBefore) {
   std::size_t k = 1;
   while (k + 1 < kTracePoints) {
     const float v = t.y[k];
@@ -133,7 +128,7 @@ void markExtremes(CurveTrace& t, const std::vector<PoleFinder>& finders) {
     if (end + 1 < kTracePoints && std::isfinite(v)) {
       const float left = t.y[k - 1];
       const float right = t.y[end + 1];
-      if (std::isfinite(left) && std::isfinite(right) && !poleNear(t, finders, k - 1, end + 1)) {
+      if (std::isfinite(left) && std::isfinite(right) && !poleNear(t, poleBefore, k - 1, end + 1)) {
         const std::size_t middle = k + (end - k) / 2;
         if (left < v && right < v) t.marks[middle] |= kMaximumMark;
         if (left > v && right > v) t.marks[middle] |= kMinimumMark;
@@ -167,23 +162,6 @@ std::string_view tracedCurveName(TracedCurve curve) {
   return {};
 }
 
-float curveValueAt(const GrapherState& st, TracedCurve curve, int x) {
-  const GraphArea& area = st.graphArea;
-  switch (curve) {
-    case TracedCurve::kPrimary:
-      return toUnits(functionPixels(st, 1, x), area);
-    case TracedCurve::kSecondary:
-      return toUnits(functionPixels(st, 2, x), area);
-    case TracedCurve::kSummation: {
-      // The summation dot stands at the mean of the two curves' rows.
-      const long double p = functionPixels(st, 1, x);
-      const long double s = functionPixels(st, 2, x);
-      return toUnits(static_cast<float>((p + s) / 2), area);
-    }
-  }
-  return kNaN;
-}
-
 std::vector<TracedCurve> shownCurves(const GrapherState& st) {
   std::vector<TracedCurve> shown;
   if (isDefined(st.functions[1])) {
@@ -200,16 +178,31 @@ std::vector<CurveTrace> traceCurves(const GrapherState& st) {
   const std::vector<TracedCurve> shown = shownCurves(st);
   std::vector<CurveTrace> curves;
   curves.reserve(shown.size());
+  if (shown.empty()) return curves;
+  const GraphArea& area = st.graphArea;
+  std::optional<FunctionPoints> points[2];
+  points[0].emplace(st.functions[1], area);
+  if (shown.size() > 1) points[1].emplace(st.functions[2], area);
   for (const TracedCurve c : shown) {
     CurveTrace& t = curves.emplace_back();
     t.curve = c;
-    for (std::size_t k = 0; k < kTracePoints; ++k) t.y[k] = curveValueAt(st, c, xOf(k));
-    std::vector<PoleFinder> finders;
-    if (c != TracedCurve::kSecondary) finders.push_back(polesOf(st.functions[1], st.graphArea));
-    if (c != TracedCurve::kPrimary) finders.push_back(polesOf(st.functions[2], st.graphArea));
-    markPoles(t, finders);
-    markZeros(t, finders);
-    markExtremes(t, finders);
+    std::array<bool, kTracePoints> poleBefore{};
+    for (std::size_t k = 0; k < kTracePoints; ++k) {
+      if (c == TracedCurve::kSummation) {
+        // The summation dot stands at the mean of the two curves' rows.
+        const long double mean = (static_cast<long double>(points[0]->pixels[k]) + points[1]->pixels[k]) / 2;
+        t.y[k] = toUnits(static_cast<float>(mean), area);
+        t.marks[k] = points[0]->poleMarks[k] | points[1]->poleMarks[k];
+        poleBefore[k] = points[0]->poleBefore[k] || points[1]->poleBefore[k];
+      } else {
+        const FunctionPoints& f = *points[c == TracedCurve::kPrimary ? 0 : 1];
+        t.y[k] = toUnits(f.pixels[k], area);
+        t.marks[k] = f.poleMarks[k];
+        poleBefore[k] = f.poleBefore[k];
+      }
+    }
+    markZeros(t, poleBefore);
+    markExtremes(t, poleBefore);
   }
   return curves;
 }

@@ -32,7 +32,8 @@ enum CurveMark : std::uint8_t {
 
 struct CurveTrace {
   TracedCurve curve = TracedCurve::kPrimary;
-  // Units above the axis at x = kTraceFirstX + k; NaN where the curve is undefined (a pole).
+  // Units above the axis at x = kTraceFirstX + k, from the plot's own value there (pixels above
+  // the axis, a single); NaN where the curve is undefined (a pole).
   std::array<float, kTracePoints> y{};
   std::array<std::uint8_t, kTracePoints> marks{};
 };
@@ -42,10 +43,6 @@ struct CurveTrace {
 std::vector<TracedCurve> shownCurves(const GrapherState& state);
 // Those curves, traced.
 std::vector<CurveTrace> traceCurves(const GrapherState& state);
-
-// The curve's value at a whole degree of the graph, as the plot computes it (pixels above the axis,
-// a single) turned into units; NaN at a pole.
-float curveValueAt(const GrapherState& state, TracedCurve curve, int x);
 
 // What a trace says on arriving at `toX` from `fromX` (whole degrees of the graph):
 // "Primary at x = 90°: y = 2, maximum", with what was reached or passed on the way.
