@@ -1,7 +1,7 @@
 // The Explore panel: sliders and fields that type the program's own F7 edits, a trace that moves
 // along the plotted curves and reads their values, and an audio trace. All of it is drawn beside
-// or over the screen; the program's picture stays its own. Loaded by grapher.js once the program
-// is at its first command bar.
+// or over the screen; the program's picture stays its own. Deferred: it may come after the
+// program's first command bar.
 "use strict";
 
 (function (module) {

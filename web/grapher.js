@@ -1,6 +1,6 @@
 // The grapher's web page: the address's options, the screen's scale, on-screen keys, typing on
 // touch devices, saving the picture, lessons (opened, linked, recorded), what a screen reader is
-// told and the end of the program. Loaded before pelmorvian-grapher.js; it loads explore.js.
+// told and the end of the program. Loaded before pelmorvian-grapher.js and explore.js.
 "use strict";
 
 var Module = (function () {
@@ -332,10 +332,12 @@ var Module = (function () {
 
   canvas.focus({ preventScroll: true });
 
-  let exploreAsked = false;
   let panelDescription = "";
   let features = "";
-  const describe = () => (described.textContent = [panelDescription, features].filter(Boolean).join(" "));
+  const describe = () => {
+    const text = [panelDescription, features].filter(Boolean).join(" ");
+    if (described.textContent !== text) described.textContent = text;
+  };
   const module = {
     arguments: args,
     canvas: canvas,
@@ -376,19 +378,11 @@ var Module = (function () {
       panelDescription = text;
       describe();
     },
-    // At each command bar: the functions, for the Explore panel. Its script is not needed for the
-    // first picture, so it is fetched once the program is up; it takes the latest functions then.
+    // At each command bar: the functions, for the Explore panel, whose deferred script may come
+    // after the program's first command bar and then takes the latest.
     onGrapherFunctions: function (functions) {
       module.grapherFunctions = functions;
-      if (module.onExplore) {
-        module.onExplore(functions);
-      } else if (!exploreAsked) {
-        exploreAsked = true;
-        const script = document.createElement("script");
-        script.src = "explore.js";
-        // After the frame that shows the program's first picture.
-        requestAnimationFrame(() => setTimeout(() => document.body.append(script)));
-      }
+      if (module.onExplore) module.onExplore(functions);
     },
     // For the Explore panel: keys typed as the user would, lines for the screen reader, and what
     // the curves' zeros, extremes and poles are.

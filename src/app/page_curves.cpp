@@ -12,6 +12,7 @@ const std::vector<CurveTrace>& PageCurves::curves() {
   if (!state_) {
     curves_.clear();
     made_ = false;
+    featuresMade_ = false;
     return curves_;
   }
   const GrapherState& st = *state_;
@@ -27,6 +28,7 @@ const std::vector<CurveTrace>& PageCurves::curves() {
     madeFor_[0] = st.currentFunction;
     madeFor_[1] = st.summation;
     made_ = true;
+    featuresMade_ = false;
     sweeps_.clear();
   }
   return curves_;
@@ -58,15 +60,18 @@ float PageCurves::valueAt(std::size_t curve, int x) {
 
 float PageCurves::hertzAt(std::size_t curve, int x) { return traceHertz(valueAt(curve, x)); }
 
-std::string PageCurves::features() {
-  std::string out;
-  for (const CurveTrace& c : curves()) {
+const std::string& PageCurves::features() {
+  const std::vector<CurveTrace>& made = curves();
+  if (featuresMade_) return features_;
+  features_.clear();
+  for (const CurveTrace& c : made) {
     const std::string f = curveFeatures(c);
     if (f.empty()) continue;
-    if (!out.empty()) out += ' ';
-    out += std::string(tracedCurveName(c.curve)) + ": " + f + ".";
+    if (!features_.empty()) features_ += ' ';
+    features_ += std::string(tracedCurveName(c.curve)) + ": " + f + ".";
   }
-  return out;
+  featuresMade_ = true;
+  return features_;
 }
 
 const std::vector<float>& PageCurves::sweeps() {

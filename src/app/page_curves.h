@@ -25,7 +25,7 @@ class PageCurves {
   // A curve's pitch at a whole degree, 0 for silence or no such curve.
   float hertzAt(std::size_t curve, int x);
   // Each curve's features in a sentence, "Primary: zeros at ...", the curves one after another.
-  std::string features();
+  const std::string& features();
   // The sweeps of all curves, laid out for the page as numbers: the count of curves and the points
   // of a sweep, then per curve its pitches, then its ticks (1 or 0).
   const std::vector<float>& sweeps();
@@ -40,6 +40,8 @@ class PageCurves {
   bool made_ = false;
   std::vector<CurveTrace> curves_;
   std::string line_;
+  std::string features_;  // made again with the curves
+  bool featuresMade_ = false;
   std::vector<float> sweeps_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,32 +47,41 @@ std::vector<Burst> bursts(const std::vector<std::int16_t>& s, int rate) {
   return out;
 }
 
-TEST(SdlAudioTest, TwoTonesArePlayedInOrderAtTheirFrequencies) {
+// What a player plays on SDL's disk audio driver, read back from its file; `rate` is the device's.
+std::vector<std::int16_t> playedOnDisk(const std::function<void(SdlTonePlayer&)>& play, int& rate) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("pelmorvian-audio-" + std::to_string(::getpid()) + ".raw");
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   ::setenv("SDL_DISKAUDIODELAY", "0", 1);
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
-  int rate = 0;
+  EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
   {
     SdlTonePlayer player;
-    ASSERT_EQ(player.open(), "");
+    EXPECT_EQ(player.open(), "");
     rate = player.sampleRate();
-    player.start(1000, 0.25);
-    while (player.busy()) SDL_Delay(1);
-    player.start(0, 0.02);  // a rest between them, so the two stand apart
-    while (player.busy()) SDL_Delay(1);
-    player.start(440, 0.25);
-    while (player.busy()) SDL_Delay(1);
+    play(player);
     SDL_Delay(50);
   }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-
   const std::string bytes = testing::readFile(file).value_or("");
   std::filesystem::remove(file);
   std::vector<std::int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+TEST(SdlAudioTest, TwoTonesArePlayedInOrderAtTheirFrequencies) {
+  int rate = 0;
+  const std::vector<std::int16_t> samples = playedOnDisk(
+      [](SdlTonePlayer& player) {
+        player.start(1000, 0.25);
+        while (player.busy()) SDL_Delay(1);
+        player.start(0, 0.02);  // a rest between them, so the two stand apart
+        while (player.busy()) SDL_Delay(1);
+        player.start(440, 0.25);
+        while (player.busy()) SDL_Delay(1);
+      },
+      rate);
 
   const std::vector<Burst> b = bursts(samples, rate);
   ASSERT_EQ(b.size(), 2u);
@@ -88,36 +98,22 @@ TEST(SdlAudioTest, TwoTonesArePlayedInOrderAtTheirFrequencies) {
 }
 
 TEST(SdlAudioTest, ASoundPlaysOverTheTonesAtItsOwnRate) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("pelmorvian-sound-" + std::to_string(::getpid()) + ".raw");
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  ::setenv("SDL_DISKAUDIODELAY", "0", 1);
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
   int rate = 0;
-  {
-    SdlTonePlayer player;
-    ASSERT_EQ(player.open(), "");
-    rate = player.sampleRate();
-    // 0.3 s of a 660 Hz square wave at 44,100 samples a second, as an audio trace comes.
-    std::vector<std::int16_t> sound(44100 * 3 / 10);
-    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = (i * 2 * 660 / 44100) % 2 == 0 ? 8000 : -8000;
-    player.playSound(sound, 44100);
-    EXPECT_TRUE(player.soundPlaying());
-    while (player.soundPlaying()) SDL_Delay(1);
-    SDL_Delay(50);
-    // Stopped at once: a second sound that is cut short.
-    player.playSound(sound, 44100);
-    player.stopSound();
-    EXPECT_FALSE(player.soundPlaying());
-    SDL_Delay(50);
-  }
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-
-  const std::string bytes = testing::readFile(file).value_or("");
-  std::filesystem::remove(file);
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  const std::vector<std::int16_t> samples = playedOnDisk(
+      [](SdlTonePlayer& player) {
+        // 0.3 s of a 660 Hz square wave at 44,100 samples a second, as an audio trace comes.
+        std::vector<std::int16_t> sound(44100 * 3 / 10);
+        for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = (i * 2 * 660 / 44100) % 2 == 0 ? 8000 : -8000;
+        player.playSound(sound, 44100);
+        EXPECT_TRUE(player.soundPlaying());
+        while (player.soundPlaying()) SDL_Delay(1);
+        SDL_Delay(50);
+        // Stopped at once: a second sound that is cut short.
+        player.playSound(sound, 44100);
+        player.stopSound();
+        EXPECT_FALSE(player.soundPlaying());
+      },
+      rate);
   const std::vector<Burst> b = bursts(samples, rate);
   ASSERT_GE(b.size(), 1u);
   EXPECT_NEAR(b[0].frequency, 660, 7);
