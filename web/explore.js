@@ -1,10 +1,11 @@
 // The Explore panel: sliders and fields that type the program's own F7 edits, a trace that moves
 // along the plotted curves and reads their values, and an audio trace. All of it is drawn beside
-// or over the screen; the program's picture stays its own. Deferred: it may come after the
-// program's first command bar.
+// or over the screen; the program's picture stays its own. Loaded with the page; grapher.js starts
+// it after the frame of the program's first picture, which building its controls would delay.
 "use strict";
 
-(function (module) {
+Module.startExplore = function () {
+  const module = Module;
   const params = new URLSearchParams(location.search);
   const mute = params.has("mute") && !/^(0|false|no|off)$/i.test(params.get("mute"));
   const canvas = document.getElementById("screen");
@@ -461,4 +462,4 @@
   module.grapherPlaced();
   if (params.has("test")) module.exploreLog = [];
   if (module.grapherFunctions) module.onExplore(module.grapherFunctions);
-})(Module);
+};

@@ -1,6 +1,6 @@
 // The grapher's web page: the address's options, the screen's scale, on-screen keys, typing on
 // touch devices, saving the picture, lessons (opened, linked, recorded), what a screen reader is
-// told and the end of the program. Loaded before pelmorvian-grapher.js and explore.js.
+// told and the end of the program. Loaded before explore.js and pelmorvian-grapher.js.
 "use strict";
 
 var Module = (function () {
@@ -332,6 +332,7 @@ var Module = (function () {
 
   canvas.focus({ preventScroll: true });
 
+  let exploreAsked = false;
   let panelDescription = "";
   let features = "";
   const describe = () => {
@@ -378,11 +379,16 @@ var Module = (function () {
       panelDescription = text;
       describe();
     },
-    // At each command bar: the functions, for the Explore panel, whose deferred script may come
-    // after the program's first command bar and then takes the latest.
+    // At each command bar: the functions, for the Explore panel. It starts after the frame of the
+    // program's first picture, which building its controls would delay, and takes the latest then.
     onGrapherFunctions: function (functions) {
       module.grapherFunctions = functions;
-      if (module.onExplore) module.onExplore(functions);
+      if (module.onExplore) {
+        module.onExplore(functions);
+      } else if (!exploreAsked && module.startExplore) {
+        exploreAsked = true;
+        requestAnimationFrame(() => setTimeout(module.startExplore));
+      }
     },
     // For the Explore panel: keys typed as the user would, lines for the screen reader, and what
     // the curves' zeros, extremes and poles are.
