@@ -110,7 +110,8 @@ std::string spokenLine(std::string_view line) {
     }
     // Box drawing and blocks, U+2500 to U+259F: E2 94 80 to E2 96 9F in UTF-8.
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(line[k]); };
-    if (i + 2 < line.size() && byte(i) == 0xE2 && byte(i + 1) >= 0x94 && byte(i + 1) <= 0x96) {
+    if (i + 2 < line.size() && byte(i) == 0xE2 &&
+        (byte(i + 1) == 0x94 || byte(i + 1) == 0x95 || (byte(i + 1) == 0x96 && byte(i + 2) <= 0x9F))) {
       blank = true;
       i += 3;
       continue;

@@ -103,6 +103,8 @@ TEST(SpokenLineTest, GlyphsAreWordsAndDrawingIsNotSaid) {
   EXPECT_EQ(spokenLine("\u2554\u2550\u2550\u2557 \u2591\u2592\u2593 \u2502"), "");
   EXPECT_EQ(spokenLine("HORIZ. & VERT. SHIFT:?"), "HORIZ. & VERT. SHIFT:?");
   EXPECT_EQ(spokenLine("\u00B0 caf\u00E9"), "\u00B0 caf\u00E9");
+  // Shapes beyond the blocks are characters of their own.
+  EXPECT_EQ(spokenLine("\u2580\u259F \u25A0\u25BA"), "\u25A0\u25BA");
 }
 
 // No line said holds a block or a line-drawing character.
