@@ -147,7 +147,7 @@ struct SdlPlatform::Impl {
       return;
     }
     std::vector<std::int16_t> trace = options.audioTrace ? options.audioTrace() : std::vector<std::int16_t>{};
-    if (trace.empty()) {
+    if (trace.empty() || options.audioTraceRate <= 0) {
       window->showInTitle("No curve to listen to", kSavedNoteSeconds, now());
       return;
     }
