@@ -12,6 +12,27 @@ bool isWhole(long double q) { return std::floor(q) == q; }
 
 }  // namespace
 
+std::optional<long double> poleOffset(FunctionType type) {
+  switch (type) {
+    case FunctionType::kTan:
+    case FunctionType::kSec:
+      return 90.0L;
+    case FunctionType::kCsc:
+    case FunctionType::kCot:
+      return 0.0L;
+    case FunctionType::kSin:
+    case FunctionType::kCos:
+    case FunctionType::kNone:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool isPoleAngle(FunctionType type, long double theta) {
+  const std::optional<long double> offset = poleOffset(type);
+  return offset && isWhole((theta - *offset) / 180);
+}
+
 float degreesPerRadian() {
   const float pi = 3.1415927f;
   return static_cast<float>(360.0L / (static_cast<long double>(pi) * 2));
@@ -45,7 +66,7 @@ float evaluateSample(const CurveCoefficients& c, FunctionType type, float x, flo
 }
 
 float evaluateSampleReference(const CurveCoefficients& c, FunctionType type, float x, float dpr) {
-  const long double theta = static_cast<long double>(c.angleFactor) * x + c.hShift;
+  const long double theta = sampleAngle(c, x);
   const long double r = theta / dpr;
   const long double b = c.amplitudePixels;
   const long double a = c.offsetPixels;
@@ -61,15 +82,15 @@ float evaluateSampleReference(const CurveCoefficients& c, FunctionType type, flo
       s = std::tan(r) * b + a;
       break;
     case FunctionType::kCsc:
-      if (isWhole(theta / 180)) return kPoleValue;
+      if (isPoleAngle(type, theta)) return kPoleValue;
       s = (1 / std::sin(r)) * b + a;
       break;
     case FunctionType::kSec:
-      if (isWhole((theta - 90) / 180)) return kPoleValue;
+      if (isPoleAngle(type, theta)) return kPoleValue;
       s = (1 / std::cos(r)) * b + a;
       break;
     case FunctionType::kCot:
-      if (isWhole(theta / 180)) return kPoleValue;
+      if (isPoleAngle(type, theta)) return kPoleValue;
       s = (1 / std::tan(r)) * b + a;
       break;
     case FunctionType::kNone:

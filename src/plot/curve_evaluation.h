@@ -2,6 +2,7 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 
 #include "model/grapher_state.h"
 
@@ -33,6 +34,20 @@ CurveCoefficients makeCurveCoefficients(const FunctionSlot& slot, const GraphAre
 
 // The value at a pole of the reciprocal functions: the graph's bottom as an offset, never visible.
 inline constexpr float kPoleValue = 359;
+
+// Where a type's poles lie: at the angles θ (degrees) where (θ - offset) / 180 is whole, with the
+// offset 90 for the tangent and the secant, 0 for the cosecant and the cotangent; sine and cosine
+// have none.
+std::optional<long double> poleOffset(FunctionType type);
+
+// The angle of the sample at x in degrees, unrounded, as the reference forms it.
+inline long double sampleAngle(const CurveCoefficients& c, long double x) {
+  return static_cast<long double>(c.angleFactor) * x + c.hShift;
+}
+
+// Whether θ is exactly one of the type's poles; the plot tests it for the reciprocals only, the
+// tangent's being never visible anyway.
+bool isPoleAngle(FunctionType type, long double theta);
 
 // The function's value at x degrees as pixels above the horizontal axis; kPoleValue at a pole of the
 // reciprocal functions. May be an infinity or NaN for extreme parameters, which are never visible.

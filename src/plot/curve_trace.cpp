@@ -18,39 +18,14 @@ constexpr float kScreenUnits = 4;  // the graph shows -4 to 4
 std::size_t indexOf(int x) { return static_cast<std::size_t>(x - kTraceFirstX); }
 int xOf(std::size_t k) { return kTraceFirstX + static_cast<int>(k); }
 
-// Where the angle's poles lie, in degrees of the angle modulo 180; nothing for sine and cosine.
-std::optional<long double> poleOffset(FunctionType type) {
-  switch (type) {
-    case FunctionType::kTan:
-    case FunctionType::kSec:
-      return 90.0L;
-    case FunctionType::kCsc:
-    case FunctionType::kCot:
-      return 0.0L;
-    case FunctionType::kSin:
-    case FunctionType::kCos:
-    case FunctionType::kNone:
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-// The angle at x, as the plot's reference forms it.
-long double angleAt(const CurveCoefficients& c, long double x) {
-  return static_cast<long double>(c.angleFactor) * x + c.hShift;
-}
-
 // Poles of one function: at x itself, or strictly between x - 1 and x (then the nearer whole degree).
 struct PoleFinder {
   CurveCoefficients c;
-  std::optional<long double> offset;
+  FunctionType type;
+  std::optional<long double> offset = poleOffset(type);
 
-  long double q(long double x) const { return (angleAt(c, x) - *offset) / 180; }
-  bool at(int x) const {
-    if (!offset) return false;
-    const long double v = q(x);
-    return std::floor(v) == v;
-  }
+  long double q(long double x) const { return (sampleAngle(c, x) - *offset) / 180; }
+  bool at(int x) const { return isPoleAngle(type, sampleAngle(c, x)); }
   // The whole degree nearest to a pole in (x - 1, x), or nothing.
   std::optional<int> between(int x) const {
     if (!offset) return std::nullopt;
@@ -79,7 +54,7 @@ struct FunctionPoints {
   std::array<std::uint8_t, kTracePoints> poleMarks{};
 
   FunctionPoints(const FunctionSlot& f, const GraphArea& area) {
-    const PoleFinder poles{makeCurveCoefficients(f, area), poleOffset(f.type)};
+    const PoleFinder poles{makeCurveCoefficients(f, area), f.type};
     const float dpr = degreesPerRadian();
     for (std::size_t k = 0; k < kTracePoints; ++k) {
       const int x = xOf(k);
