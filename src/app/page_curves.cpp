@@ -12,7 +12,7 @@ const std::vector<CurveTrace>& PageCurves::curves() {
   if (!state_) {
     curves_.clear();
     made_ = false;
-    featuresMade_ = false;
+    features_.reset();
     return curves_;
   }
   const GrapherState& st = *state_;
@@ -28,7 +28,7 @@ const std::vector<CurveTrace>& PageCurves::curves() {
     madeFor_[0] = st.currentFunction;
     madeFor_[1] = st.summation;
     made_ = true;
-    featuresMade_ = false;
+    features_.reset();
     sweeps_.clear();
   }
   return curves_;
@@ -62,16 +62,15 @@ float PageCurves::hertzAt(std::size_t curve, int x) { return traceHertz(valueAt(
 
 const std::string& PageCurves::features() {
   const std::vector<CurveTrace>& made = curves();
-  if (featuresMade_) return features_;
-  features_.clear();
+  if (features_) return *features_;
+  std::string& out = features_.emplace();
   for (const CurveTrace& c : made) {
     const std::string f = curveFeatures(c);
     if (f.empty()) continue;
-    if (!features_.empty()) features_ += ' ';
-    features_ += std::string(tracedCurveName(c.curve)) + ": " + f + ".";
+    if (!out.empty()) out += ' ';
+    out += std::string(tracedCurveName(c.curve)) + ": " + f + ".";
   }
-  featuresMade_ = true;
-  return features_;
+  return out;
 }
 
 const std::vector<float>& PageCurves::sweeps() {

@@ -2,6 +2,7 @@
 // functions as numbers, the traced curves, their lines and their sweeps.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,7 @@ class PageCurves {
   bool made_ = false;
   std::vector<CurveTrace> curves_;
   std::string line_;
-  std::string features_;  // made again with the curves
-  bool featuresMade_ = false;
+  std::optional<std::string> features_;  // made again with the curves
   std::vector<float> sweeps_;
 };
 

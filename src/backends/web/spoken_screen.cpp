@@ -191,7 +191,7 @@ std::vector<std::string> MessageAreaNews::take(const Framebuffer& fb, bool answe
       // An answer typed over a refused one: the words from the first that changed.
       say(now[r].substr(from));
     } else if (!density.empty() && now[r].find("\u2588") != std::string::npos) {
-      say(spokenLine(now[r]) + " " + density);
+      say(now[r] + " " + density);
     } else {
       say(now[r]);
     }

@@ -475,32 +475,30 @@ void WebPlatform::showRecorded(std::string_view script) {
   pelmorvian_web_recorded(script.data(), static_cast<int>(script.size()));
 }
 
-void WebPlatform::say(const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  std::string text;
-  for (const std::string& line : lines) {
-    if (!text.empty()) text += '\n';
-    text += line;
+namespace {
+
+// Texts one a line, as the page splits them.
+template <typename Texts>
+std::string lines(const Texts& texts) {
+  std::string out;
+  for (const auto& t : texts) {
+    if (!out.empty()) out += '\n';
+    out += t;
   }
+  return out;
+}
+
+}  // namespace
+
+void WebPlatform::say(const std::vector<std::string>& said) {
+  if (said.empty()) return;
+  const std::string text = lines(said);
   pelmorvian_web_said(text.data(), static_cast<int>(text.size()));
 }
 
 void WebPlatform::describe(std::string_view text) {
   pelmorvian_web_described(text.data(), static_cast<int>(text.size()));
 }
-
-namespace {
-
-std::string lines(const std::vector<std::string_view>& parts) {
-  std::string out;
-  for (const std::string_view p : parts) {
-    if (!out.empty()) out += '\n';
-    out += p;
-  }
-  return out;
-}
-
-}  // namespace
 
 void WebPlatform::showFunctions(const PageFunctions& f) {
   std::array<float, 8> numbers{};

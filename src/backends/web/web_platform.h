@@ -77,7 +77,7 @@ class WebPlatform final : public Platform {
   // For the page's program and its session: what the page shows beside the screen.
   void showReplaying(bool replaying);
   void showRecorded(std::string_view script);
-  void say(const std::vector<std::string>& lines);
+  void say(const std::vector<std::string>& said);
   void describe(std::string_view text);
   // At the command bar: the functions as they now are.
   void showFunctions(const PageFunctions& functions);
