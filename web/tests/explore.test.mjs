@@ -18,6 +18,7 @@ import {
   pressKey,
   runNative,
   runScript,
+  typeKeys,
   untilWaiting,
   withLoggedPage,
 } from "./grapher_page.mjs";
@@ -43,17 +44,6 @@ async function expectNativeScreen(page, script) {
 
 // Until the program is back at its command bar after `keys` more keys than `from`.
 const backAtCommandBar = (page, from, script) => untilWaiting(page, from + keyCount(script));
-
-// Types a script by hand into a page at work: each key when the program waits for it.
-async function typeScript(page, script) {
-  for (const key of parseKeyScript(script)) {
-    const taken = await page.evaluate(() => window.Module.grapherState.keysTaken);
-    await untilWaiting(page, taken);
-    await pressKey(page, key.key);
-  }
-  const taken = await page.evaluate(() => window.Module.grapherState.keysTaken);
-  return untilWaiting(page, taken);
-}
 
 // Sets a control's value as a user's last step would and lets it go.
 async function setValue(page, name, role, value) {
@@ -100,7 +90,7 @@ describe("Explore's values type the F7 edit", { concurrency: 4 }, () => {
       const amplitude = page.getByRole("slider", { name: "Primary amplitude", exact: true });
       assert.equal(await amplitude.isDisabled(), true);
       assert.equal(await page.getByRole("slider", { name: "Secondary amplitude" }).count(), 0);
-      await typeScript(page, `${linked}{F7}{Enter}2{Enter}-2{Enter}`);
+      await typeKeys(page, `${linked}{F7}{Enter}2{Enter}-2{Enter}`);
       assert.equal(await amplitude.isDisabled(), false);
       assert.equal(await page.getByRole("spinbutton", { name: "Secondary amplitude", exact: true }).inputValue(), "-2");
       assert.equal(await page.getByRole("spinbutton", { name: "Secondary period", exact: true }).inputValue(), "180");
@@ -128,7 +118,7 @@ describe("a drag moves the curve", () => {
       await openGrapher(page, site.url, "mute");
       await page.locator("#record").click();
       await page.waitForFunction(() => window.Module.grapherState.runs === 2 && window.Module.grapherState.waiting);
-      await typeScript(page, linked);
+      await typeKeys(page, linked);
       const slider = page.getByRole("slider", { name: "Secondary period", exact: true });
       await slider.scrollIntoViewIfNeeded();
       const box = await slider.boundingBox();
@@ -353,7 +343,7 @@ describe("the Explore panel for every user", () => {
         async (page) => {
           await runScript(page, site.url, "{F5}");
           assert.deepEqual(await violations(page), []);
-          await typeScript(page, `${linked}{F4}{Right}{Enter}`);
+          await typeKeys(page, `${linked}{F4}{Right}{Enter}`);
           await page.keyboard.press("Alt+t");
           assert.deepEqual(await violations(page), []);
           // Nothing of the panel widens the page.

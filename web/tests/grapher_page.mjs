@@ -65,6 +65,18 @@ export async function runScript(page, siteUrl, script, query = "mute&plotRate=0"
   return untilWaiting(page, steps.length);
 }
 
+// Types a script into a page at work as a user would: each key once the program waits for it,
+// counting from the keys it has taken so far, or from `from`.
+export async function typeKeys(page, script, from) {
+  const start = from ?? (await page.evaluate(() => window.Module.grapherState.keysTaken));
+  const steps = parseKeyScript(script);
+  for (let i = 0; i < steps.length; i++) {
+    await untilWaiting(page, start + i);
+    await pressKey(page, steps[i].key);
+  }
+  return untilWaiting(page, start + steps.length);
+}
+
 // A key press as the keyboard sends it. Characters that the test browser's US layout lacks go
 // through the DevTools protocol, as a keyboard with them would send them.
 export async function pressKey(page, key) {

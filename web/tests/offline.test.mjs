@@ -10,14 +10,13 @@ import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { chromiumPath, launch, servedSite, siteFolder } from "./browser.mjs";
 import { serve } from "../serve.mjs";
-import { parseKeyScript } from "./key_script.mjs";
 import {
   canvasRgb,
   openGrapher,
   pixelDifference,
-  pressKey,
   runNative,
   toneLog,
+  typeKeys,
   untilReplayed,
   untilWaiting,
   withLoggedPage,
@@ -80,20 +79,11 @@ async function expectScreen(page, rgb) {
   assert.equal(difference.count, 0, `${difference.count} pixels differ, the first at ${difference.first}`);
 }
 
-async function pressAll(page, script) {
-  const steps = parseKeyScript(script);
-  for (let i = 0; i < steps.length; i++) {
-    await untilWaiting(page, i);
-    await pressKey(page, steps[i].key);
-  }
-  await untilWaiting(page, steps.length);
-}
-
 test("once loaded the page runs with no network, and after one visit it also starts without", async () => {
   const script = "{F1}sin{Enter}2{Enter}720{Enter}30,1{Enter}6{Enter}";
   const [start, expected] = [runNative(""), runNative(script)];
   const expectRun = async (page) => {
-    await pressAll(page, script);
+    await typeKeys(page, script, 0);
     await expectScreen(page, expected.rgb);
     assert.deepEqual(await toneLog(page), expected.tones);
   };

@@ -3,7 +3,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { launch, servedSite } from "./browser.mjs";
-import { openGrapher, pressKey, untilWaiting } from "./grapher_page.mjs";
+import { openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
 import { parseKeyScript } from "./key_script.mjs";
 
 let browser, site;
@@ -33,25 +33,16 @@ async function saidLines(page) {
   return page.locator("#said p").allTextContents();
 }
 
-async function typeScript(page, script, from = 0) {
-  const steps = parseKeyScript(script);
-  for (let i = 0; i < steps.length; i++) {
-    await untilWaiting(page, from + i);
-    await pressKey(page, steps[i].key);
-  }
-  return untilWaiting(page, from + steps.length);
-}
-
 describe("read aloud", () => {
   test("each question as it is asked, each answer as Enter takes it, and Redo from start", async () => {
     const page = await browser.newPage();
     try {
       await openGrapher(page, site.url, "mute&plotRate=0");
       assert.equal(await page.locator("#said").getAttribute("aria-live"), "polite");
-      await typeScript(page, "{F1}");
+      await typeKeys(page, "{F1}");
       let tree = await accessibilityTree(page);
       assert.ok(tree.some((n) => n.role === "StaticText" && n.name === "FUNCTION TYPE:?"), "the question is in the tree");
-      await typeScript(page, "sin{Enter}1{Enter}360{Enter}1{Enter}", 1);
+      await typeKeys(page, "sin{Enter}1{Enter}360{Enter}1{Enter}", 1);
       const said = await saidLines(page);
       assert.deepEqual(said.slice(-11), [
         "PRIMARY FUNCTION:", "FUNCTION TYPE:?", "sin", "AMPLITUDE:?", "1", "PERIOD:?", "360",
@@ -60,7 +51,7 @@ describe("read aloud", () => {
       tree = await accessibilityTree(page);
       assert.ok(tree.some((n) => n.role === "StaticText" && n.name === "Redo from start"));
       // Letters typed into an answer are not said one by one.
-      await typeScript(page, "4", parseKeyScript("{F1}sin{Enter}1{Enter}360{Enter}1{Enter}").length);
+      await typeKeys(page, "4", parseKeyScript("{F1}sin{Enter}1{Enter}360{Enter}1{Enter}").length);
       assert.deepEqual((await saidLines(page)).slice(-2), ["Redo from start", "HORIZ. & VERT. SHIFT:?"]);
     } finally {
       await page.close();
@@ -71,7 +62,7 @@ describe("read aloud", () => {
     const page = await browser.newPage();
     try {
       await openGrapher(page, site.url, "mute&plotRate=0");
-      await typeScript(page, "{F1}sin{Enter}2{Enter}360{Enter}90,1{Enter}3{Enter}{F3}{Right}{Enter}");
+      await typeKeys(page, "{F1}sin{Enter}2{Enter}360{Enter}90,1{Enter}3{Enter}{F3}{Right}{Enter}");
       const screen = (await accessibilityTree(page)).find((n) => n.role?.toLowerCase() === "canvas");
       assert.match(screen.name, /grapher's screen/);
       // The side panel, then the curve's zeros, extremes and poles: 1 + 2 cos x.
@@ -100,7 +91,7 @@ describe("read aloud", () => {
           put(lines);
         };
       });
-      await typeScript(page, lesson);
+      await typeKeys(page, lesson);
       const said = await page.evaluate(() => window.allSaid);
       for (const line of said) assert.doesNotMatch(line, /[\u2500-\u259F]/, `no drawing is said: ${line}`);
       for (const line of ["not accepted, asked again", "density 1.5", "function 2 selected", "function 1 selected"]) {
