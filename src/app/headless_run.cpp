@@ -1,7 +1,10 @@
 // Headless front end.
 #include "app/headless_run.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/curve_sound.h"
@@ -12,19 +15,35 @@
 #include "backends/output/png_io.h"
 #include "backends/output/screen_text.h"
 #include "console/console.h"
+#include "console/terminal_text.h"
 #include "core/run_grapher.h"
 
 namespace pelmorvian {
+namespace {
+
+// A lesson's caption on standard error, a line of its own, escaped as the program's messages are.
+void showCaption(std::string_view caption) {
+  const std::string line = escapedForTerminal(caption) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace
 
 int runHeadless(const Options& options) {
   if (const std::string clash = pathClash(options); !clash.empty()) {
     report(clash);
     return 2;
   }
-  std::optional<std::vector<ScriptKey>> keys = readScripts(options);
-  if (!keys) return 2;
+  std::optional<KeyScript> script = readScripts(options);
+  if (!script) return 2;
 
-  HeadlessPlatform platform(std::move(*keys));
+  HeadlessPlatform::CaptionSink captions;
+  if (options.captions) {
+    captions = [](std::string_view caption) {
+      if (!caption.empty()) showCaption(caption);  // a caption cleared says nothing here
+    };
+  }
+  HeadlessPlatform platform(std::move(script->keys), std::move(script->marks), std::move(captions));
   Console console(platform);
   Grapher grapher(console);
   int code = runProgram(grapher);

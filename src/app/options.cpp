@@ -25,7 +25,7 @@ std::string usageText() {
          "                          [--keys SCRIPT | --keys-file FILE [--replay-delay MS]]\n"
          "       pelmorvian-grapher --headless --keys SCRIPT [--keys-file FILE]\n"
          "                          [--screenshot OUT.png] [--text OUT.txt] [--tones OUT.txt]\n"
-         "                          [--sonify OUT.wav]\n"
+         "                          [--sonify OUT.wav] [--captions]\n"
          "\n"
          "An interactive grapher of trigonometric functions, driven by F1 to F8.\n"
          "\n"
@@ -44,8 +44,9 @@ std::string usageText() {
          "Headless:\n"
          "  --keys SCRIPT    keys to type: characters, {F1}..{F10}, {Enter}, {Esc},\n"
          "                   {Backspace}, {Left}, {Right}, {Up}, {Down}, {{ for '{',\n"
-         "                   {after N} to let the N-th non-waiting poll take the next key\n"
-         "                   (at the end of the last script: to end the run there)\n"
+         "                   names in any case; {after N} to let the N-th non-waiting poll\n"
+         "                   take the next key (at the end of the last script: to end the\n"
+         "                   run there); {# comment}, {caption TEXT} and {pause} are not keys\n"
          "  --keys-file FILE the same, read from a file (several scripts run in order;\n"
          "                   all of them together hold at most 1 MiB)\n"
          "  --screenshot F   write the final screen as an 8-bit palette PNG\n"
@@ -53,6 +54,7 @@ std::string usageText() {
          "  --tones F        write one \"FREQUENCY DURATION\" line per tone\n"
          "  --sonify F       write the final screen's curves as an audio trace: each swept\n"
          "                   in 4 s, pitch 440 Hz * 2^(y/4), a tick at each zero (WAV, mono)\n"
+         "  --captions       write each {caption TEXT} to standard error as it is reached\n"
          "\n"
          "The web page of the same program adds an Explore panel: sliders that type F7\n"
          "edits, Trace (Alt+T: the arrow keys read the curve's values aloud) and Listen\n"
@@ -86,6 +88,7 @@ enum OptionCode : int {
   kText,
   kTones,
   kSonify,
+  kCaptions,
   kScale,
   kMute,
   kPlotRate,
@@ -103,6 +106,7 @@ constexpr option kLongOptions[] = {
     {"text", required_argument, nullptr, kText},
     {"tones", required_argument, nullptr, kTones},
     {"sonify", required_argument, nullptr, kSonify},
+    {"captions", no_argument, nullptr, kCaptions},
     {"scale", required_argument, nullptr, kScale},
     {"mute", no_argument, nullptr, kMute},
     {"plot-rate", required_argument, nullptr, kPlotRate},
@@ -206,6 +210,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
         error = setPath(o.sonifyPath, "--sonify", value);
         headlessOutput = true;
         break;
+      case kCaptions:
+        o.captions = true;
+        headlessOutput = true;
+        break;
       case kRecord:
         error = setPath(o.recordPath, "--record", value);
         windowOption = true;
@@ -248,7 +256,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
   if (o.headless && windowOption) {
     parsed.error = "--scale, --mute, --plot-rate, --record and --replay-delay are for the window, not --headless";
   } else if (!o.headless && headlessOutput) {
-    parsed.error = "--screenshot, --text, --tones and --sonify need --headless";
+    parsed.error = "--screenshot, --text, --tones, --sonify and --captions need --headless";
   } else if (o.headless && o.scripts.empty()) {
     parsed.error = "--headless needs --keys SCRIPT or --keys-file FILE";
   } else if (o.replayDelayGiven && o.scripts.empty() && lessons == LessonSource::kCommandLine) {

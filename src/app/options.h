@@ -21,6 +21,7 @@ struct Options {
   std::string textPath;
   std::string tonesPath;
   std::string sonifyPath;  // the final screen's curves as an audio trace, a WAV file
+  bool captions = false;   // each caption on stderr as the run reaches it
   // Window.
   int scale = 0;  // 0: the largest whole factor that fits the desktop
   bool mute = false;

@@ -106,7 +106,7 @@ std::string pathClash(const Options& options) {
   return {};
 }
 
-std::optional<std::vector<ScriptKey>> readScripts(const Options& options) {
+std::optional<KeyScript> readScripts(const Options& options) {
   // The pieces one after another in one text, each known by where it ends there: the memory they
   // take is that of their bytes, however many pieces they come in.
   struct Piece {
@@ -140,7 +140,7 @@ std::optional<std::vector<ScriptKey>> readScripts(const Options& options) {
       report(std::string(piece.name) + ": " + script.error);
       return std::nullopt;
     }
-    if (pieces.size() == 1) return std::move(script.keys);
+    if (pieces.size() == 1) return script;
     // Joined, its end would hold back the next script's first key instead.
     if (&piece != &pieces.back() && !script.keys.empty() && script.keys.back().ends()) {
       report(std::string(piece.name) + ": its last {after " + std::to_string(script.keys.back().after) +
@@ -150,7 +150,7 @@ std::optional<std::vector<ScriptKey>> readScripts(const Options& options) {
     start = piece.end;
   }
   // Each piece is whole by itself, so their concatenation reads as the pieces one after another.
-  return parseKeyScript(all).keys;
+  return parseKeyScript(all);
 }
 
 }  // namespace pelmorvian

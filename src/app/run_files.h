@@ -17,7 +17,7 @@ namespace pelmorvian {
 // key file, as a message; "" when there is none.
 std::string pathClash(const Options& options);
 
-// The keys of all the scripts in order, or nothing after reporting why they cannot run.
-std::optional<std::vector<ScriptKey>> readScripts(const Options& options);
+// All the scripts in order as one, or nothing after reporting why they cannot run.
+std::optional<KeyScript> readScripts(const Options& options);
 
 }  // namespace pelmorvian

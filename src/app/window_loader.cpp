@@ -30,7 +30,7 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<Platform> openWindowModule(const WindowOptions& options, const std::string& moduleDir,
+std::unique_ptr<WindowPlatform> openWindowModule(const WindowOptions& options, const std::string& moduleDir,
                                            std::string& error) {
   const std::string folder = executableFolder();
   if (folder.empty()) {
@@ -66,7 +66,7 @@ std::unique_ptr<Platform> openWindowModule(const WindowOptions& options, const s
   }
   const auto open = reinterpret_cast<OpenWindowFunction>(entry);
   std::array<char, 512> reason{};
-  std::unique_ptr<Platform> platform(open(kWindowModuleInterface, &options, reason.data(), reason.size()));
+  std::unique_ptr<WindowPlatform> platform(open(kWindowModuleInterface, &options, reason.data(), reason.size()));
   if (!platform) error = reason.data();
   return platform;
 }

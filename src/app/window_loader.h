@@ -12,7 +12,7 @@ namespace pelmorvian {
 // Loads the window module from beside the executable (a build tree) or from its library folder
 // moduleDir, relative to the executable's folder (an installed tree), and opens the window.
 // Nothing, with the reason in error (one line), when there is no module or no window.
-std::unique_ptr<Platform> openWindowModule(const WindowOptions& options, const std::string& moduleDir,
+std::unique_ptr<WindowPlatform> openWindowModule(const WindowOptions& options, const std::string& moduleDir,
                                            std::string& error);
 
 }  // namespace pelmorvian

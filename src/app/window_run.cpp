@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/curve_sound.h"
 #include "app/run_files.h"
@@ -16,6 +18,42 @@
 #include "core/run_grapher.h"
 
 namespace pelmorvian {
+namespace {
+
+// A lesson's captions in the window's title; its step points wait for Space. Without a delay
+// between keys the replay is instant: its plots unpaced, its tones silent.
+class WindowCues final : public ReplayCues {
+ public:
+  WindowCues(WindowPlatform& window, double delay) : window_(window), delay_(delay) {
+    if (delay_ == 0) window_.setUnpaced(true);
+  }
+  void caption(std::string_view text) override {
+    caption_ = text;
+    window_.showCaption(caption_);
+  }
+  void progress(const ReplayProgress& p) override { progress_ = p; }
+  Key hold(bool stepPoint) override {
+    if (!stepPoint) return {};
+    window_.setUnpaced(false);  // the screen as it stands, with the tones due
+    const std::string step = "step " + std::to_string(progress_.step) + " of " + std::to_string(progress_.steps) +
+                             ": Space goes on";
+    window_.showCaption(caption_.empty() ? step : caption_ + " (" + step + ")");
+    const Key k = window_.waitKey();
+    window_.showCaption(caption_);
+    window_.setUnpaced(delay_ == 0);
+    return k.isChar(' ') ? Key{} : k;
+  }
+  double delay() override { return delay_; }
+  void finished() override { window_.setUnpaced(false); }
+
+ private:
+  WindowPlatform& window_;
+  double delay_;
+  std::string caption_;
+  ReplayProgress progress_;
+};
+
+}  // namespace
 
 int runWindow(const Options& options) {
   // The files first: a bad script or a recording over a key file opens no window.
@@ -23,11 +61,11 @@ int runWindow(const Options& options) {
     report(clash);
     return 2;
   }
-  std::vector<ScriptKey> script;
+  KeyScript lesson;
   if (!options.scripts.empty()) {
-    std::optional<std::vector<ScriptKey>> keys = readScripts(options);
-    if (!keys) return 2;
-    script = std::move(*keys);
+    std::optional<KeyScript> read = readScripts(options);
+    if (!read) return 2;
+    lesson = std::move(*read);
   }
 
   // The recording's file is made now: a folder it cannot go to is found before the lesson is taught.
@@ -64,13 +102,17 @@ int runWindow(const Options& options) {
   };
 
   std::string error;
-  std::unique_ptr<Platform> window = openWindowModule(windowOptions, PELMORVIAN_WINDOW_MODULE_DIR, error);
+  std::unique_ptr<WindowPlatform> window = openWindowModule(windowOptions, PELMORVIAN_WINDOW_MODULE_DIR, error);
   if (!window) {
     report(error);
     return 1;
   }
   Platform* platform = window.get();
-  if (!script.empty()) platform = &replay.emplace(*platform, std::move(script), options.replayDelay / 1000.0);
+  std::optional<WindowCues> cues;
+  if (!lesson.keys.empty()) {
+    cues.emplace(*window, static_cast<double>(options.replayDelay) / 1000);
+    platform = &replay.emplace(*platform, std::move(lesson), &*cues);
+  }
   if (!options.recordPath.empty()) platform = &recorder.emplace(*platform);
 
   Console console(*platform);

@@ -139,7 +139,7 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndExitCode2) {
        {"--bogus", "--scale", "--scale 0", "--scale x", "--scale 2x", "--plot-rate -1", "--headless", "--text t.txt",
         "--scale=0", "--mute=1", "--replay-delay 5", "--headless --keys x --record r.txt",
         "--keys x --replay-delay 99999999", "stray", "--headless --keys '' --scale 2", "--headless --mute --keys ''",
-        "--headless --keys-file /nonexistent/file"}) {
+        "--headless --keys-file /nonexistent/file", "--captions --keys x"}) {
     const Result r = run(args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
@@ -188,7 +188,7 @@ TEST_F(CliTest, ABadScriptRunsNothingAndNamesTheFault) {
   const std::string shot = path("never.png");
   const Result r = run("--headless --keys '{F6}ab{F13}' --screenshot " + shot);
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, "pelmorvian-grapher: --keys: unknown key {F13} at character 7\n");
+  EXPECT_EQ(r.err, "pelmorvian-grapher: --keys: unknown key {F13} at character 7; the nearest known name is {F1}\n");
   EXPECT_FALSE(fs::exists(shot));
   const Result euro = run("--headless --keys 'x€'");
   EXPECT_EQ(euro.exitCode, 2);
@@ -212,8 +212,8 @@ TEST_F(CliTest, MessagesShowControlBytesEscaped) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"{\x1b]0;PWNED\x07}", "--keys-file " + quote(keys), keys + ": unknown key {\\e]0;PWNED\\a} at character 1"},
-      {std::string("{a\0b}", 5), "--keys-file " + quote(keys), keys + ": unknown key {a\\0b} at character 1"},
+      {"{\x1b]0;PWNED\x07}", "--keys-file " + quote(keys), keys + ": unknown key {\\e]0;PWNED\\a} at character 1; the nearest known name is {Down}"},
+      {std::string("{a\0b}", 5), "--keys-file " + quote(keys), keys + ": unknown key {a\\0b} at character 1; the nearest known name is {Esc}"},
       {"", "--keys-file " + quote(path("\x9bJ")),
        "cannot read the key file " + path("\\x9bJ") + ": No such file or directory"},
       {"", "--scale " + quote("\x1b[2J\xc2\x9b\\"),
@@ -258,6 +258,20 @@ TEST_F(CliTest, F8AnsweredYesEndsWithExitCode0AndTheFilesWritten) {
   const Result r = run("--headless --keys '{F8}y{Enter}{F5}' --text " + path("s.txt"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(fileText(path("s.txt")).find("ARE YOU SURE? y"), std::string::npos);
+}
+
+// Captions go to stderr as the run reaches them, only with --captions; the screen is the same.
+TEST_F(CliTest, CaptionsAreWrittenAsTheRunReachesThem) {
+  writeFile(path("lesson.keys"),
+            "{# amplitude}{caption Look: the sine}{F1}sin{enter}2{ENTER}360{Enter}0,0{Enter}{pause}\n"
+            "{caption Twice as tall}{f7}4{Enter}{caption}{caption Fin}");
+  const Result with = run("--headless --keys-file " + path("lesson.keys") + " --captions --keys '{caption Quitting}{F8}y{Enter}{caption Not reached}' --text " + path("a.txt"));
+  EXPECT_EQ(with.exitCode, 0);
+  EXPECT_EQ(with.err, "Look: the sine\nTwice as tall\nFin\nQuitting\n");
+  const Result without = run("--headless --keys-file " + path("lesson.keys") + " --text " + path("b.txt"));
+  EXPECT_EQ(without.err, "");
+  run("--headless --keys '{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}{F7}4{Enter}' --text " + path("c.txt"));
+  EXPECT_EQ(fileText(path("b.txt")), fileText(path("c.txt")));
 }
 
 TEST_F(CliTest, AnUnwritableOutputIsAnError) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/keys.h"
@@ -33,11 +34,34 @@ constexpr std::array<std::pair<std::string_view, Key>, 13> kNames = {{
     {"Delete", Key::extended(ScanCode::kDelete)},
 }};
 
+// Joins pieces of a message (GCC 12 misreports "literal" + std::string chains).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view p : parts) out.append(p);
+  return out;
+}
+
+std::string at(std::size_t position) { return cat({" at character ", std::to_string(position)}); }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The rest of `name` after a word and a blank, in any case, or nothing when it does not start so.
+std::optional<std::string_view> after(std::string_view name, std::string_view word) {
+  if (name.size() < word.size() || !sameLetters(name.substr(0, word.size()), word)) return std::nullopt;
+  if (name.size() == word.size()) return std::string_view();
+  if (name[word.size()] != ' ') return std::nullopt;
+  return name.substr(word.size() + 1);
+}
+
 std::optional<Key> namedKey(std::string_view name) {
   for (const auto& [n, k] : kNames) {
-    if (name == n) return k;
+    if (sameLetters(name, n)) return k;
   }
-  if (name.size() >= 2 && name[0] == 'F') {
+  if (name.size() >= 2 && lower(name[0]) == 'f') {
     const std::string_view digits = name.substr(1);
     if (digits.size() <= 2 && digits[0] != '0') {
       int n = 0;
@@ -53,26 +77,89 @@ std::optional<Key> namedKey(std::string_view name) {
 
 // N of "after N", or 0 when the name is not one.
 std::uint64_t afterCount(std::string_view name) {
-  constexpr std::string_view kPrefix = "after ";
-  if (name.substr(0, kPrefix.size()) != kPrefix) return 0;
-  const std::string_view digits = name.substr(kPrefix.size());
-  if (digits.empty() || digits.size() > 13) return 0;
+  const std::optional<std::string_view> digits = after(name, "after");
+  if (!digits || digits->empty() || digits->size() > 13) return 0;
   std::uint64_t n = 0;
-  for (const char c : digits) {
+  for (const char c : *digits) {
     if (c < '0' || c > '9') return 0;
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
   }
   return n <= kMaxAfter ? n : 0;
 }
 
-// Joins pieces of a message (GCC 12 misreports "literal" + std::string chains).
-std::string cat(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (const std::string_view p : parts) out.append(p);
-  return out;
+// Edits (insertions, deletions, changes) from a to b, letters in any case.
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
-std::string at(std::size_t position) { return cat({" at character ", std::to_string(position)}); }
+// The known name nearest to an unknown one, as it is written in a script.
+std::string nearestName(std::string_view name) {
+  // A misspelt word with text after it is most likely {caption ...} or {after N}.
+  const std::string_view word = name.substr(0, std::min(name.find(' '), std::size_t{40}));
+  std::string best;
+  std::size_t bestDistance = std::string::npos;
+  const auto consider = [&](std::string_view candidate, std::string_view written) {
+    const std::size_t d = std::min(distance(name.substr(0, 40), candidate), distance(word, candidate));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = written;
+    }
+  };
+  for (const auto& [n, k] : kNames) consider(n, cat({"{", n, "}"}));
+  for (int f = 1; f <= 10; ++f) {
+    const std::string number = std::to_string(f);
+    consider(cat({"F", number}), cat({"{F", number, "}"}));
+  }
+  consider("pause", "{pause}");
+  consider("caption", "{caption TEXT}");
+  consider("after", "{after N}");
+  return best;
+}
+
+
+// The caption's text on one line: line ends and tabs are blanks, runs of blanks one, none at
+// either end. `position` is the text's first character, for messages. "" when it is good.
+std::string captionText(std::string_view text, std::size_t position, std::string& caption) {
+  std::size_t pos = 0;
+  std::size_t characters = 0;
+  bool blank = false;
+  for (std::size_t index = position; pos < text.size(); ++index) {
+    char32_t cp = 0;
+    if (!cp437::decodeUtf8(text, pos, cp)) return cat({"malformed UTF-8", at(index)});
+    if (cp == U'\n' || cp == U'\r' || cp == U'\t' || cp == U' ') {
+      blank = !caption.empty();
+      continue;
+    }
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+      return cat({"a caption may not hold the control character ", hex, at(index)});
+    }
+    if (blank) {
+      caption += ' ';
+      ++characters;
+      blank = false;
+    }
+    cp437::appendUtf8(caption, cp);
+    ++characters;
+  }
+  if (characters > kCaptionLimit) {
+    return cat({"the caption", at(position - 9), " has ", std::to_string(characters), " characters; a caption may hold ",
+                std::to_string(kCaptionLimit)});
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -88,12 +175,22 @@ KeyScript parseKeyScript(std::string_view s) {
   std::uint64_t pendingAfter = 0;
   auto fail = [&](std::string message) {
     out.keys.clear();
+    out.marks.clear();
     out.error = std::move(message);
     return out;
   };
   auto push = [&](Key k) {
     out.keys.push_back({k, pendingAfter});
     pendingAfter = 0;
+  };
+  // A key held by {after N} is taken in the middle of a plot, where a replay cannot wait.
+  constexpr std::string_view pauseInPlot = ": a replay cannot stop in the middle of a plot";
+  std::size_t pausePosition = 0;
+  const auto pausedHere = [&] {
+    for (auto m = out.marks.rbegin(); m != out.marks.rend() && m->before == out.keys.size(); ++m) {
+      if (m->kind == ScriptMark::Kind::kPause) return true;
+    }
+    return false;
   };
   while (pos < s.size()) {
     const std::size_t start = ++charIndex;
@@ -107,25 +204,48 @@ KeyScript parseKeyScript(std::string_view s) {
         push(Key::character('{'));
         continue;
       }
-      const std::size_t close = s.find('}', pos);
+      std::size_t close = s.find('}', pos);
+      // A comment or a caption may name keys in braces: it ends at the brace that closes it.
+      if (const std::string_view head = s.substr(pos, 8); head.starts_with('#') || after(head, "caption")) {
+        std::size_t depth = 0;
+        for (close = pos; close < s.size(); ++close) {
+          if (s[close] == '{') ++depth;
+          if (s[close] == '}' && depth-- == 0) break;
+        }
+        if (close == s.size()) close = std::string_view::npos;
+      }
       if (close == std::string_view::npos) return fail(cat({"unclosed {", at(start)}));
       const std::string_view name = s.substr(pos, close - pos);
       for (std::size_t i = pos; i <= close; ++i) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++charIndex;
       }
       pos = close + 1;
+      if (name.starts_with('#')) continue;  // a comment
+      if (const std::optional<std::string_view> text = after(name, "caption")) {
+        std::string caption;
+        if (std::string why = captionText(*text, start + 9, caption); !why.empty()) return fail(std::move(why));
+        out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(caption)});
+        continue;
+      }
+      if (sameLetters(name, "pause")) {
+        if (pendingAfter > 0) return fail(cat({"{", name, "} comes after {after ", std::to_string(pendingAfter), "}", pauseInPlot, at(start)}));
+        out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
+        pausePosition = start;
+        continue;
+      }
       if (const std::uint64_t n = afterCount(name); n > 0) {
         if (pendingAfter > 0) return fail(cat({"{", name, "} follows another {after}", at(start)}));
+        if (pausedHere()) return fail(cat({"{pause} comes before {", name, "}", pauseInPlot, at(pausePosition)}));
         pendingAfter = n;
         continue;
       }
       const std::optional<Key> k = namedKey(name);
       if (!k) {
-        const std::string_view count = name.substr(0, 6) == "after " ? name.substr(6) : std::string_view();
-        if (!count.empty() && count.find_first_not_of("0123456789") == std::string_view::npos) {
+        const std::optional<std::string_view> count = after(name, "after");
+        if (count && !count->empty() && count->find_first_not_of("0123456789") == std::string_view::npos) {
           return fail(cat({"{", name, "} is out of range (N from 1 to ", std::to_string(kMaxAfter), ")", at(start)}));
         }
-        return fail(cat({"unknown key {", name, "}", at(start)}));
+        return fail(cat({"unknown key {", name, "}", at(start), "; the nearest known name is ", nearestName(name)}));
       }
       push(*k);
       continue;

@@ -1,4 +1,5 @@
-// Key scripts for the headless backend: typed characters, {Named} keys and {after N}.
+// Key scripts: typed characters, {Named} keys and {after N}; for people writing lessons also
+// {# comments}, {caption TEXT} and {pause}.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +22,23 @@ struct ScriptKey {
   friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
 };
 
+// What a lesson says and where it stops, between its keys: never typed, never recorded.
+struct ScriptMark {
+  enum class Kind { kCaption, kPause };
+  std::size_t before = 0;  // the index of the key it comes before; keys.size() after the last
+  Kind kind = Kind::kCaption;
+  std::string caption;  // UTF-8, one line; empty clears the caption shown
+  friend bool operator==(const ScriptMark&, const ScriptMark&) = default;
+};
+
 struct KeyScript {
   std::vector<ScriptKey> keys;
-  std::string error;  // empty when the script is good; else names the fault and its position
+  std::vector<ScriptMark> marks;  // in order
+  std::string error;              // empty when the script is good; else names the fault and its position
 };
+
+// The most characters a caption holds: a line to read beside the screen, not a page.
+inline constexpr std::size_t kCaptionLimit = 1000;
 
 // All the key scripts of a run together, in bytes: far more than any session types, and small
 // enough that a mistaken file (a disk image, /dev/zero) is refused before it costs memory.
@@ -33,12 +47,12 @@ inline constexpr std::size_t kKeyScriptLimit = std::size_t{1} << 20;
 // Why the script `name` cannot run when it takes the scripts past kKeyScriptLimit.
 std::string keyScriptLimitMessage(std::string_view name);
 
-// Positions in errors count characters from 1.
+// Key names are read in any case. Positions in errors count characters from 1.
 KeyScript parseKeyScript(std::string_view utf8);
 
 // The script that parses back to these keys: names for the named keys, {{ for '{', a line end
 // after each Enter. Character 0 and an extended key without a name, which no backend delivers,
-// are left out. An end of the run is its {after N} alone.
+// are left out. An end of the run is its {after N} alone. Marks are not keys and are not written.
 std::string formatKeyScript(const std::vector<ScriptKey>& keys);
 
 }  // namespace pelmorvian

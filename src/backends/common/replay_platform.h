@@ -2,8 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backends/common/key_script.h"
@@ -11,6 +14,34 @@
 #include "console/program_end.h"
 
 namespace pelmorvian {
+
+// Where a lesson's replay stands: its step (one more than the step points passed, of one more
+// than it has) and its keys given of all.
+struct ReplayProgress {
+  std::size_t step = 1;
+  std::size_t steps = 1;
+  std::size_t keysDone = 0;
+  std::size_t keys = 0;
+  friend bool operator==(const ReplayProgress&, const ReplayProgress&) = default;
+};
+
+// What a front end does for a lesson as it replays.
+class ReplayCues {
+ public:
+  virtual ~ReplayCues() = default;
+  // The caption the replay has reached; empty: none shown.
+  virtual void caption(std::string_view text) = 0;
+  // After each key the lesson gives, and once at the start.
+  virtual void progress(const ReplayProgress& progress) = 0;
+  // Before each key the lesson gives where the program waits; `stepPoint` when the lesson stops
+  // there. Waits for as long as the front end holds the replay; returns a key the user pressed
+  // meanwhile, which ends the replay and is the program's, or none to go on.
+  virtual Key hold(bool stepPoint) = 0;
+  // Seconds before each key the lesson gives where the program waits.
+  virtual double delay() = 0;
+  // Once the replay is over: its keys given, or the user's key taken instead.
+  virtual void finished() {}
+};
 
 // Script keys come as the headless backend gives them: a plain key when the program waits (after
 // a pause, so the user can follow), one held back by {after N} at the N-th poll since the key
@@ -20,52 +51,111 @@ template <class Inner>
 class BasicReplayPlatform final : public Platform {
  public:
   BasicReplayPlatform(Inner& inner, std::vector<ScriptKey> keys, double pauseSeconds)
-      : inner_(inner), keys_(keys.begin(), keys.end()), pause_(pauseSeconds) {}
+      : BasicReplayPlatform(inner, KeyScript{std::move(keys), {}, {}}, nullptr) {
+    fixedDelay_ = pauseSeconds;
+  }
+  // The lesson's captions and step points go to `cues`, which also sets the pace.
+  BasicReplayPlatform(Inner& inner, KeyScript lesson, ReplayCues* cues)
+      : inner_(inner), keys_(lesson.keys.begin(), lesson.keys.end()), marks_(std::move(lesson.marks)), cues_(cues) {
+    progress_.keys = keys_.size();
+    progress_.steps += static_cast<std::size_t>(
+        std::count_if(marks_.begin(), marks_.end(), [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kPause; }));
+    if (cues_ && !keys_.empty()) cues_->progress(progress_);
+  }
 
   void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
   Key pollKey() override {
     ++polls_;
     const Key user = inner_.pollKey();
     if (!user.isNone()) return fromUser(user);
-    if (!keys_.empty() && keys_.front().after > 0 && polls_ >= keys_.front().after) return fromScript();
+    if (!keys_.empty() && keys_.front().after > 0 && polls_ >= keys_.front().after) {
+      reach(false);  // a key in the middle of a plot: the parser keeps step points away from it
+      return fromScript();
+    }
     return {};
   }
   Key waitKey() override {
     if (keys_.empty()) return inner_.waitKey();
-    const Key user = inner_.waitKeyUntil(inner_.now() + pause_);
+    if (const Key user = reach(true); !user.isNone()) return fromUser(user);
+    const Key user = inner_.waitKeyUntil(inner_.now() + delay());
     if (!user.isNone()) return fromUser(user);
     return fromScript();
   }
   Key waitKeyUntil(double deadline) override {
     if (keys_.empty()) return inner_.waitKeyUntil(deadline);
-    const Key user = inner_.waitKeyUntil(std::min(deadline, inner_.now() + pause_));
+    const Key user = inner_.waitKeyUntil(std::min(deadline, inner_.now() + delay()));
     if (!user.isNone()) return fromUser(user);
-    if (inner_.now() < deadline) return fromScript();
+    if (inner_.now() < deadline) {
+      reach(false);
+      return fromScript();
+    }
     return {};
   }
   void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
   double now() override { return inner_.now(); }
 
   bool replaying() const { return !keys_.empty(); }
+  // Whether the last key the program took came from the lesson.
+  bool lastFromLesson() const { return lastFromLesson_; }
 
  private:
+  double delay() { return cues_ ? cues_->delay() : fixedDelay_; }
+
+  // The marks before the next key (or the end): captions shown; at a step point, when
+  // `canStop`, the cues hold the replay. Returns the user's key that ended it, if any.
+  Key reach(bool canStop) {
+    const std::size_t next = progress_.keysDone;
+    bool held = false;
+    for (; nextMark_ < marks_.size() && marks_[nextMark_].before <= next; ++nextMark_) {
+      const ScriptMark& m = marks_[nextMark_];
+      if (!cues_) continue;
+      if (m.kind == ScriptMark::Kind::kCaption) {
+        cues_->caption(m.caption);
+        continue;
+      }
+      ++progress_.step;
+      cues_->progress(progress_);
+      if (canStop && next < progress_.keys) {
+        held = true;
+        if (const Key user = cues_->hold(true); !user.isNone()) return user;
+      }
+    }
+    if (canStop && !held && cues_ && next < progress_.keys) return cues_->hold(false);
+    return {};
+  }
   Key fromUser(Key k) {
+    if (cues_ && !keys_.empty()) cues_->finished();
     keys_.clear();
     polls_ = 0;
+    lastFromLesson_ = false;
     return k;
   }
   Key fromScript() {
     const ScriptKey k = keys_.front();
     keys_.pop_front();
     polls_ = 0;
+    lastFromLesson_ = true;
+    ++progress_.keysDone;
+    if (cues_) {
+      cues_->progress(progress_);
+      if (keys_.empty()) {
+        reach(false);  // what the lesson says after its last key
+        cues_->finished();
+      }
+    }
     if (k.ends()) throw ProgramEnd{0, {}};  // where the recorded session ended
     return k.key;
   }
 
   Inner& inner_;
   std::deque<ScriptKey> keys_;
-  double pause_;
+  std::vector<ScriptMark> marks_;
+  ReplayCues* cues_;
+  double fixedDelay_ = 0;
+  std::size_t nextMark_ = 0;
+  ReplayProgress progress_;
   std::uint64_t polls_ = 0;
+  bool lastFromLesson_ = false;
 };
 
 using ReplayPlatform = BasicReplayPlatform<Platform>;

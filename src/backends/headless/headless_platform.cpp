@@ -4,12 +4,23 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace pelmorvian {
 
-HeadlessPlatform::HeadlessPlatform(std::vector<ScriptKey> keys) : keys_(keys.begin(), keys.end()) {}
+HeadlessPlatform::HeadlessPlatform(std::vector<ScriptKey> keys, std::vector<ScriptMark> marks, CaptionSink captions)
+    : keys_(keys.begin(), keys.end()), marks_(std::move(marks)), captions_(std::move(captions)) {}
+
+// The marks before key `key`, the one about to be taken (or the end).
+void HeadlessPlatform::reach(std::size_t key) {
+  for (; nextMark_ < marks_.size() && marks_[nextMark_].before <= key; ++nextMark_) {
+    const ScriptMark& m = marks_[nextMark_];
+    if (m.kind == ScriptMark::Kind::kCaption && captions_) captions_(m.caption);
+  }
+}
 
 Key HeadlessPlatform::take() {
+  reach(taken_++);
   const ScriptKey k = keys_.front();
   keys_.pop_front();
   pollsSinceKey_ = 0;
@@ -24,7 +35,10 @@ Key HeadlessPlatform::pollKey() {
 }
 
 Key HeadlessPlatform::waitKey() {
-  if (keys_.empty()) throw ProgramEnd{0, {}};
+  if (keys_.empty()) {
+    reach(taken_);
+    throw ProgramEnd{0, {}};
+  }
   return take();
 }
 

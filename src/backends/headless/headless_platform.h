@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backends/common/key_script.h"
@@ -19,7 +21,10 @@ struct Tone {
 
 class HeadlessPlatform final : public Platform {
  public:
-  explicit HeadlessPlatform(std::vector<ScriptKey> keys);
+  using CaptionSink = std::function<void(std::string_view caption)>;
+  // Each caption of `marks` goes to `captions` as the run reaches it; pauses are passed over.
+  explicit HeadlessPlatform(std::vector<ScriptKey> keys, std::vector<ScriptMark> marks = {},
+                            CaptionSink captions = {});
 
   void attach(const Framebuffer& framebuffer) override { framebuffer_ = &framebuffer; }
   // A key held back by {after N} comes at the N-th call since the previous key was taken.
@@ -37,8 +42,13 @@ class HeadlessPlatform final : public Platform {
 
  private:
   Key take();
+  void reach(std::size_t key);
 
   std::deque<ScriptKey> keys_;
+  std::vector<ScriptMark> marks_;
+  CaptionSink captions_;
+  std::size_t taken_ = 0;
+  std::size_t nextMark_ = 0;
   std::uint64_t pollsSinceKey_ = 0;
   std::vector<Tone> tones_;
   double clock_ = 0;

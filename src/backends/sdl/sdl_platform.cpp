@@ -65,6 +65,7 @@ struct SdlPlatform::Impl {
   bool audioPending = false;  // opened after the first picture, which it would otherwise delay
   bool audioOpen = false;
   double silentToneEnd = 0;
+  bool unpaced = false;
 
   // SDL's reason may quote the environment (SDL_AUDIODRIVER): report escapes it.
   static void noSound(const std::string& why) { report("no sound (" + why + "); tones stay silent"); }
@@ -191,6 +192,7 @@ struct SdlPlatform::Impl {
   }
 
   void pace() {
+    if (unpaced) return;
     const double delay = pacer.delayBefore(now());
     if (delay > 0) SDL_Delay(static_cast<Uint32>(delay * 1000));
   }
@@ -283,6 +285,7 @@ Key SdlPlatform::waitKeyUntil(double deadline) {
 }
 
 void SdlPlatform::playTone(int frequency, double ticks) {
+  if (impl_->unpaced) return;
   impl_->openAudio();
   if (ticks == 0) {
     if (impl_->audioOpen) impl_->tones.stop();
@@ -302,5 +305,9 @@ void SdlPlatform::playTone(int frequency, double ticks) {
 }
 
 double SdlPlatform::now() { return impl_->now(); }
+
+void SdlPlatform::showCaption(std::string_view caption) { impl_->window->setCaption(std::string(caption)); }
+
+void SdlPlatform::setUnpaced(bool unpaced) { impl_->unpaced = unpaced; }
 
 }  // namespace pelmorvian

@@ -3,13 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "backends/sdl/window_module.h"
 #include "console/platform.h"
 
 namespace pelmorvian {
 
-class SdlPlatform final : public Platform {
+class SdlPlatform final : public WindowPlatform {
  public:
   // Nothing, with the reason in error, when no window can be opened.
   static std::unique_ptr<SdlPlatform> create(const WindowOptions& options, std::string& error);
@@ -21,6 +22,8 @@ class SdlPlatform final : public Platform {
   Key waitKeyUntil(double deadline) override;
   void playTone(int frequency, double ticks) override;
   double now() override;
+  void showCaption(std::string_view caption) override;
+  void setUnpaced(bool unpaced) override;
 
   struct Impl;
 

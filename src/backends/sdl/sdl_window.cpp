@@ -165,8 +165,17 @@ void SdlWindow::showInTitle(const std::string& note, double seconds, double now)
 
 void SdlWindow::service(double now) {
   if (now < noteEnd_) return;
-  SDL_SetWindowTitle(window_, kTitle);
+  SDL_SetWindowTitle(window_, caption_.empty() ? kTitle : (std::string(kTitle) + " - " + caption_).c_str());
   noteEnd_ = std::numeric_limits<double>::infinity();
+}
+
+void SdlWindow::setCaption(std::string caption) {
+  caption_ = std::move(caption);
+  // A note being shown keeps the title until its time is over.
+  if (noteEnd_ == std::numeric_limits<double>::infinity()) {
+    noteEnd_ = 0;
+    service(0);
+  }
 }
 
 void SdlWindow::toggleFullscreen() {

@@ -46,6 +46,8 @@ class SdlWindow {
   // Shows note after the program's name in the title for seconds from now (on the caller's
   // clock, as service's); an empty note changes nothing.
   void showInTitle(const std::string& note, double seconds, double now);
+  // What the title says after the program's name when no note is shown; empty: nothing.
+  void setCaption(std::string caption);
   // The window's own timed work: puts the plain title back once a note's time is over.
   void service(double now);
 
@@ -68,6 +70,7 @@ class SdlWindow {
   int lastHeight_ = 0;
   std::vector<std::uint32_t> staging_;                        // for a surface whose pixels are not 32-bit
   double noteEnd_ = std::numeric_limits<double>::infinity();  // of the title's note
+  std::string caption_;
 };
 
 }  // namespace pelmorvian

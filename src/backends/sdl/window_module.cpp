@@ -17,7 +17,7 @@ void setError(char* error, std::size_t size, const std::string& text) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) pelmorvian::Platform* pelmorvian_open_window(
+extern "C" __attribute__((visibility("default"))) pelmorvian::WindowPlatform* pelmorvian_open_window(
     int interfaceVersion, const pelmorvian::WindowOptions* options, char* error, std::size_t errorSize) {
   using namespace pelmorvian;
   // The program's own type of the entry point, checked here where both are known.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "console/platform.h"
@@ -23,16 +24,25 @@ struct WindowOptions {
   int audioTraceRate = 44100;
 };
 
-// Raised whenever WindowOptions, Platform or anything they hold changes shape, so that a module
-// of another build is refused instead of misread.
-inline constexpr int kWindowModuleInterface = 3;
+// The window's platform, with what a lesson's replay shows in it.
+class WindowPlatform : public Platform {
+ public:
+  // The caption after the program's name in the title; empty: none.
+  virtual void showCaption(std::string_view caption) = 0;
+  // While unpaced (an instant replay), plots are not paced and tones neither sound nor wait.
+  virtual void setUnpaced(bool unpaced) = 0;
+};
+
+// Raised whenever WindowOptions, WindowPlatform or anything they hold changes shape, so that a
+// module of another build is refused instead of misread.
+inline constexpr int kWindowModuleInterface = 4;
 inline constexpr const char* kWindowModuleFile = "libpelmorvian-window.so";
 inline constexpr const char* kWindowModuleEntry = "pelmorvian_open_window";
 
 extern "C" {
 // The module's one entry point: opens the window and returns its platform, which the caller
 // deletes; or nothing, with the reason in error (errorSize bytes, always terminated).
-using OpenWindowFunction = Platform* (*)(int interfaceVersion, const WindowOptions* options, char* error,
+using OpenWindowFunction = WindowPlatform* (*)(int interfaceVersion, const WindowOptions* options, char* error,
                                          std::size_t errorSize);
 }
 

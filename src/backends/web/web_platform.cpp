@@ -27,6 +27,8 @@ constexpr double kFrameInterval = 1.0 / 60;
 // Unpaced, the clock is read once in this many polls: a read costs more than a sample's drawing,
 // and this many samples, even slow ones, take far less than a frame.
 constexpr int kPollsPerClockRead = 256;
+// The faster of a lesson's paced speeds.
+constexpr int kFastReplay = 4;
 
 // Draws rows [top, top + rows) of the RGBA pixels into the canvas, or all of them when the canvas
 // lost what it showed (a 2D context can be lost and restored blank).
@@ -148,11 +150,11 @@ EM_JS(void, pelmorvian_web_ready, (double scriptLimit), {
   if (Module.onGrapherReady) Module.onGrapherReady(scriptLimit);
 });
 
-EM_JS(void, pelmorvian_web_run, (double runs, int recording), {
+EM_JS(void, pelmorvian_web_run, (double runs), {
   if (!Module.grapherState) Module.grapherState = {};
   Module.grapherState.runs = runs;
   Module.grapherState.ended = false;
-  if (Module.onGrapherRun) Module.onGrapherRun(!!recording);
+  if (Module.onGrapherRun) Module.onGrapherRun();
 });
 
 EM_JS(void, pelmorvian_web_replaying, (int replaying), {
@@ -162,8 +164,33 @@ EM_JS(void, pelmorvian_web_replaying, (int replaying), {
 });
 
 // Texts go to the page as UTF-8 of a given length, so a NUL in them is kept.
-EM_JS(void, pelmorvian_web_recorded, (const char* text, int size), {
-  if (Module.onGrapherRecorded) Module.onGrapherRecorded(UTF8ToString(text, size));
+EM_JS(void, pelmorvian_web_recorded, (const char* text, int size, int fromLesson), {
+  if (Module.onGrapherRecorded) Module.onGrapherRecorded(UTF8ToString(text, size), !!fromLesson);
+});
+
+EM_JS(void, pelmorvian_web_caption, (const char* text, int size), {
+  if (Module.onGrapherCaption) Module.onGrapherCaption(UTF8ToString(text, size));
+});
+
+EM_JS(void, pelmorvian_web_progress, (double step, double steps, double keysDone, double keys), {
+  if (Module.onGrapherProgress) Module.onGrapherProgress({step : step, steps : steps, keysDone : keysDone, keys : keys});
+});
+
+// The page's replay controls: 0 paused, 1 the speed (1, 4, or 0 for instant), 2 once (taken).
+EM_JS(int, pelmorvian_web_replay_control, (int field), {
+  const r = Module.grapherReplay;
+  if (!r) return field == 1 ? 1 : 0;
+  if (field == 0) return r.paused ? 1 : 0;
+  if (field == 1) return r.speed == 4 || r.speed == 0 ? r.speed : 1;
+  const once = r.once ? 1 : 0;
+  r.once = false;
+  return once;
+});
+
+EM_JS(void, pelmorvian_web_replay_pause, (), {
+  if (!Module.grapherReplay) Module.grapherReplay = {speed : 1};
+  Module.grapherReplay.paused = true;
+  if (Module.onGrapherReplayPaused) Module.onGrapherReplayPaused();
 });
 
 EM_JS(void, pelmorvian_web_said, (const char* text, int size), {
@@ -211,12 +238,8 @@ EM_JS(void, pelmorvian_web_refused, (const char* text, int size), {
   if (Module.onGrapherLessonRefused) Module.onGrapherLessonRefused(UTF8ToString(text, size));
 });
 
-// The page's request: its kind (0 none, 1 lesson, 2 record), and the sizes of its name and bytes.
-EM_JS(int, pelmorvian_web_request_kind, (), {
-  const r = Module.grapherRequest;
-  if (!r) return 0;
-  return r.kind == "record" ? 2 : 1;
-});
+// The page's request: its kind (0 none, 1 lesson), and the sizes of its name and bytes.
+EM_JS(int, pelmorvian_web_request_kind, (), { return Module.grapherRequest ? 1 : 0; });
 
 EM_JS(double, pelmorvian_web_request_size, (int field), {
   const part = field == 0 ? Module.grapherRequest.name : Module.grapherRequest.bytes;
@@ -239,7 +262,7 @@ EM_JS(void, pelmorvian_web_ended, (int exitCode), {
 }  // namespace
 
 struct WebPlatform::Impl {
-  explicit Impl(const PageOptions& o) : options(o), pacer(o.plotRate) {}
+  explicit Impl(const PageOptions& o) : options(o), pacer(o.plotRate), fastPacer(o.plotRate * kFastReplay) {}
 
   PageOptions options;
   const Framebuffer* framebuffer = nullptr;
@@ -250,12 +273,15 @@ struct WebPlatform::Impl {
   std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
   KeyQueue keys;
   PollPacer pacer;
+  PollPacer fastPacer;  // a lesson replayed at 4x
   double lastPresent = -1;
   double lastYield = 0;
   int pollsSinceClock = 0;
   double toneEnd = 0;
   bool ended = false;
   bool live = false;  // the last key taken came from a slider's drag
+  int replaySpeed = 1;  // of the lesson's key taken last: 1, 4, or 0 for instant
+  bool unpaced() const { return live || replaySpeed == 0; }
   std::uint64_t runs = 0;
 
   static double clock() { return emscripten_get_now() / 1000; }
@@ -319,10 +345,6 @@ struct WebPlatform::Impl {
   static void takeRequest() {
     const int kind = pelmorvian_web_request_kind();
     if (kind == 0) return;
-    if (kind == 2) {
-      pelmorvian_web_request_done();
-      throw PageRestart{{}, true};
-    }
     std::string name(static_cast<std::size_t>(pelmorvian_web_request_size(0)), '\0');
     pelmorvian_web_request_copy(0, name.data());
     const double size = pelmorvian_web_request_size(1);
@@ -341,7 +363,7 @@ struct WebPlatform::Impl {
       pelmorvian_web_refused(refusal.data(), static_cast<int>(refusal.size()));
       return;
     }
-    throw PageRestart{std::move(script.keys), false};
+    throw PageRestart{std::move(script)};
   }
 
   void report(bool waiting) const { pelmorvian_web_report(static_cast<double>(keys.taken()), waiting ? 1 : 0); }
@@ -397,9 +419,10 @@ void WebPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = 
 Key WebPlatform::pollKey() {
   Impl& m = *impl_;
   // Unpaced work still lets the page paint and deliver Esc, a frame at a time.
-  if (m.options.plotRate > 0 && !m.live) {
+  if (m.options.plotRate > 0 && !m.unpaced()) {
     const double now = Impl::clock();
-    if (const double delay = m.pacer.delayBefore(now); delay > 0) {
+    PollPacer& pacer = m.replaySpeed == kFastReplay ? m.fastPacer : m.pacer;
+    if (const double delay = pacer.delayBefore(now); delay > 0) {
       m.sleep(delay);
     } else if (now - m.lastYield >= kFrameInterval) {
       m.sleep(0);
@@ -439,7 +462,7 @@ Key WebPlatform::waitKeyUntil(double deadline) {
 
 void WebPlatform::playTone(int frequency, double ticks) {
   Impl& m = *impl_;
-  if (m.live) return;  // a drag's answers: the curve moves on at once
+  if (m.unpaced()) return;  // a drag's answers, an instant replay: the curve moves on at once
   if (ticks == 0) {
     pelmorvian_web_log_tone(frequency, ticks, Impl::clock());
     pelmorvian_web_sound(0, 0);
@@ -460,20 +483,56 @@ double WebPlatform::now() { return Impl::clock(); }
 
 bool WebPlatform::live() const { return impl_->live; }
 
-void WebPlatform::beginRun(bool recording) {
+void WebPlatform::beginRun() {
   Impl& m = *impl_;
   m.keys.clear();
   m.ended = false;
+  m.replaySpeed = 1;
   pelmorvian_web_sound(0, 0);
-  pelmorvian_web_run(static_cast<double>(++m.runs), recording ? 1 : 0);
+  pelmorvian_web_run(static_cast<double>(++m.runs));
   m.report(false);
 }
 
 void WebPlatform::showReplaying(bool replaying) { pelmorvian_web_replaying(replaying ? 1 : 0); }
 
-void WebPlatform::showRecorded(std::string_view script) {
-  pelmorvian_web_recorded(script.data(), static_cast<int>(script.size()));
+void WebPlatform::showRecorded(std::string_view script, bool fromLesson) {
+  pelmorvian_web_recorded(script.data(), static_cast<int>(script.size()), fromLesson ? 1 : 0);
 }
+
+void WebPlatform::showCaption(std::string_view caption) {
+  pelmorvian_web_caption(caption.data(), static_cast<int>(caption.size()));
+}
+
+void WebPlatform::showProgress(const ReplayProgress& p) {
+  pelmorvian_web_progress(static_cast<double>(p.step), static_cast<double>(p.steps), static_cast<double>(p.keysDone),
+                          static_cast<double>(p.keys));
+}
+
+Key WebPlatform::holdReplay(bool stepPoint) {
+  Impl& m = *impl_;
+  if ((stepPoint || pelmorvian_web_replay_control(2) != 0) && m.keys.empty()) pelmorvian_web_replay_pause();
+  if (m.keys.empty() && pelmorvian_web_replay_control(0) != 0) {
+    m.present();
+    m.report(true);
+    // Woken by a key, which takes over, or by the page's controls.
+    while (m.keys.empty() && pelmorvian_web_replay_control(0) != 0) {
+      pelmorvian_web_await_key();
+      Impl::takeRequest();
+    }
+    m.lastYield = Impl::clock();
+    m.report(false);
+  }
+  return m.keys.empty() ? Key{} : m.take();
+}
+
+double WebPlatform::replayDelay(double base) {
+  Impl& m = *impl_;
+  m.replaySpeed = pelmorvian_web_replay_control(1);
+  if (m.replaySpeed == 0) return 0;
+  return base / m.replaySpeed;
+}
+
+void WebPlatform::endReplay() { impl_->replaySpeed = 1; }
 
 namespace {
 

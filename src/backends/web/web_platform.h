@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/common/key_script.h"
+#include "backends/common/replay_platform.h"
 #include "console/platform.h"
 
 namespace pelmorvian {
@@ -17,11 +18,10 @@ struct PageOptions {
   long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
 };
 
-// Thrown out of a wait when the page asks for a fresh run from the start screen: to replay a
-// lesson, or to record one. Caught by the page's program, which starts that run.
+// Thrown out of a wait when the page asks for a fresh run from the start screen to replay a
+// lesson. Caught by the page's program, which starts that run.
 struct PageRestart {
-  std::vector<ScriptKey> lesson;
-  bool record = false;
+  KeyScript lesson;
 };
 
 // The functions as the command bar finds them, for the page's Explore panel, Trace and Listen.
@@ -48,14 +48,19 @@ struct PageFunctions {
 // `Module.grapherHolds` ([[ordinal, polls], ...], the test holds of web_key_queue.h). The backend
 // keeps `Module.grapherState` = {keysTaken, waiting, runs, replaying} up to date, so a page knows
 // when a key is awaited.
-// The page asks for a run by setting `Module.grapherRequest` = {kind: "lesson" or "record", name,
-// bytes} (name and bytes UTF-8 Uint8Arrays) and calling `Module.grapherWake` when it is set; a
-// lesson the program refuses comes back through `Module.onGrapherLessonRefused(message)`.
-// The backend tells the page `Module.onGrapherReady(scriptLimit)`, `onGrapherRun(record)` at each
-// run's start, `onGrapherReplaying(flag)`, `onGrapherRecorded(text)`, `onGrapherSaid(lines)` and
-// `onGrapherDescribed(text)`; at the command bar `onGrapherFunctions({functions, linked, types,
-// curves, features, handle})`. While `Module.grapherLive` is true when a key is taken, the work
-// that key starts is unpaced and its tones are neither sounded nor waited for (a slider's drag).
+// The page asks for a run by setting `Module.grapherRequest` = {kind: "lesson", name, bytes}
+// (name and bytes UTF-8 Uint8Arrays) and calling `Module.grapherWake` when it is set; a lesson the
+// program refuses comes back through `Module.onGrapherLessonRefused(message)`.
+// The backend tells the page `Module.onGrapherReady(scriptLimit)`, `onGrapherRun()` at each run's
+// start, `onGrapherReplaying(flag)`, `onGrapherRecorded(text, fromLesson)` for every key the
+// program takes, `onGrapherSaid(lines)` and `onGrapherDescribed(text)`; at the command bar
+// `onGrapherFunctions({functions, linked, types, curves, features, handle})`. While
+// `Module.grapherLive` is true when a key is taken, the work that key starts is unpaced and its
+// tones are neither sounded nor waited for (a slider's drag).
+// A lesson's replay: `onGrapherCaption(text)`, `onGrapherProgress({step, steps, keysDone, keys})`;
+// it reads `Module.grapherReplay` = {paused, speed (1, 4 or 0 for instant), once} before each key
+// the program waits for, stops there while paused (a step point sets paused; once: the replay
+// gives one key and pauses again), and the page calls `Module.grapherWake` when it changes that.
 class WebPlatform final : public Platform {
  public:
   explicit WebPlatform(const PageOptions& options);  // starts listening for keys
@@ -73,10 +78,19 @@ class WebPlatform final : public Platform {
   double now() override;
 
   // Called by the page's program at the start of each run: forgets keys typed before it.
-  void beginRun(bool recording);
+  void beginRun();
   // For the page's program and its session: what the page shows beside the screen.
   void showReplaying(bool replaying);
-  void showRecorded(std::string_view script);
+  void showRecorded(std::string_view script, bool fromLesson);
+  void showCaption(std::string_view caption);
+  void showProgress(const ReplayProgress& progress);
+  // Before a lesson's key: waits while the page holds the replay; the user's key, if one came.
+  Key holdReplay(bool stepPoint);
+  // The seconds before a lesson's key at the page's speed, `base` at 1x; sets the pace of what
+  // that key starts.
+  double replayDelay(double base);
+  // The replay is over: the program's own pace again.
+  void endReplay();
   void say(const std::vector<std::string>& said);
   void describe(std::string_view text);
   // At the command bar: the functions as they now are.

@@ -9,20 +9,18 @@ namespace pelmorvian {
 
 WebSession::WebSession(WebPlatform& page, PageRestart start, double replayPause)
     : page_(page),
-      recording_(start.record),
-      replay_(page, std::move(start.lesson), replayPause),
+      cues_(page, replayPause),
+      // The page hears of the run before the lesson's progress.
+      replay_((page.beginRun(), page), std::move(start.lesson), &cues_),
       told_(page, replay_),
       recorder_(told_) {
-  page.beginRun(start.record);
   page.showReplaying(replay_.replaying());
-  if (start.record) {
-    recorder_.onKeep([&page](const ScriptKey& k) { page.showRecorded(formatKeyScript({k})); });
-  }
+  recorder_.onKeep([this](const ScriptKey& k) { page_.showRecorded(formatKeyScript({k}), replay_.lastFromLesson()); });
 }
 
 void WebSession::finish() {
-  if (const std::optional<ScriptKey> end = recorder_.endedInPoll(); end && recording_) {
-    page_.showRecorded(formatKeyScript({*end}));
+  if (const std::optional<ScriptKey> end = recorder_.endedInPoll()) {
+    page_.showRecorded(formatKeyScript({*end}), replay_.lastFromLesson());
   }
 }
 

@@ -1,5 +1,5 @@
-// One run of the page's program from the start screen: its lesson, its recording and what a
-// screen reader is told, stacked on the page's backend.
+// One run of the page's program from the start screen: its lesson, the keys it takes (the page
+// keeps them) and what a screen reader is told, stacked on the page's backend.
 #pragma once
 
 #include <string>
@@ -13,15 +13,16 @@ namespace pelmorvian {
 
 class WebSession {
  public:
-  // Replays `start.lesson` with `replayPause` seconds before each key the program waits for;
-  // when `start.record`, hands every key the program takes to the page as key script text.
+  // Replays `start.lesson` with `replayPause` seconds before each key the program waits for at
+  // 1x, its captions and step points shown by the page; hands every key the program takes to the
+  // page as key script text.
   WebSession(WebPlatform& page, PageRestart start, double replayPause);
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
 
   // The platform the run's console stands on.
   Platform& platform() { return recorder_; }
-  // Once the run has ended: a recording whose run ended in the middle of a plot gets that end.
+  // Once the run has ended: a run that ended in the middle of a plot gives the page that end.
   void finish();
 
  private:
@@ -55,8 +56,23 @@ class WebSession {
     bool typing_ = false;  // the last key taken was typed into an answer
   };
 
+  // The page's replay controls, speed and lines for a lesson.
+  class Cues final : public ReplayCues {
+   public:
+    Cues(WebPlatform& page, double delay) : page_(page), delay_(delay) {}
+    void caption(std::string_view text) override { page_.showCaption(text); }
+    void progress(const ReplayProgress& p) override { page_.showProgress(p); }
+    Key hold(bool stepPoint) override { return page_.holdReplay(stepPoint); }
+    double delay() override { return page_.replayDelay(delay_); }
+    void finished() override { page_.endReplay(); }
+
+   private:
+    WebPlatform& page_;
+    double delay_;
+  };
+
   WebPlatform& page_;
-  bool recording_;
+  Cues cues_;
   BasicReplayPlatform<WebPlatform> replay_;
   Told told_;
   BasicRecordingPlatform<Told> recorder_;

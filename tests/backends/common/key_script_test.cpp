@@ -48,7 +48,14 @@ const GoodCase kGoodCases[] = {GoodCase{"", {}},
                                GoodCase{"{after 1}a", keys({ch('a', 1)})},
                                GoodCase{"a{after 2}\n", keys({ch('a'), ScriptKey{Key{}, 2}})},
                                GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})},
-                               GoodCase{"☺⌂", keys({ch(1), ch(127)})}};
+                               GoodCase{"☺⌂", keys({ch(1), ch(127)})},
+                               // Names in any case, as people write them.
+                               GoodCase{"{enter}{ESC}{f3}{F10}{pageup}", keys({ch(13), ch(27), ext(61), ext(68), ext(73)})},
+                               GoodCase{"{AFTER 2}{esc}", keys({ch(27, 2)})},
+                               // Comments, captions and pauses are no keys.
+                               GoodCase{"a{# press {F1}\n and {{Enter}}}d{caption {F2}}", keys({ch('a'), ch('d')})},
+                               GoodCase{"{caption A}x{pause}{Caption}{PAUSE}", keys({ch('x')})},
+                               GoodCase{"x{pause}", keys({ch('x')})}};
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptTest, ::testing::ValuesIn(kGoodCases), testing::namedBy(kGoodCases, words));
 
@@ -72,14 +79,21 @@ TEST_P(KeyScriptErrorTest, NamesTheFaultAndItsPosition) {
 }
 
 const BadCase kBadCases[] = {
-    BadCase{"ab{F13}", "unknown key {F13} at character 3"},
-    BadCase{"{f1}", "unknown key {f1} at character 1"},
-    BadCase{"é{Tab}", "unknown key {Tab} at character 2"},
-    BadCase{"{F01}", "unknown key {F01} at character 1"},
-    BadCase{"{}", "unknown key {} at character 1"},
+    BadCase{"ab{F13}", "unknown key {F13} at character 3; the nearest known name is {F1}"},
+    BadCase{"{Entr}", "unknown key {Entr} at character 1; the nearest known name is {Enter}"},
+    BadCase{"é{Tab}", "unknown key {Tab} at character 2; the nearest known name is {Esc}"},
+    BadCase{"{F01}", "unknown key {F01} at character 1; the nearest known name is {F1}"},
+    BadCase{"{}", "unknown key {} at character 1; the nearest known name is {Up}"},
+    BadCase{"{captoin Look}", "unknown key {captoin Look} at character 1; the nearest known name is {caption TEXT}"},
+    BadCase{"{pasue}", "unknown key {pasue} at character 1; the nearest known name is {pause}"},
+    BadCase{"{caption a\x07}", "a caption may not hold the control character U+0007 at character 11"},
+    BadCase{"{caption \xC3}", "malformed UTF-8 at character 10"},
+    BadCase{"x{pause}{after 3}{Esc}", "{pause} comes before {after 3}: a replay cannot stop in the middle of a plot at character 2"},
+    BadCase{"{pause}{# why}{after 3}", "{pause} comes before {after 3}: a replay cannot stop in the middle of a plot at character 1"},
+    BadCase{"{after 3}{pause}{Esc}", "{pause} comes after {after 3}: a replay cannot stop in the middle of a plot at character 10"},
     BadCase{"x{Enter", "unclosed { at character 2"},
     BadCase{"{after 0}a", "{after 0} is out of range (N from 1 to 1000000000000) at character 1"},
-    BadCase{"{after x}a", "unknown key {after x} at character 1"},
+    BadCase{"{after x}a", "unknown key {after x} at character 1; the nearest known name is {after N}"},
     BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},
     BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at character 2"},
     BadCase{"\t", "character (U+0009) is not in code page 437 at character 1"},
@@ -87,6 +101,27 @@ const BadCase kBadCases[] = {
     BadCase{"\xC3", "malformed UTF-8 at character 1"}};
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptErrorTest, ::testing::ValuesIn(kBadCases), testing::namedBy(kBadCases, words));
+
+TEST(KeyScriptMarksTest, CaptionsAndPausesStandBeforeTheKeyThatFollowsThem) {
+  const KeyScript s = parseKeyScript("{caption  Amplitude:\n\tthe {height} }{F1}{pause}{Enter}{caption}{pause}");
+  ASSERT_EQ(s.error, "");
+  using K = ScriptMark::Kind;
+  const std::vector<ScriptMark> expected = {
+      {0, K::kCaption, "Amplitude: the {height}"}, {1, K::kPause, ""}, {2, K::kCaption, ""}, {2, K::kPause, ""}};
+  EXPECT_EQ(s.marks, expected);
+}
+
+TEST(KeyScriptMarksTest, ACaptionHoldsAThousandCharactersAtMost) {
+  const std::string longest = std::string(999, 'a') + "é";
+  EXPECT_EQ(parseKeyScript("{caption " + longest + "}").marks.at(0).caption, longest);
+  EXPECT_EQ(parseKeyScript("x{caption " + longest + "b}").error,
+            "the caption at character 2 has 1001 characters; a caption may hold 1000");
+}
+
+TEST(KeyScriptFormatTest, WritesCanonicalNamesAndNoMarks) {
+  EXPECT_EQ(formatKeyScript(parseKeyScript("{f1}{# set up}{caption Look}s{ENTER}{pause}{pagedown}").keys),
+            "{F1}s{Enter}\n{PageDown}");
+}
 
 TEST(HeadlessPlatformTest, AKeyHeldBackByAfterComesAtTheNthNonWaitingPoll) {
   HeadlessPlatform p(parseKeyScript("{after 3}{Esc}{after 2}x").keys);

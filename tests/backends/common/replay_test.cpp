@@ -71,5 +71,64 @@ TEST(ReplayTest, AnEndInTheMiddleOfAPlotEndsTheReplayOnTheSameScreen) {
   EXPECT_EQ(live.tones(), headless.tones());
 }
 
+// Logs what a front end is told and holds the replay at step points as a user would.
+class LoggedCues final : public ReplayCues {
+ public:
+  explicit LoggedCues(Key atSecondStep = {}) : atSecondStep_(atSecondStep) {}
+  void caption(std::string_view text) override { log.push_back("caption " + std::string(text)); }
+  void progress(const ReplayProgress& p) override {
+    if (p.step != step_) log.push_back("step " + std::to_string(p.step) + " of " + std::to_string(p.steps));
+    step_ = p.step;
+    last = p;
+  }
+  Key hold(bool stepPoint) override {
+    if (!stepPoint) return {};
+    log.push_back("held");
+    return ++stepPoints_ == 2 ? atSecondStep_ : Key{};
+  }
+  double delay() override { return 0; }
+
+  std::vector<std::string> log;
+  ReplayProgress last;
+
+ private:
+  Key atSecondStep_;
+  std::size_t step_ = 0;
+  int stepPoints_ = 0;
+};
+
+constexpr const char* kLesson =
+    "{caption Amplitude}{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}{pause}"
+    "{caption Twice as tall}{F7}4{Enter}{pause}{F2}{Right}{Enter}{caption The end}";
+
+TEST(ReplayTest, ALessonShowsItsCaptionsAndStopsAtItsStepPoints) {
+  HeadlessPlatform live({});
+  LoggedCues cues;
+  ReplayPlatform replay(live, parseKeyScript(kLesson), &cues);
+  Console console(replay);
+  Grapher grapher(console);
+  runProgram(grapher);
+  const std::vector<std::string> expected = {"step 1 of 3", "caption Amplitude",  "step 2 of 3", "held",
+                                             "caption Twice as tall", "step 3 of 3", "held", "caption The end"};
+  EXPECT_EQ(cues.log, expected);
+  EXPECT_EQ(cues.last, (ReplayProgress{3, 3, 21, 21}));
+  Session headless(kLesson);
+  headless.run();
+  EXPECT_TRUE(console.screen.framebuffer().pixels == headless.fb().pixels);
+}
+
+TEST(ReplayTest, AKeyPressedAtAStepPointTakesOver) {
+  HeadlessPlatform live({});
+  LoggedCues cues(Key::extended(ScanCode::kF6));
+  ReplayPlatform replay(live, parseKeyScript(kLesson), &cues);
+  RecordingPlatform recorder(replay);
+  Console console(recorder);
+  Grapher grapher(console);
+  runProgram(grapher);
+  EXPECT_FALSE(replay.replaying());
+  EXPECT_FALSE(replay.lastFromLesson());
+  EXPECT_EQ(formatKeyScript(recorder.keys()), "{F1}sin{Enter}\n2{Enter}\n360{Enter}\n0,0{Enter}\n{F7}4{Enter}\n{F6}");
+}
+
 }  // namespace
 }  // namespace pelmorvian
