@@ -58,6 +58,9 @@ foreach(size ${pelmorvian_icon_sizes})
 endforeach()
 install(FILES data/pelmorvian-grapher.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME pelmorvian-grapher)
+# The lessons the page's library lists, for --keys-file in the window and headless.
+include(cmake/Lessons.cmake)
+install(FILES ${pelmorvian_lesson_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmorvian-grapher/lessons)
 install(FILES README.md data/copyright "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION ${pelmorvian_docdir})
 
 # The Debian package (make package): dependencies from the shared libraries by dpkg-shlibdeps, run

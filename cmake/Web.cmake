@@ -45,7 +45,7 @@ target_link_options(pelmorvian-grapher PRIVATE
 
 # The page's own files, copied next to the program.
 set(pelmorvian_page_copies)
-foreach(f web/index.html web/grapher.css web/grapher.js web/explore.js web/offline.js web/manifest.webmanifest
+foreach(f web/index.html web/grapher.css web/grapher.js web/lessons.js web/explore.js web/offline.js web/manifest.webmanifest
           data/org.pelmorvian.FunctionGrapher.svg)
   get_filename_component(name "${f}" NAME)
   add_custom_command(OUTPUT "${pelmorvian_site}/${name}"
@@ -60,9 +60,9 @@ include(ExternalProject)
 set(pelmorvian_host "${CMAKE_CURRENT_BINARY_DIR}/host")
 set(pelmorvian_host_tool "${pelmorvian_host}/build/pelmorvian_make_icons")
 if(CMAKE_GENERATOR MATCHES "Makefiles")
-  set(pelmorvian_host_build $(MAKE) pelmorvian_make_icons) # shares this build's jobs
+  set(pelmorvian_host_build $(MAKE) pelmorvian_make_icons pelmorvian-grapher) # shares this build's jobs
 else()
-  set(pelmorvian_host_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target pelmorvian_make_icons)
+  set(pelmorvian_host_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target pelmorvian_make_icons pelmorvian-grapher)
 endif()
 ExternalProject_Add(pelmorvian_host_tools
   PREFIX "${pelmorvian_host}"
@@ -73,7 +73,7 @@ ExternalProject_Add(pelmorvian_host_tools
   BUILD_COMMAND ${pelmorvian_host_build}
   # Only the tool's own build knows when the painter changed.
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS "${pelmorvian_host_tool}"
+  BUILD_BYPRODUCTS "${pelmorvian_host_tool}" "${pelmorvian_host}/build/pelmorvian-grapher"
   INSTALL_COMMAND "")
 set(pelmorvian_app_id org.pelmorvian.FunctionGrapher)
 set(pelmorvian_web_icons)
@@ -92,9 +92,34 @@ add_custom_command(OUTPUT ${pelmorvian_web_icons}
   COMMENT "Painting the page's icons"
   VERBATIM)
 
+# The site's lessons: each .keys file as it is, the picture its headless run ends on (rendered
+# here by the native program of the host build) and the list the page shows.
+include(cmake/Lessons.cmake)
+set(pelmorvian_lesson_outputs)
+foreach(lesson IN LISTS pelmorvian_lesson_files)
+  get_filename_component(name "${lesson}" NAME)
+  get_filename_component(stem "${lesson}" NAME_WE)
+  add_custom_command(OUTPUT "${pelmorvian_site}/lessons/${name}" "${pelmorvian_site}/lessons/${stem}.png"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${pelmorvian_site}/lessons"
+    COMMAND ${CMAKE_COMMAND} -E copy "${lesson}" "${pelmorvian_site}/lessons/${name}"
+    COMMAND "${pelmorvian_host}/build/pelmorvian-grapher" --headless --keys-file "${lesson}"
+            --screenshot "${pelmorvian_site}/lessons/${stem}.png"
+    DEPENDS "${lesson}" pelmorvian_host_tools
+    COMMENT "Rendering the lesson ${name}"
+    VERBATIM)
+  list(APPEND pelmorvian_lesson_outputs "${pelmorvian_site}/lessons/${name}" "${pelmorvian_site}/lessons/${stem}.png")
+endforeach()
+string(REPLACE ";" "," pelmorvian_lesson_list "${pelmorvian_lesson_files}")
+add_custom_command(OUTPUT "${pelmorvian_site}/lessons/index.json"
+  COMMAND ${CMAKE_COMMAND} "-DLESSONS=${pelmorvian_lesson_list}" "-DOUT=${pelmorvian_site}/lessons/index.json"
+          -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/lesson_index.cmake"
+  DEPENDS ${pelmorvian_lesson_files} "${CMAKE_CURRENT_SOURCE_DIR}/cmake/lesson_index.cmake" ${pelmorvian_lesson_outputs}
+  VERBATIM)
+list(APPEND pelmorvian_lesson_outputs "${pelmorvian_site}/lessons/index.json")
+
 # The service worker caches every file the page loads, under a name that changes with any of them
 # (the version and their SHA-256), so that a visit after a new build replaces all of them.
-set(pelmorvian_offline_files index.html grapher.css grapher.js explore.js offline.js manifest.webmanifest
+set(pelmorvian_offline_files index.html grapher.css grapher.js lessons.js explore.js offline.js manifest.webmanifest
     ${pelmorvian_app_id}.svg pelmorvian-grapher.js pelmorvian-grapher.wasm
     icons/${pelmorvian_app_id}-192.png icons/${pelmorvian_app_id}-512.png)
 set(pelmorvian_stamp "${CMAKE_CURRENT_BINARY_DIR}/stamp_worker.cmake")
@@ -123,4 +148,5 @@ add_custom_command(OUTPUT "${pelmorvian_site}/service-worker.js"
   COMMENT "Naming the service worker's cache"
   VERBATIM)
 add_custom_target(pelmorvian_page ALL
-  DEPENDS ${pelmorvian_page_copies} ${pelmorvian_web_icons} "${pelmorvian_site}/service-worker.js")
+  DEPENDS ${pelmorvian_page_copies} ${pelmorvian_web_icons} "${pelmorvian_site}/service-worker.js"
+          ${pelmorvian_lesson_outputs})

@@ -1,6 +1,6 @@
 // The grapher's web page: the address's options, the screen's scale, on-screen keys, typing on
-// touch devices, saving the picture, lessons (opened, linked, recorded), what a screen reader is
-// told and the end of the program. Loaded before explore.js and pelmorvian-grapher.js.
+// touch devices, saving the picture, what a screen reader is told and the end of the program.
+// Loaded before lessons.js, explore.js and pelmorvian-grapher.js.
 "use strict";
 
 var Module = (function () {
@@ -88,250 +88,25 @@ var Module = (function () {
       `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
   }
 
-  function download(blob, name) {
+  // Saves as PREFIX-YYYYMMDD-HHMMSS.EXTENSION.
+  function download(blob, prefix, extension) {
     const link = document.createElement("a");
     link.href = URL.createObjectURL(blob);
-    link.download = name;
+    link.download = `${prefix}-${stamp()}.${extension}`;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
   document.getElementById("save").addEventListener("click", () => {
     canvas.toBlob((blob) => {
-      if (blob) download(blob, `pelmorvian-${stamp()}.png`);
+      if (blob) download(blob, "pelmorvian", "png");
     }, "image/png");
-  });
-
-  // Lessons. The program checks and replays them: the page only finds the script's bytes (a file,
-  // the address, a fetch) and hands them over, so a lesson is never more than keys.
-  const lessonStatus = document.getElementById("lesson-status");
-  const lessonError = document.getElementById("lesson-error");
-  const linkBox = document.getElementById("lesson-link-box");
-  const linkField = document.getElementById("lesson-link");
-  const recordButton = document.getElementById("record");
-  const saveLesson = document.getElementById("save-lesson");
-  const copyLink = document.getElementById("copy-link");
-  const said = document.getElementById("said");
-  const described = document.getElementById("described");
-  const utf8 = new TextEncoder();
-  let scriptLimit = 0; // bytes; the program says how many it takes
-  let ready;
-  const whenReady = new Promise((resolve) => (ready = resolve));
-  let replaying = false;
-  let recording = false;
-  let recorded = [];
-
-  function refuse(message) {
-    lessonError.textContent = `Lesson not opened: ${message}`;
-    lessonError.hidden = false;
-    console.error(message);
-  }
-
-  function showStatus() {
-    if (replaying) lessonStatus.textContent = "A lesson is replaying: press any key or on-screen key to take over.";
-    else if (recording) lessonStatus.textContent = "Recording a lesson from the start screen: press Record again to stop.";
-    lessonStatus.hidden = !replaying && !recording;
-    recordButton.setAttribute("aria-pressed", String(recording));
-    saveLesson.disabled = copyLink.disabled = recorded.length === 0;
-  }
-
-  // Asks the program for a run from the start screen: a lesson's bytes to replay, or a recording.
-  function requestRun(kind, name, bytes) {
-    lessonError.hidden = true;
-    linkBox.hidden = true;
-    module.grapherRequest = { kind, name: utf8.encode(name), bytes };
-    const wake = module.grapherWake;
-    module.grapherWake = null;
-    if (wake) wake();
-  }
-
-  // At most limit + 1 bytes of a stream: enough for the program to tell that it is too long.
-  async function readLimited(stream) {
-    const reader = stream.getReader();
-    const chunks = [];
-    let size = 0;
-    while (size <= scriptLimit) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      size += value.length;
-    }
-    reader.cancel().catch(() => {});
-    const bytes = new Uint8Array(Math.min(size, scriptLimit + 1));
-    let at = 0;
-    for (const c of chunks) {
-      const part = c.subarray(0, bytes.length - at);
-      bytes.set(part, at);
-      at += part.length;
-      if (at === bytes.length) break;
-    }
-    return bytes;
-  }
-
-  async function openFile(file) {
-    await whenReady;
-    try {
-      requestRun("lesson", file.name, await readLimited(file.slice(0, scriptLimit + 1).stream()));
-    } catch (e) {
-      refuse(`cannot read the key file ${file.name}: ${e.message || e}`);
-    }
-  }
-
-  // %XX escapes to bytes, other characters as their UTF-8.
-  function percentDecoded(text) {
-    const bytes = [];
-    for (let i = 0; i < text.length; i++) {
-      if (text[i] === "%") {
-        if (!/^[0-9A-Fa-f]{2}$/.test(text.slice(i + 1, i + 3))) {
-          throw new Error(`'%' at character ${i + 1} is not followed by two hexadecimal digits`);
-        }
-        bytes.push(parseInt(text.slice(i + 1, i + 3), 16));
-        i += 2;
-      } else {
-        const point = text.codePointAt(i);
-        const char = String.fromCodePoint(point);
-        bytes.push(...utf8.encode(char));
-        i += char.length - 1;
-      }
-    }
-    return new Uint8Array(bytes);
-  }
-
-  // base64url without padding (RFC 4648, section 5).
-  const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  function base64urlDecoded(text) {
-    if (text.length % 4 === 1) throw new Error(`not base64url: ${text.length} characters cannot be whole bytes`);
-    const bytes = new Uint8Array(Math.floor((text.length * 3) / 4));
-    let bits = 0, value = 0, at = 0;
-    for (let i = 0; i < text.length; i++) {
-      const digit = alphabet.indexOf(text[i]);
-      if (digit < 0) throw new Error(`not base64url at character ${i + 1}`);
-      value = (value << 6) | digit;
-      bits += 6;
-      if (bits >= 8) {
-        bits -= 8;
-        bytes[at++] = (value >> bits) & 0xff;
-      }
-    }
-    return bytes;
-  }
-  function base64urlEncoded(bytes) {
-    let out = "";
-    for (let i = 0; i < bytes.length; i += 3) {
-      const n = (bytes[i] << 16) | ((bytes[i + 1] ?? 0) << 8) | (bytes[i + 2] ?? 0);
-      const digits = Math.min(4, Math.ceil(((bytes.length - i) * 8) / 6));
-      for (let d = 0; d < digits; d++) out += alphabet[(n >> (18 - 6 * d)) & 63];
-    }
-    return out;
-  }
-
-  async function inflated(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-    try {
-      return await readLimited(stream);
-    } catch {
-      throw new Error("not raw DEFLATE data");
-    }
-  }
-  async function deflated(text) {
-    const stream = new Blob([utf8.encode(text)]).stream().pipeThrough(new CompressionStream("deflate-raw"));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  }
-
-  // #keys=SCRIPT (percent-encoded), #lesson=CODE (raw DEFLATE in base64url) or ?lesson=NAME
-  // (a file of the page's own site).
-  async function openFromAddress() {
-    await whenReady;
-    const hash = location.hash;
-    try {
-      if (hash.startsWith("#keys=")) {
-        requestRun("lesson", "#keys", percentDecoded(hash.slice(6)));
-      } else if (hash.startsWith("#lesson=")) {
-        requestRun("lesson", "#lesson", await inflated(base64urlDecoded(hash.slice(8))));
-      } else if (!hash.startsWith("#") && params.has("lesson")) {
-        await fetchLesson(params.get("lesson"));
-      }
-    } catch (e) {
-      refuse(`${hash.startsWith("#keys=") ? "#keys" : "#lesson"}: ${e.message || e}`);
-    }
-  }
-
-  async function fetchLesson(name) {
-    const url = new URL(name, location.href);
-    if (url.origin !== location.origin) {
-      refuse(`cannot read the key file ${name}: it is not on this page's site`);
-      return;
-    }
-    let bytes;
-    try {
-      const response = await fetch(url, { credentials: "same-origin" });
-      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
-      bytes = await readLimited(response.body);
-    } catch (e) {
-      refuse(`cannot read the key file ${name}: ${e.message || e}`);
-      return;
-    }
-    requestRun("lesson", name, bytes);
-  }
-
-  const lessonFile = document.getElementById("lesson-file");
-  document.getElementById("open-lesson").addEventListener("click", () => lessonFile.click());
-  lessonFile.addEventListener("change", () => {
-    if (lessonFile.files.length) openFile(lessonFile.files[0]);
-    lessonFile.value = "";
-    canvas.focus({ preventScroll: true });
-  });
-  document.addEventListener("dragover", (e) => {
-    if (e.dataTransfer && Array.from(e.dataTransfer.types).includes("Files")) e.preventDefault();
-  });
-  document.addEventListener("drop", (e) => {
-    if (!e.dataTransfer || !e.dataTransfer.files.length) return;
-    e.preventDefault();
-    openFile(e.dataTransfer.files[0]);
-  });
-  window.addEventListener("hashchange", () => {
-    if (/^#(keys|lesson)=/.test(location.hash)) openFromAddress();
-  });
-
-  recordButton.addEventListener("click", async () => {
-    if (recording) {
-      recording = false;
-      showStatus();
-      return;
-    }
-    await whenReady;
-    requestRun("record", "", new Uint8Array());
-    canvas.focus({ preventScroll: true }); // the lesson is typed next
-  });
-  saveLesson.addEventListener("click", () => {
-    download(new Blob([recorded.join("")], { type: "text/plain" }), `pelmorvian-lesson-${stamp()}.keys`);
-  });
-
-  // The page's address with the recording as #lesson=; ?lesson= would otherwise replay first.
-  async function lessonLink() {
-    const query = new URLSearchParams(location.search);
-    query.delete("lesson");
-    const search = query.toString() ? "?" + query.toString().replace(/=(?=&|$)/g, "") : "";
-    const code = base64urlEncoded(await deflated(recorded.join("")));
-    return `${location.origin}${location.pathname}${search}#lesson=${code}`;
-  }
-  copyLink.addEventListener("click", async () => {
-    const link = await lessonLink();
-    try {
-      await navigator.clipboard.writeText(link);
-      linkBox.hidden = true;
-      lessonStatus.textContent = "The lesson's link is on the clipboard.";
-      lessonStatus.hidden = false;
-    } catch {
-      linkField.value = link;
-      linkBox.hidden = false;
-      linkField.focus();
-      linkField.select();
-    }
   });
 
   canvas.focus({ preventScroll: true });
 
+  const said = document.getElementById("said");
+  const described = document.getElementById("described");
   let exploreAsked = false;
   let panelDescription = "";
   let features = "";
@@ -342,30 +117,14 @@ var Module = (function () {
   const module = {
     arguments: args,
     canvas: canvas,
-    onGrapherReady: function (limit) {
-      scriptLimit = limit;
-      ready();
-    },
-    onGrapherRun: function (record) {
+    // lessons.js adds the lessons' own work to the start and the end of a run.
+    onGrapherRun: function () {
       page.classList.remove("ended");
       for (const b of buttons) b.disabled = false;
       typing.disabled = false;
       document.getElementById("ended").hidden = true;
-      if (record) recorded = [];
       if (module.toneLog) module.toneLog.length = 0;
-      recording = record;
-      showStatus();
     },
-    onGrapherReplaying: function (flag) {
-      replaying = flag;
-      showStatus();
-    },
-    onGrapherRecorded: function (text) {
-      if (!recording) return;
-      recorded.push(text);
-      showStatus();
-    },
-    onGrapherLessonRefused: refuse,
     // What the program writes in the message area, for the screen reader; the last few lines kept.
     onGrapherSaid: function (lines) {
       for (const line of lines) {
@@ -393,6 +152,7 @@ var Module = (function () {
     // For the Explore panel: keys typed as the user would, lines for the screen reader, and what
     // the curves' zeros, extremes and poles are.
     grapherPress: press,
+    pageDownload: download,
     grapherSay: (lines) => module.onGrapherSaid(lines),
     grapherFeatures: function (text) {
       features = text;
@@ -402,8 +162,6 @@ var Module = (function () {
       page.classList.add("ended");
       for (const b of buttons) b.disabled = true;
       typing.disabled = true;
-      replaying = false;
-      showStatus();
       const ended = document.getElementById("ended");
       ended.textContent = (exitCode === 0 ? "The grapher has ended." : `The grapher stopped: ${lastError || "exit code " + exitCode}.`) +
         " Reload the page, or open a lesson, to start it again.";
@@ -422,6 +180,5 @@ var Module = (function () {
     module.grapherHolds = (params.get("hold") || "").split(",").filter(Boolean).map((h) => h.split(":").map(Number));
   }
   fit();
-  openFromAddress();
   return module;
 })();

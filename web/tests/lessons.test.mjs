@@ -157,7 +157,6 @@ describe("recording", () => {
       async (page, context) => {
         await openGrapher(page, site.url, "mute&plotRate=0");
         await page.locator("#record").click();
-        await untilReplayed(page, 2);
         assert.equal(await page.locator("#record").getAttribute("aria-pressed"), "true");
         const steps = parseKeyScript(recording);
         for (let i = 0; i < steps.length; i++) {
@@ -191,7 +190,6 @@ describe("recording", () => {
     await withPage(async (page) => {
       await openGrapher(page, site.url, "mute");
       await page.locator("#record").click();
-      await untilReplayed(page, 2);
       const steps = parseKeyScript(setUp);
       for (let i = 0; i < steps.length; i++) {
         await untilWaiting(page, i);
@@ -211,7 +209,6 @@ describe("recording", () => {
     await withPage(async (page) => {
       await openGrapher(page, site.url, "mute&plotRate=0");
       await page.locator("#record").click();
-      await untilReplayed(page, 2);
       await page.keyboard.press("F5");
       await untilWaiting(page, 1);
       await page.evaluate(() => {
@@ -228,9 +225,9 @@ describe("recording", () => {
 describe("a bad lesson is refused in one line, and the grapher goes on", () => {
   const big = "{F5}".repeat(262145); // one byte past 1 MiB
   const refusals = [
-    { name: "an unknown key name", hash: `#keys=${encodeURIComponent("{F1}{Foo}")}`, says: "#keys: unknown key {Foo} at character 5" },
+    { name: "an unknown key name", hash: `#keys=${encodeURIComponent("{F1}{Foo}")}`, says: "#keys: unknown key {Foo} at character 5; the nearest known name is {F1}" },
     { name: "an unclosed brace", hash: `#keys=${encodeURIComponent("ab{F1")}`, says: "#keys: unclosed { at character 3" },
-    { name: "a bad percent escape", hash: "#keys=%7BF1%7", says: "#keys: '%' at character 6 is not followed by two hexadecimal digits" },
+    { name: "a bad percent escape", hash: "#keys=%7BF1%7Dx%zz", says: "#keys: '%' at character 10 is not followed by two hexadecimal digits" },
     { name: "a script over the limit", hash: `#lesson=${lessonCode(big)}`, says: "the key scripts may hold 1 MiB (1048576 bytes) in all; #lesson goes past it" },
     { name: "a fragment that is not base64url", hash: "#lesson=abc$def", says: "#lesson: not base64url at character 4" },
     { name: "a fragment that is not DEFLATE", hash: `#lesson=${base64url(Buffer.from([0xff, 0xff, 0xff, 0xff]))}`, says: "#lesson: not raw DEFLATE data" },

@@ -187,10 +187,11 @@ EM_JS(int, pelmorvian_web_replay_control, (int field), {
   return once;
 });
 
-EM_JS(void, pelmorvian_web_replay_pause, (), {
+// stepPoint: the lesson stops there; else after the one key of the page's Next.
+EM_JS(void, pelmorvian_web_replay_pause, (int stepPoint), {
   if (!Module.grapherReplay) Module.grapherReplay = {speed : 1};
   Module.grapherReplay.paused = true;
-  if (Module.onGrapherReplayPaused) Module.onGrapherReplayPaused();
+  if (Module.onGrapherReplayPaused) Module.onGrapherReplayPaused(!!stepPoint);
 });
 
 EM_JS(void, pelmorvian_web_said, (const char* text, int size), {
@@ -510,7 +511,8 @@ void WebPlatform::showProgress(const ReplayProgress& p) {
 
 Key WebPlatform::holdReplay(bool stepPoint) {
   Impl& m = *impl_;
-  if ((stepPoint || pelmorvian_web_replay_control(2) != 0) && m.keys.empty()) pelmorvian_web_replay_pause();
+  const bool once = pelmorvian_web_replay_control(2) != 0;
+  if ((stepPoint || once) && m.keys.empty()) pelmorvian_web_replay_pause(stepPoint ? 1 : 0);
   if (m.keys.empty() && pelmorvian_web_replay_control(0) != 0) {
     m.present();
     m.report(true);

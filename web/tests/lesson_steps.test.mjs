@@ -1,0 +1,314 @@
+// Lessons as a teacher writes and plays them: the site's library replays to the headless screens,
+// captions and step points with the replay's controls, links that survive a chat client, several
+// lessons in a row, a recording begun on a graph, the session back after a reload, F6 over work
+// not kept, and storage that is refused.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
+import { launch, servedSite, siteFolder } from "./browser.mjs";
+import {
+  canvasRgb,
+  openGrapher,
+  pixelDifference,
+  runNative,
+  typeKeys,
+  untilReplayed,
+  untilWaiting,
+  withLoggedPage,
+} from "./grapher_page.mjs";
+import { deflateRawSync } from "node:zlib";
+
+const lessonCode = (script) => Buffer.from(deflateRawSync(Buffer.from(script, "utf8"))).toString("base64url");
+
+let browser, site;
+before(async () => {
+  [browser, site] = await Promise.all([launch(), servedSite()]);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const withPage = (body, options) => withLoggedPage(browser, body, options);
+const shipped = readdirSync(join(siteFolder, "lessons")).filter((f) => f.endsWith(".keys"));
+const lessonText = (name) => readFileSync(join(siteFolder, "lessons", name), "utf8");
+
+async function expectScreen(page, expectedRgb) {
+  const difference = pixelDifference(await canvasRgb(page), expectedRgb);
+  assert.equal(difference.count, 0, `${difference.count} pixels differ, the first at ${difference.first}`);
+}
+
+// The replay at its instant speed, as the speed choice sets it.
+const instant = (page) =>
+  page.evaluate(() => {
+    document.getElementById("replay-speed").value = "0";
+    document.getElementById("replay-speed").dispatchEvent(new Event("change"));
+  });
+
+// Presses Next at each step point until the lesson of run `runs` has replayed.
+async function playThrough(page, runs) {
+  let step = "";
+  for (;;) {
+    const state = await page.waitForFunction(
+      ([n, last]) => {
+        const s = Module.grapherState;
+        if (!s || s.runs < n) return null;
+        if (!s.replaying && s.waiting) return { done: true };
+        const at = document.getElementById("replay-progress").getAttribute("aria-valuetext");
+        return Module.grapherReplay.paused && s.waiting && at !== last ? { at } : null;
+      },
+      [runs, step],
+      { polling: 10, timeout: 120000 },
+    );
+    const got = await state.jsonValue();
+    if (got.done) return;
+    step = got.at;
+    await page.locator("#replay-next").click();
+  }
+}
+
+describe("the site's library", () => {
+  test("ships the six lessons, each with a first line of title and summary", () => {
+    for (const name of ["amplitude", "period", "phase-shift", "vertical-shift", "linked-pair", "tan-poles"]) {
+      assert.ok(shipped.includes(`${name}.keys`), name);
+    }
+    for (const name of shipped) assert.match(lessonText(name), /^\{# [^:}]+: [^}]+\}\n/, name);
+  });
+
+  for (const name of shipped) {
+    test(`lessons/${name} replays instantly, step by step, to its headless screen`, async () => {
+      await withPage(async (page, context, console) => {
+        await page.goto(`${site.url}?test&mute&lesson=lessons/${name}`);
+        await instant(page);
+        await playThrough(page, 2);
+        await expectScreen(page, runNative(lessonText(name)).rgb);
+        assert.deepEqual(console, []);
+      });
+    });
+  }
+
+  test("the Lessons list shows each lesson with its picture and opens it", async () => {
+    await withPage(async (page) => {
+      await openGrapher(page, site.url, "mute&replayDelay=0");
+      await page.locator("#library summary").click();
+      const items = page.locator("#library-list button");
+      await items.nth(5).waitFor();
+      assert.equal(await items.count(), 6);
+      assert.match(await items.first().textContent(), /^Amplitude.*how tall the wave is/);
+      const pictures = await page.$$eval("#library-list img", (all) => all.map((i) => i.getAttribute("src")));
+      assert.deepEqual(pictures.slice(0, 2), ["lessons/amplitude.png", "lessons/period.png"]);
+      await instant(page);
+      await items.nth(1).click();
+      await playThrough(page, 2);
+      await expectScreen(page, runNative(lessonText("period.keys")).rgb);
+    });
+  });
+});
+
+describe("captions, step points and the replay's controls", () => {
+  const lesson = "{# a test}{caption First words}{F2}{Right}{Enter}{pause}{caption Second words}{F2}{Right}{Enter}";
+
+  test("a caption shows on the caption line and in the live region; a step point waits for Next", async () => {
+    await withPage(async (page) => {
+      await page.goto(`${site.url}?test&mute&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
+      await page.waitForFunction(() => Module.grapherReplay.paused && Module.grapherState.waiting);
+      assert.equal(await page.locator("#caption").textContent(), "First words");
+      assert.match(await page.locator("#said").textContent(), /First words/);
+      assert.equal(await page.locator("#lesson-status").textContent(), "Step 1 of 2 done: Next goes on to step 2.");
+      const bar = page.locator("#replay-progress");
+      assert.equal(await bar.getAttribute("role"), "progressbar");
+      assert.equal(await bar.getAttribute("aria-valuetext"), "Step 2 of 2, 3 of 6 keys");
+      await expectScreen(page, runNative("{F2}{Right}{Enter}").rgb);
+      // N outside the screen is Next.
+      await page.locator("#replay-next").focus();
+      await page.keyboard.press("n");
+      await untilReplayed(page, 2);
+      assert.equal(await page.locator("#caption").textContent(), "Second words");
+      assert.equal(await page.locator("#replay").isVisible(), false);
+      await expectScreen(page, runNative(lesson).rgb);
+    });
+  });
+
+  test("Pause holds the replay, Next without step points gives one key, a key of the user takes over", async () => {
+    const keys = "{F2}{Right}{Enter}".repeat(4);
+    await withPage(async (page) => {
+      await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=200#keys=${encodeURIComponent(keys)}`);
+      await page.waitForFunction(() => Module.grapherState.replaying);
+      await page.locator("#replay-pause").click();
+      assert.equal(await page.locator("#replay-pause").textContent(), "Resume");
+      const held = await page.evaluate(async () => {
+        await new Promise((r) => setTimeout(r, 600));
+        return document.getElementById("replay-progress").getAttribute("aria-valuenow");
+      });
+      await page.waitForTimeout(600);
+      assert.equal(await page.locator("#replay-progress").getAttribute("aria-valuenow"), held);
+      await page.locator("#replay-next").click();
+      await page.waitForFunction((n) => Number(document.getElementById("replay-progress").getAttribute("aria-valuenow")) === n + 1, Number(held));
+      await page.waitForFunction(() => Module.grapherReplay.paused);
+      assert.equal(await page.locator("#lesson-status").textContent(), "Paused after one key: Next gives the next one, Resume plays on.");
+      await page.locator("#screen").focus();
+      await page.keyboard.press("F5");
+      await page.waitForFunction(() => !Module.grapherState.replaying);
+      const done = Number(held) + 1;
+      const parts = ["{F2}", "{Right}", "{Enter}"];
+      const given = Array.from({ length: done }, (_, i) => parts[i % 3]).join("");
+      await untilWaiting(page, 1);
+      await expectScreen(page, runNative(given + "{F5}").rgb);
+    });
+  });
+
+  test("a caption over 1,000 characters and a {pause} before a key held by {after N} are refused clearly", async () => {
+    await withPage(async (page) => {
+      await page.goto(`${site.url}?test&mute#keys=${encodeURIComponent(`{caption ${"a".repeat(1001)}}`)}`);
+      await page.locator("#lesson-error").waitFor({ state: "visible" });
+      assert.equal(await page.locator("#lesson-error").textContent(),
+        "Lesson not opened: #keys: the caption at character 1 has 1001 characters; a caption may hold 1000");
+      await page.goto(`${site.url}?test&mute#keys=${encodeURIComponent("{F1}{pause}{after 9}")}`);
+      await page.reload();
+      await page.locator("#lesson-error").waitFor({ state: "visible" });
+      assert.match(await page.locator("#lesson-error").textContent(), /\{pause\} comes before \{after 9\}: a replay cannot stop in the middle of a plot/);
+      await page.keyboard.press("F5");
+      await untilWaiting(page, 1);
+    });
+  });
+});
+
+describe("links that survive being pasted", () => {
+  const script = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
+
+  test("blanks, line breaks and punctuation around and inside a link are dropped", async () => {
+    const code = lessonCode(script);
+    const mangled = `${code.slice(0, 10)}%20${code.slice(10, 20)}%0A${code.slice(20)}).`;
+    await withPage(async (page) => {
+      await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=0#lesson=${mangled}`);
+      await untilReplayed(page, 2);
+      await expectScreen(page, runNative(script).rgb);
+      await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent("{F2}{Right}\n{Enter}")}%E2%80%9D`);
+      await page.reload();
+      await untilReplayed(page, 2);
+      await expectScreen(page, runNative("{F2}{Right}{Enter}").rgb);
+    });
+  });
+
+  for (const [name, hash] of [
+    ["a #lesson= cut short", `#lesson=${lessonCode(script).slice(0, 20)}`],
+    ["a #lesson= cut at a length no data has", `#lesson=${lessonCode(script).slice(0, 21)}`],
+    ["a #keys= cut in an escape", "#keys=%7BF1%7"],
+  ]) {
+    test(`${name} says the link is incomplete`, async () => {
+      await withPage(async (page) => {
+        await page.goto(`${site.url}?test&mute${hash}`);
+        await page.locator("#lesson-error").waitFor({ state: "visible" });
+        assert.equal(await page.locator("#lesson-error").textContent(),
+          "Lesson not opened: This lesson link is incomplete: it may have been cut when it was copied.");
+      });
+    });
+  }
+});
+
+describe("several lessons in a row", () => {
+  test("Open lesson with two files plays them in order, each from the start screen, named on the caption line", async () => {
+    const first = "{F2}{Right}{Enter}";
+    const second = "{F1}cos{Enter}1{Enter}360{Enter}0,0{Enter}2{Enter}";
+    await withPage(async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0&replayDelay=0");
+      await instant(page);
+      await page.locator("#lesson-file").setInputFiles([
+        { name: "one.keys", mimeType: "text/plain", buffer: Buffer.from(first) },
+        { name: "two.keys", mimeType: "text/plain", buffer: Buffer.from(second) },
+      ]);
+      await untilReplayed(page, 3);
+      assert.equal(await page.locator("#caption").textContent(), "Lesson 2 of 2: two.keys");
+      await expectScreen(page, runNative(second).rgb);
+    });
+  });
+
+  test("a hundred files at once are refused in one line, and the grapher goes on", async () => {
+    await withPage(async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      const files = Array.from({ length: 100 }, (_, i) => ({ name: `l${i}.keys`, mimeType: "text/plain", buffer: Buffer.from("{F5}") }));
+      await page.locator("#lesson-file").setInputFiles(files);
+      await page.locator("#lesson-error").waitFor({ state: "visible" });
+      assert.equal(await page.locator("#lesson-error").textContent(),
+        "Lesson not opened: 100 files at once; the page plays at most 20 lessons in a row");
+      await page.keyboard.press("F5");
+      await untilWaiting(page, 1);
+    });
+  });
+});
+
+describe("nothing lost", () => {
+  const graph = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
+
+  test("Record on a graph keeps the screen and begins with the keys that made it", async () => {
+    await withPage(async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await typeKeys(page, graph);
+      await page.locator("#record").click();
+      await typeKeys(page, "{F2}{Right}{Enter}");
+      await page.locator("#record").click();
+      const state = await page.evaluate(() => Module.grapherState);
+      assert.equal(state.runs, 1);
+      const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#save-lesson").click()]);
+      const saved = await readFile(await download.path(), "utf8");
+      assert.equal(saved, "{F1}sin{Enter}\n2{Enter}\n360{Enter}\n0,0{Enter}\n2{Enter}\n{F2}{Right}{Enter}\n");
+      await expectScreen(page, runNative(saved).rgb);
+    });
+  });
+
+  test("after a reload, Resume where you left off replays the session to the same screen", async () => {
+    await withPage(async (page, context, console) => {
+      await openGrapher(page, site.url, "mute");
+      await typeKeys(page, graph + "{F3}{Right}{Enter}");
+      const before = await canvasRgb(page);
+      await page.reload();
+      await page.locator("#resume").waitFor({ state: "visible" });
+      await page.locator("#resume-yes").click();
+      await untilReplayed(page, 2);
+      await expectScreen(page, before);
+      assert.equal(await page.evaluate(() => Module.grapherReplay.speed), 1);
+      // Start afresh forgets it.
+      await page.reload();
+      await page.locator("#resume-no").click();
+      await page.reload();
+      await untilWaiting(page, 0);
+      assert.equal(await page.locator("#resume").isVisible(), false);
+      assert.deepEqual(console.filter((l) => !/Autofocus/.test(l)), []);
+    });
+  });
+
+  test("F6 over keys not kept asks first; Cancel keeps the graph", async () => {
+    await withPage(async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await typeKeys(page, graph);
+      await page.keyboard.press("F6");
+      const dialog = page.locator("#confirm");
+      await dialog.waitFor({ state: "visible" });
+      assert.match(await dialog.textContent(), /F6 clears both functions.*not saved/s);
+      await page.locator("#confirm-no").click();
+      await expectScreen(page, runNative(graph).rgb);
+      await page.locator("#controls button[data-key=F6]").click();
+      await page.locator("#confirm-yes").click();
+      await untilWaiting(page, 18);
+      await expectScreen(page, runNative(graph + "{F6}").rgb);
+    });
+  });
+
+  test("storage that is refused says so once, and the grapher works on", async () => {
+    await withPage(async (page) => {
+      await page.addInitScript(() => {
+        Storage.prototype.setItem = () => {
+          throw new DOMException("full", "QuotaExceededError");
+        };
+      });
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await typeKeys(page, "{F2}{Right}{Enter}");
+      const note = page.locator("#storage-note");
+      await note.waitFor({ state: "visible" });
+      assert.equal(await note.textContent(), "This browser keeps no copy of the session (QuotaExceededError): a reload starts afresh.");
+      await expectScreen(page, runNative("{F2}{Right}{Enter}").rgb);
+    });
+  });
+});
