@@ -34,9 +34,12 @@ var Module = (function () {
     const root = document.documentElement;
     const pageBox = page.getBoundingClientRect();
     const screenBox = canvas.getBoundingClientRect();
-    // The Explore panel may scroll below; the screen and its keys are what must fit.
-    const explore = document.getElementById("explore");
-    const exploreHeight = explore ? explore.getBoundingClientRect().height + 10 : 0;
+    // The Lessons list and the Explore panel may scroll below; the screen and its keys must fit.
+    let exploreHeight = 0;
+    for (const [id, margin] of [["explore", 10], ["library", 8]]) {
+      const part = document.getElementById(id);
+      if (part) exploreHeight += part.getBoundingClientRect().height + margin;
+    }
     const width = root.clientWidth - 16; // main's padding
     const height = root.clientHeight;
     const across = width / 640;

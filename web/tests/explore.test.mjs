@@ -117,7 +117,6 @@ describe("a drag moves the curve", () => {
     await withLoggedPage(browser, async (page, context, said) => {
       await openGrapher(page, site.url, "mute");
       await page.locator("#record").click();
-      await page.waitForFunction(() => window.Module.grapherState.runs === 2 && window.Module.grapherState.waiting);
       await typeKeys(page, linked);
       const slider = page.getByRole("slider", { name: "Secondary period", exact: true });
       await slider.scrollIntoViewIfNeeded();

@@ -79,9 +79,11 @@ export async function typeKeys(page, script, from) {
 
 // A key press as the keyboard sends it. Characters that the test browser's US layout lacks go
 // through the DevTools protocol, as a keyboard with them would send them.
+// F6 over keys the page has not saved asks first: the key goes on when the question is answered.
 export async function pressKey(page, key) {
   if ([...key].length !== 1 || /^[\x20-\x7e]$/.test(key)) {
     await page.keyboard.press(key);
+    if (key === "F6" && (await page.locator("#confirm[open]").count())) await page.locator("#confirm-yes").click();
     return;
   }
   const session = await page.context().newCDPSession(page);
@@ -141,6 +143,28 @@ export async function untilReplayed(page, runs, timeout = 120000) {
     { timeout, polling: 5 },
   );
   return handle.jsonValue();
+}
+
+// Presses Next at each step point until the lesson of run `runs` has replayed.
+export async function playThrough(page, runs) {
+  let step = "";
+  for (;;) {
+    const state = await page.waitForFunction(
+      ([n, last]) => {
+        const s = Module.grapherState;
+        if (!s || s.runs < n) return null;
+        if (!s.replaying && s.waiting) return { done: true };
+        const at = document.getElementById("replay-progress").getAttribute("aria-valuetext");
+        return Module.grapherReplay.paused && s.waiting && at !== last ? { at } : null;
+      },
+      [runs, step],
+      { polling: 10, timeout: 120000 },
+    );
+    const got = await state.jsonValue();
+    if (got.done) return;
+    step = got.at;
+    await page.locator("#replay-next").click();
+  }
 }
 
 // Runs body(page, context, said) in a fresh context of browser, closed after it. said collects

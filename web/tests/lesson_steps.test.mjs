@@ -12,6 +12,7 @@ import {
   canvasRgb,
   openGrapher,
   pixelDifference,
+  playThrough,
   runNative,
   typeKeys,
   untilReplayed,
@@ -46,28 +47,6 @@ const instant = (page) =>
     document.getElementById("replay-speed").value = "0";
     document.getElementById("replay-speed").dispatchEvent(new Event("change"));
   });
-
-// Presses Next at each step point until the lesson of run `runs` has replayed.
-async function playThrough(page, runs) {
-  let step = "";
-  for (;;) {
-    const state = await page.waitForFunction(
-      ([n, last]) => {
-        const s = Module.grapherState;
-        if (!s || s.runs < n) return null;
-        if (!s.replaying && s.waiting) return { done: true };
-        const at = document.getElementById("replay-progress").getAttribute("aria-valuetext");
-        return Module.grapherReplay.paused && s.waiting && at !== last ? { at } : null;
-      },
-      [runs, step],
-      { polling: 10, timeout: 120000 },
-    );
-    const got = await state.jsonValue();
-    if (got.done) return;
-    step = got.at;
-    await page.locator("#replay-next").click();
-  }
-}
 
 describe("the site's library", () => {
   test("ships the six lessons, each with a first line of title and summary", () => {

@@ -171,7 +171,8 @@ describe("recording", () => {
         await page.locator("#copy-link").click();
         await page.locator("#lesson-status", { hasText: "clipboard" }).waitFor();
         const link = await page.evaluate(() => navigator.clipboard.readText());
-        assert.match(link, /\?test&mute&plotRate=0#lesson=[A-Za-z0-9_-]+$/);
+        // The options the user put in the address, not the test's own.
+        assert.match(link, /\?mute&plotRate=0#lesson=[A-Za-z0-9_-]+$/);
         const code = link.slice(link.indexOf("#lesson=") + 8);
         assert.equal(code, lessonCode(recording));
 
@@ -263,7 +264,8 @@ describe("a bad lesson is refused in one line, and the grapher goes on", () => {
   }
 
   test("a lesson's text is only ever typed as keys, never run or shown as markup", async () => {
-    const script = '<img src=x onerror="window.pwned=1"><script>window.pwned=2</script>';
+    // Ended with a letter: a link's trailing '>' would be taken for the chat client's.
+    const script = '<img src=x onerror="window.pwned=1"><script>window.pwned=2</script>x';
     await withPage(async (page) => {
       await page.goto(`${site.url}?${fast}#keys=${encodeURIComponent("{F1}" + script)}`);
       await untilReplayed(page, 2);
