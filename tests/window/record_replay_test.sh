@@ -6,6 +6,8 @@
 set -u
 binary="$1"
 compare="$2"
+props="$3"
+title="Pelmorvian Function Grapher"
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb 1024x768x24
 
@@ -71,4 +73,18 @@ rc=$?
 [ "$rc" -eq 2 ] || fail "exit code $rc for a recording into a missing folder"
 grep -qx "pelmorvian-grapher: $work/missing/session.keys: No such file or directory" "$work/app.err" ||
   fail "no message for the missing folder: $(cat "$work/app.err")"
+# 6. A lesson: its caption in the title, its step point waiting for Space; instant at delay 0.
+first='{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}'
+lesson="{# a lesson}{caption Amplitude 2}$first{pause}{caption Twice as tall}{f7}2{enter}4{ENTER}"
+"$binary" --headless --keys "$first" --screenshot "$work/step.png" || fail "headless run of the first step failed"
+"$binary" --headless --keys "$lesson" --screenshot "$work/lesson.png" || fail "headless run of the lesson failed"
+start --keys "$lesson" --replay-delay 0
+expect_title "$title - Amplitude 2 (step 1 of 2 done: Space goes on)" "the step point is not in the title"
+expect_picture 100 0.1 "$work/step.png" "the replay did not stop at its step point"
+xdotool key space
+expect_title "$title - Twice as tall" "the last caption is not in the title"
+expect_picture 100 0.1 "$work/lesson.png" "the lesson does not end as its headless run"
+kill -TERM "$app_pid"
+wait_for_app_exit "SIGTERM did not end the lesson"
+
 echo "recorded window session replays headless; scripts replay in the window; the user can take over"

@@ -47,14 +47,6 @@ start() {
   find_window 0.2
 }
 
-# Waits until the title is $1 (_NET_WM_NAME and WM_NAME alike), else fails with $2.
-expect_title() {
-  i=0
-  until [ "$("$props" title "$window" 2>/dev/null)" = "$(printf '%s\n%s' "$1" "$1")" ]; do
-    i=$((i + 1)); [ "$i" -gt 100 ] && fail "$2: the title is '$("$props" title "$window" | head -n 1)'"; sleep 0.1
-  done
-}
-
 stop() {
   kill -TERM "$app_pid"
   wait_for_app_exit "SIGTERM did not end the program"

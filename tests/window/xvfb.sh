@@ -45,7 +45,7 @@ start_xvfb() {
 find_window() {
   i=0
   while :; do
-    window="$(xdotool search --onlyvisible --name '^Pelmorvian Function Grapher$' 2>/dev/null | head -n 1)"
+    window="$(xdotool search --onlyvisible --name '^Pelmorvian Function Grapher( - .*)?$' 2>/dev/null | head -n 1)"
     [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>"$work/focus.err" && break
     i=$((i + 1))
     [ "$i" -gt 100 ] && fail "no window took the focus: $(cat "$work/focus.err" 2>/dev/null)"
@@ -81,6 +81,15 @@ wait_for_app_exit() {
 }
 
 # Sets up a function as a user types it: F1, then each answer ($@) and Enter.
+# Waits until the title is $1 (_NET_WM_NAME and WM_NAME alike), else fails with $2; $props is
+# the window_props tool.
+expect_title() {
+  i=0
+  until [ "$("$props" title "$window" 2>/dev/null)" = "$(printf '%s\n%s' "$1" "$1")" ]; do
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "$2: the title is '$("$props" title "$window" | head -n 1)'"; sleep 0.1
+  done
+}
+
 set_up_function() {
   xdotool key F1
   for answer in "$@"; do
