@@ -31,7 +31,7 @@ bool isFile(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<WindowPlatform> openWindowModule(const WindowOptions& options, const std::string& moduleDir,
-                                           std::string& error) {
+                                                 std::string& error) {
   const std::string folder = executableFolder();
   if (folder.empty()) {
     error = std::string("cannot find the window module: /proc/self/exe: ") + std::strerror(errno);

@@ -13,6 +13,6 @@ namespace pelmorvian {
 // moduleDir, relative to the executable's folder (an installed tree), and opens the window.
 // Nothing, with the reason in error (one line), when there is no module or no window.
 std::unique_ptr<WindowPlatform> openWindowModule(const WindowOptions& options, const std::string& moduleDir,
-                                           std::string& error);
+                                                 std::string& error);
 
 }  // namespace pelmorvian

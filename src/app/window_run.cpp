@@ -35,8 +35,8 @@ class WindowCues final : public ReplayCues {
   Key hold(bool stepPoint) override {
     if (!stepPoint) return {};
     window_.setUnpaced(false);  // the screen as it stands, with the tones due
-    const std::string step = "step " + std::to_string(progress_.step - 1) + " of " +
-                             std::to_string(progress_.steps) + " done: Space goes on";
+    const std::string step = "step " + std::to_string(progress_.step - 1) + " of " + std::to_string(progress_.steps) +
+                             " done: Space goes on";
     window_.showCaption(caption_.empty() ? step : caption_ + " (" + step + ")");
     const Key k = window_.waitKey();
     window_.showCaption(caption_);

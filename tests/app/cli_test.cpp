@@ -212,8 +212,10 @@ TEST_F(CliTest, MessagesShowControlBytesEscaped) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"{\x1b]0;PWNED\x07}", "--keys-file " + quote(keys), keys + ": unknown key {\\e]0;PWNED\\a} at character 1; the nearest known name is {Down}"},
-      {std::string("{a\0b}", 5), "--keys-file " + quote(keys), keys + ": unknown key {a\\0b} at character 1; the nearest known name is {Esc}"},
+      {"{\x1b]0;PWNED\x07}", "--keys-file " + quote(keys),
+       keys + ": unknown key {\\e]0;PWNED\\a} at character 1; the nearest known name is {Down}"},
+      {std::string("{a\0b}", 5), "--keys-file " + quote(keys),
+       keys + ": unknown key {a\\0b} at character 1; the nearest known name is {Esc}"},
       {"", "--keys-file " + quote(path("\x9bJ")),
        "cannot read the key file " + path("\\x9bJ") + ": No such file or directory"},
       {"", "--scale " + quote("\x1b[2J\xc2\x9b\\"),
@@ -265,7 +267,9 @@ TEST_F(CliTest, CaptionsAreWrittenAsTheRunReachesThem) {
   writeFile(path("lesson.keys"),
             "{# amplitude}{caption Look: the sine}{F1}sin{enter}2{ENTER}360{Enter}0,0{Enter}{pause}\n"
             "{caption Twice as tall}{f7}4{Enter}{caption}{caption Fin}");
-  const Result with = run("--headless --keys-file " + path("lesson.keys") + " --captions --keys '{caption Quitting}{F8}y{Enter}{caption Not reached}' --text " + path("a.txt"));
+  const Result with =
+      run("--headless --keys-file " + path("lesson.keys") +
+          " --captions --keys '{caption Quitting}{F8}y{Enter}{caption Not reached}' --text " + path("a.txt"));
   EXPECT_EQ(with.exitCode, 0);
   EXPECT_EQ(with.err, "Look: the sine\nTwice as tall\nFin\nQuitting\n");
   const Result without = run("--headless --keys-file " + path("lesson.keys") + " --text " + path("b.txt"));

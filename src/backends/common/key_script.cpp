@@ -46,7 +46,8 @@ std::string at(std::size_t position) { return cat({" at character ", std::to_str
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The rest of `name` after a word and a blank, in any case, or nothing when it does not start so.
@@ -127,7 +128,6 @@ std::string nearestName(std::string_view name) {
   return best;
 }
 
-
 // The caption's text on one line: line ends and tabs are blanks, runs of blanks one, none at
 // either end. `position` is the text's first character, for messages. "" when it is good.
 std::string captionText(std::string_view text, std::size_t position, std::string& caption) {
@@ -155,8 +155,8 @@ std::string captionText(std::string_view text, std::size_t position, std::string
     ++characters;
   }
   if (characters > kCaptionLimit) {
-    return cat({"the caption", at(position - 9), " has ", std::to_string(characters), " characters; a caption may hold ",
-                std::to_string(kCaptionLimit)});
+    return cat({"the caption", at(position - 9), " has ", std::to_string(characters),
+                " characters; a caption may hold ", std::to_string(kCaptionLimit)});
   }
   return {};
 }
@@ -228,7 +228,9 @@ KeyScript parseKeyScript(std::string_view s) {
         continue;
       }
       if (sameLetters(name, "pause")) {
-        if (pendingAfter > 0) return fail(cat({"{", name, "} comes after {after ", std::to_string(pendingAfter), "}", pauseInPlot, at(start)}));
+        if (pendingAfter > 0)
+          return fail(
+              cat({"{", name, "} comes after {after ", std::to_string(pendingAfter), "}", pauseInPlot, at(start)}));
         out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
         pausePosition = start;
         continue;

@@ -58,8 +58,8 @@ class BasicReplayPlatform final : public Platform {
   BasicReplayPlatform(Inner& inner, KeyScript lesson, ReplayCues* cues)
       : inner_(inner), keys_(lesson.keys.begin(), lesson.keys.end()), marks_(std::move(lesson.marks)), cues_(cues) {
     progress_.keys = keys_.size();
-    progress_.steps += static_cast<std::size_t>(
-        std::count_if(marks_.begin(), marks_.end(), [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kPause; }));
+    progress_.steps += static_cast<std::size_t>(std::count_if(
+        marks_.begin(), marks_.end(), [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kPause; }));
     if (cues_ && !keys_.empty()) cues_->progress(progress_);
   }
 

@@ -23,8 +23,7 @@ class HeadlessPlatform final : public Platform {
  public:
   using CaptionSink = std::function<void(std::string_view caption)>;
   // Each caption of `marks` goes to `captions` as the run reaches it; pauses are passed over.
-  explicit HeadlessPlatform(std::vector<ScriptKey> keys, std::vector<ScriptMark> marks = {},
-                            CaptionSink captions = {});
+  explicit HeadlessPlatform(std::vector<ScriptKey> keys, std::vector<ScriptMark> marks = {}, CaptionSink captions = {});
 
   void attach(const Framebuffer& framebuffer) override { framebuffer_ = &framebuffer; }
   // A key held back by {after N} comes at the N-th call since the previous key was taken.

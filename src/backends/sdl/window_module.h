@@ -43,7 +43,7 @@ extern "C" {
 // The module's one entry point: opens the window and returns its platform, which the caller
 // deletes; or nothing, with the reason in error (errorSize bytes, always terminated).
 using OpenWindowFunction = WindowPlatform* (*)(int interfaceVersion, const WindowOptions* options, char* error,
-                                         std::size_t errorSize);
+                                               std::size_t errorSize);
 }
 
 }  // namespace pelmorvian

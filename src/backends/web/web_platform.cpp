@@ -173,7 +173,8 @@ EM_JS(void, pelmorvian_web_caption, (const char* text, int size), {
 });
 
 EM_JS(void, pelmorvian_web_progress, (double step, double steps, double keysDone, double keys), {
-  if (Module.onGrapherProgress) Module.onGrapherProgress({step : step, steps : steps, keysDone : keysDone, keys : keys});
+  if (Module.onGrapherProgress)
+    Module.onGrapherProgress({step : step, steps : steps, keysDone : keysDone, keys : keys});
 });
 
 // The page's replay controls: 0 paused, 1 the speed (1, 4, or 0 for instant), 2 once (taken).
@@ -280,7 +281,7 @@ struct WebPlatform::Impl {
   int pollsSinceClock = 0;
   double toneEnd = 0;
   bool ended = false;
-  bool live = false;  // the last key taken came from a slider's drag
+  bool live = false;    // the last key taken came from a slider's drag
   int replaySpeed = 1;  // of the lesson's key taken last: 1, 4, or 0 for instant
   bool unpaced() const { return live || replaySpeed == 0; }
   std::uint64_t runs = 0;

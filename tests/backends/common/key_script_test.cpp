@@ -37,25 +37,20 @@ TEST_P(KeyScriptTest, Parses) {
   EXPECT_EQ(s.keys, GetParam().expected) << GetParam().script;
 }
 
-const GoodCase kGoodCases[] = {GoodCase{"", {}},
-                               GoodCase{"ab", keys({ch('a'), ch('b')})},
-                               GoodCase{"a\nb\r\n", keys({ch('a'), ch('b')})},
-                               GoodCase{"{{}", keys({ch('{'), ch('}')})},
-                               GoodCase{"{F1}{F8}{F10}", keys({ext(59), ext(66), ext(68)})},
-                               GoodCase{"{Enter}{Esc}{Backspace}", keys({ch(13), ch(27), ch(8)})},
-                               GoodCase{"{Left}{Right}{Up}{Down}", keys({ext(75), ext(77), ext(72), ext(80)})},
-                               GoodCase{"{after 3}{Esc}x", keys({ch(27, 3), ch('x')})},
-                               GoodCase{"{after 1}a", keys({ch('a', 1)})},
-                               GoodCase{"a{after 2}\n", keys({ch('a'), ScriptKey{Key{}, 2}})},
-                               GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})},
-                               GoodCase{"☺⌂", keys({ch(1), ch(127)})},
-                               // Names in any case, as people write them.
-                               GoodCase{"{enter}{ESC}{f3}{F10}{pageup}", keys({ch(13), ch(27), ext(61), ext(68), ext(73)})},
-                               GoodCase{"{AFTER 2}{esc}", keys({ch(27, 2)})},
-                               // Comments, captions and pauses are no keys.
-                               GoodCase{"a{# press {F1}\n and {{Enter}}}d{caption {F2}}", keys({ch('a'), ch('d')})},
-                               GoodCase{"{caption A}x{pause}{Caption}{PAUSE}", keys({ch('x')})},
-                               GoodCase{"x{pause}", keys({ch('x')})}};
+const GoodCase kGoodCases[] = {
+    GoodCase{"", {}}, GoodCase{"ab", keys({ch('a'), ch('b')})}, GoodCase{"a\nb\r\n", keys({ch('a'), ch('b')})},
+    GoodCase{"{{}", keys({ch('{'), ch('}')})}, GoodCase{"{F1}{F8}{F10}", keys({ext(59), ext(66), ext(68)})},
+    GoodCase{"{Enter}{Esc}{Backspace}", keys({ch(13), ch(27), ch(8)})},
+    GoodCase{"{Left}{Right}{Up}{Down}", keys({ext(75), ext(77), ext(72), ext(80)})},
+    GoodCase{"{after 3}{Esc}x", keys({ch(27, 3), ch('x')})}, GoodCase{"{after 1}a", keys({ch('a', 1)})},
+    GoodCase{"a{after 2}\n", keys({ch('a'), ScriptKey{Key{}, 2}})},
+    GoodCase{"Θ█é ", keys({ch('\xE9'), ch('\xDB'), ch('\x82'), ch(' ')})}, GoodCase{"☺⌂", keys({ch(1), ch(127)})},
+    // Names in any case, as people write them.
+    GoodCase{"{enter}{ESC}{f3}{F10}{pageup}", keys({ch(13), ch(27), ext(61), ext(68), ext(73)})},
+    GoodCase{"{AFTER 2}{esc}", keys({ch(27, 2)})},
+    // Comments, captions and pauses are no keys.
+    GoodCase{"a{# press {F1}\n and {{Enter}}}d{caption {F2}}", keys({ch('a'), ch('d')})},
+    GoodCase{"{caption A}x{pause}{Caption}{PAUSE}", keys({ch('x')})}, GoodCase{"x{pause}", keys({ch('x')})}};
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptTest, ::testing::ValuesIn(kGoodCases), testing::namedBy(kGoodCases, words));
 
@@ -88,9 +83,12 @@ const BadCase kBadCases[] = {
     BadCase{"{pasue}", "unknown key {pasue} at character 1; the nearest known name is {pause}"},
     BadCase{"{caption a\x07}", "a caption may not hold the control character U+0007 at character 11"},
     BadCase{"{caption \xC3}", "malformed UTF-8 at character 10"},
-    BadCase{"x{pause}{after 3}{Esc}", "{pause} comes before {after 3}: a replay cannot stop in the middle of a plot at character 2"},
-    BadCase{"{pause}{# why}{after 3}", "{pause} comes before {after 3}: a replay cannot stop in the middle of a plot at character 1"},
-    BadCase{"{after 3}{pause}{Esc}", "{pause} comes after {after 3}: a replay cannot stop in the middle of a plot at character 10"},
+    BadCase{"x{pause}{after 3}{Esc}",
+            "{pause} comes before {after 3}: a replay cannot stop in the middle of a plot at character 2"},
+    BadCase{"{pause}{# why}{after 3}",
+            "{pause} comes before {after 3}: a replay cannot stop in the middle of a plot at character 1"},
+    BadCase{"{after 3}{pause}{Esc}",
+            "{pause} comes after {after 3}: a replay cannot stop in the middle of a plot at character 10"},
     BadCase{"x{Enter", "unclosed { at character 2"},
     BadCase{"{after 0}a", "{after 0} is out of range (N from 1 to 1000000000000) at character 1"},
     BadCase{"{after x}a", "unknown key {after x} at character 1; the nearest known name is {after N}"},

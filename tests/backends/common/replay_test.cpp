@@ -108,8 +108,9 @@ TEST(ReplayTest, ALessonShowsItsCaptionsAndStopsAtItsStepPoints) {
   Console console(replay);
   Grapher grapher(console);
   runProgram(grapher);
-  const std::vector<std::string> expected = {"step 1 of 3", "caption Amplitude",  "step 2 of 3", "held",
-                                             "caption Twice as tall", "step 3 of 3", "held", "caption The end"};
+  const std::vector<std::string> expected = {"step 1 of 3", "caption Amplitude",     "step 2 of 3",
+                                             "held",        "caption Twice as tall", "step 3 of 3",
+                                             "held",        "caption The end"};
   EXPECT_EQ(cues.log, expected);
   EXPECT_EQ(cues.last, (ReplayProgress{3, 3, 21, 21}));
   Session headless(kLesson);
