@@ -1,7 +1,7 @@
 // The page offline and installed: once loaded it needs no network, and after one visit it starts
-// without one whatever its address's options; a lesson of the site fetched once replays offline; a
-// new build's files replace the old ones on a visit with the network; the browser can install the
-// page; the server names the type of each of the page's files.
+// without one whatever its address's options; a lesson of the site fetched once, on the first
+// visit too, replays offline; a new build's files replace the old ones on a visit with the
+// network; the browser can install the page; the server names the type of each of the page's files.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -108,14 +108,12 @@ test("once loaded the page runs with no network, and after one visit it also sta
   });
 });
 
-test("a lesson of the site fetched with the network replays offline from the worker's copy", async () => {
+test("a lesson of the site opened on the first visit replays offline from then on", async () => {
   const script = "{F1}cos{Enter}1{Enter}360{Enter}";
   const copy = await copiedSite();
   try {
     writeFileSync(join(copy.folder, "lesson.keys"), script);
     await withPage(async (page, context) => {
-      await openGrapher(page, copy.url, fast);
-      await untilServedByWorker(page);
       const address = `${copy.url}?test&${fast}&replayDelay=0&lesson=lesson.keys`;
       const replayed = async () => {
         await page.goto(address);
@@ -123,8 +121,11 @@ test("a lesson of the site fetched with the network replays offline from the wor
         return canvasRgb(page);
       };
       const online = await replayed();
+      // Offline as soon as the worker is there: the lesson was fetched before it was.
+      await page.evaluate(() => navigator.serviceWorker.ready);
       await context.setOffline(true);
       assert.equal(pixelDifference(await replayed(), online).count, 0);
+      assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the worker serves the page");
       await expectScreen(page, runNative(script).rgb);
     });
   } finally {
