@@ -72,7 +72,7 @@ check() {
   fi
 }
 
-check '' --help --version --headless --keys --keys-file --screenshot --text --tones --sonify --scale --mute \
+check '' --help --version --headless --keys --keys-file --screenshot --text --tones --sonify --captions --scale --mute \
   --plot-rate --record --replay-delay
 check '--k' --keys --keys-file
 check '--so' --sonify
