@@ -1,26 +1,46 @@
 // The README's pictures of the page, taken by the test browser: the linked pair of docs/keys on the
-// page at scale 1, on a phone held upright (390x844 CSS px at device scale 2), and tracing its
-// primary at 90° with the Explore panel below.
+// page at scale 1, on a phone held upright (390x844 CSS px at device scale 2), tracing its primary
+// at 90° with the Explore panel below, and the amplitude lesson at its second step point with the
+// Lessons list open.
 // Usage: node page-picture.mjs [FOLDER]   (default docs/pictures: web-page.png, web-phone.png,
-// web-explore.png)
+// web-explore.png, web-lesson.png)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { launch, projectRoot, servedSite } from "./tests/browser.mjs";
-import { runScript } from "./tests/grapher_page.mjs";
+import { runScript, untilWaiting } from "./tests/grapher_page.mjs";
 
 const folder = process.argv[2] || join(projectRoot, "docs", "pictures");
 const lesson = readFileSync(join(projectRoot, "docs", "keys", "linked-pair.keys"), "utf8");
 const pictures = [
   ["web-page.png", { viewport: { width: 840, height: 700 }, deviceScaleFactor: 1 }],
   ["web-phone.png", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
-  ["web-explore.png", { viewport: { width: 840, height: 1060 }, deviceScaleFactor: 1 }, true],
+  ["web-explore.png", { viewport: { width: 840, height: 1060 }, deviceScaleFactor: 1 }, "trace"],
+  ["web-lesson.png", { viewport: { width: 840, height: 1000 }, deviceScaleFactor: 1 }, "lesson"],
 ];
+
+// The lesson stopped at its second step point, the list of lessons open.
+async function atSecondStep(page, siteUrl) {
+  await page.goto(`${siteUrl}?mute&replayDelay=0&lesson=lessons/amplitude.keys`);
+  await untilWaiting(page, 0);
+  for (const at of ["Step 1 of 4 done", "Step 2 of 4 done"]) {
+    await page.locator("#lesson-status", { hasText: at }).waitFor();
+    if (at.startsWith("Step 1")) await page.locator("#replay-next").click();
+  }
+  await page.locator("#library summary").click();
+  await page.locator("#library-list img").last().waitFor();
+  await page.waitForFunction(() => Array.from(document.querySelectorAll("#library-list img")).every((i) => i.complete));
+  await page.mouse.move(0, 0);
+}
 const [browser, site] = await Promise.all([launch(), servedSite()]);
 try {
   for (const [name, options, tracing] of pictures) {
     const page = await browser.newPage(options);
-    await runScript(page, site.url, lesson);
-    if (tracing) {
+    if (tracing === "lesson") {
+      await atSecondStep(page, site.url);
+    } else {
+      await runScript(page, site.url, lesson);
+    }
+    if (tracing === "trace") {
       await page.keyboard.press("Alt+t");
       for (let i = 0; i < 6; i++) await page.keyboard.press("ArrowRight");
     }
