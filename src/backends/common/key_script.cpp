@@ -88,9 +88,40 @@ std::uint64_t afterCount(std::string_view name) {
   return n <= kMaxAfter ? n : 0;
 }
 
-// Edits (insertions, deletions, changes) from a to b, letters in any case.
+// Every name a script may hold, as a script writes it: what an unknown name is compared with.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kWritten = {{
+    {"Enter", "{Enter}"},
+    {"Esc", "{Esc}"},
+    {"Backspace", "{Backspace}"},
+    {"Left", "{Left}"},
+    {"Right", "{Right}"},
+    {"Up", "{Up}"},
+    {"Down", "{Down}"},
+    {"Home", "{Home}"},
+    {"End", "{End}"},
+    {"PageUp", "{PageUp}"},
+    {"PageDown", "{PageDown}"},
+    {"Insert", "{Insert}"},
+    {"Delete", "{Delete}"},
+    {"F1", "{F1}"},
+    {"F2", "{F2}"},
+    {"F3", "{F3}"},
+    {"F4", "{F4}"},
+    {"F5", "{F5}"},
+    {"F6", "{F6}"},
+    {"F7", "{F7}"},
+    {"F8", "{F8}"},
+    {"F9", "{F9}"},
+    {"F10", "{F10}"},
+    {"pause", "{pause}"},
+    {"caption", "{caption TEXT}"},
+    {"after", "{after N}"},
+}};
+
+// Edits (insertions, deletions, changes) from a to a known name b, letters in any case.
 std::size_t distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
+  std::array<std::size_t, 16> row{};  // the longest known name has 9 letters
+  b = b.substr(0, row.size() - 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     std::size_t diagonal = row[0];
@@ -105,27 +136,37 @@ std::size_t distance(std::string_view a, std::string_view b) {
 }
 
 // The known name nearest to an unknown one, as it is written in a script.
-std::string nearestName(std::string_view name) {
+std::string_view nearestName(std::string_view name) {
   // A misspelt word with text after it is most likely {caption ...} or {after N}.
-  const std::string_view word = name.substr(0, std::min(name.find(' '), std::size_t{40}));
-  std::string best;
-  std::size_t bestDistance = std::string::npos;
-  const auto consider = [&](std::string_view candidate, std::string_view written) {
-    const std::size_t d = std::min(distance(name.substr(0, 40), candidate), distance(word, candidate));
+  const std::string_view whole = name.substr(0, 40);
+  const std::string_view word = whole.substr(0, whole.find(' '));
+  std::string_view best;
+  std::size_t bestDistance = std::string_view::npos;
+  for (const auto& [known, written] : kWritten) {
+    const std::size_t d = std::min(distance(whole, known), distance(word, known));
     if (d < bestDistance) {
       bestDistance = d;
       best = written;
     }
-  };
-  for (const auto& [n, k] : kNames) consider(n, cat({"{", n, "}"}));
-  for (int f = 1; f <= 10; ++f) {
-    const std::string number = std::to_string(f);
-    consider(cat({"F", number}), cat({"{F", number, "}"}));
   }
-  consider("pause", "{pause}");
-  consider("caption", "{caption TEXT}");
-  consider("after", "{after N}");
   return best;
+}
+
+// The parser's faults are worded out of line, where their temporaries cost its loop nothing (in
+// WebAssembly, cleaning up each would otherwise be a trip out of it).
+[[gnu::noinline]] std::string faultAt(std::initializer_list<std::string_view> parts, std::size_t position) {
+  return cat(parts) + at(position);
+}
+
+[[gnu::noinline]] std::string controlInCaption(char32_t cp, std::size_t position) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+  return faultAt({"a caption may not hold the control character ", hex}, position);
+}
+
+[[gnu::noinline]] std::string captionTooLong(std::size_t characters, std::size_t position) {
+  return faultAt({"the caption"}, position) + " has " + std::to_string(characters) +
+         " characters; a caption may hold " + std::to_string(kCaptionLimit);
 }
 
 // The caption's text on one line: line ends and tabs are blanks, runs of blanks one, none at
@@ -136,16 +177,12 @@ std::string captionText(std::string_view text, std::size_t position, std::string
   bool blank = false;
   for (std::size_t index = position; pos < text.size(); ++index) {
     char32_t cp = 0;
-    if (!cp437::decodeUtf8(text, pos, cp)) return cat({"malformed UTF-8", at(index)});
+    if (!cp437::decodeUtf8(text, pos, cp)) return faultAt({"malformed UTF-8"}, index);
     if (cp == U'\n' || cp == U'\r' || cp == U'\t' || cp == U' ') {
       blank = !caption.empty();
       continue;
     }
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
-      return cat({"a caption may not hold the control character ", hex, at(index)});
-    }
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return controlInCaption(cp, index);
     if (blank) {
       caption += ' ';
       ++characters;
@@ -154,11 +191,34 @@ std::string captionText(std::string_view text, std::size_t position, std::string
     cp437::appendUtf8(caption, cp);
     ++characters;
   }
-  if (characters > kCaptionLimit) {
-    return cat({"the caption", at(position - 9), " has ", std::to_string(characters),
-                " characters; a caption may hold ", std::to_string(kCaptionLimit)});
-  }
+  if (characters > kCaptionLimit) return captionTooLong(characters, position - 9);
   return {};
+}
+
+[[gnu::noinline]] std::string pauseBeside(bool pauseFirst, std::uint64_t after, std::size_t position) {
+  const std::string held = cat({"{after ", std::to_string(after), "}"});
+  return faultAt(
+      {"{pause} comes ", pauseFirst ? "before " : "after ", held, ": a replay cannot stop in the middle of a plot"},
+      position);
+}
+
+[[gnu::noinline]] std::string unknownName(std::string_view name, std::size_t position) {
+  const std::optional<std::string_view> count = after(name, "after");
+  if (count && !count->empty() && count->find_first_not_of("0123456789") == std::string_view::npos) {
+    return faultAt({"{", name, "} is out of range (N from 1 to ", std::to_string(kMaxAfter), ")"}, position);
+  }
+  return faultAt({"unknown key {", name, "}"}, position)
+      .append("; the nearest known name is ")
+      .append(nearestName(name));
+}
+
+[[gnu::noinline]] std::string notInCodePage(char32_t cp, std::size_t position) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+  std::string shown;
+  if (cp >= 0x20) cp437::appendUtf8(shown, cp);
+  if (!shown.empty()) shown = cat({"'", shown, "' "});
+  return faultAt({"character ", shown, "(", hex, ") is not in code page 437"}, position);
 }
 
 }  // namespace
@@ -184,7 +244,6 @@ KeyScript parseKeyScript(std::string_view s) {
     pendingAfter = 0;
   };
   // A key held by {after N} is taken in the middle of a plot, where a replay cannot wait.
-  constexpr std::string_view pauseInPlot = ": a replay cannot stop in the middle of a plot";
   std::size_t pausePosition = 0;
   const auto pausedHere = [&] {
     for (auto m = out.marks.rbegin(); m != out.marks.rend() && m->before == out.keys.size(); ++m) {
@@ -195,7 +254,7 @@ KeyScript parseKeyScript(std::string_view s) {
   while (pos < s.size()) {
     const std::size_t start = ++charIndex;
     char32_t cp = 0;
-    if (!cp437::decodeUtf8(s, pos, cp)) return fail(cat({"malformed UTF-8", at(start)}));
+    if (!cp437::decodeUtf8(s, pos, cp)) return fail(faultAt({"malformed UTF-8"}, start));
     if (cp == U'\n' || cp == U'\r') continue;
     if (cp == U'{') {
       if (pos < s.size() && s[pos] == '{') {
@@ -214,7 +273,7 @@ KeyScript parseKeyScript(std::string_view s) {
         }
         if (close == s.size()) close = std::string_view::npos;
       }
-      if (close == std::string_view::npos) return fail(cat({"unclosed {", at(start)}));
+      if (close == std::string_view::npos) return fail(faultAt({"unclosed {"}, start));
       const std::string_view name = s.substr(pos, close - pos);
       for (std::size_t i = pos; i <= close; ++i) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++charIndex;
@@ -228,39 +287,24 @@ KeyScript parseKeyScript(std::string_view s) {
         continue;
       }
       if (sameLetters(name, "pause")) {
-        if (pendingAfter > 0)
-          return fail(
-              cat({"{", name, "} comes after {after ", std::to_string(pendingAfter), "}", pauseInPlot, at(start)}));
+        if (pendingAfter > 0) return fail(pauseBeside(false, pendingAfter, start));
         out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
         pausePosition = start;
         continue;
       }
       if (const std::uint64_t n = afterCount(name); n > 0) {
-        if (pendingAfter > 0) return fail(cat({"{", name, "} follows another {after}", at(start)}));
-        if (pausedHere()) return fail(cat({"{pause} comes before {", name, "}", pauseInPlot, at(pausePosition)}));
+        if (pendingAfter > 0) return fail(faultAt({"{", name, "} follows another {after}"}, start));
+        if (pausedHere()) return fail(pauseBeside(true, n, pausePosition));
         pendingAfter = n;
         continue;
       }
       const std::optional<Key> k = namedKey(name);
-      if (!k) {
-        const std::optional<std::string_view> count = after(name, "after");
-        if (count && !count->empty() && count->find_first_not_of("0123456789") == std::string_view::npos) {
-          return fail(cat({"{", name, "} is out of range (N from 1 to ", std::to_string(kMaxAfter), ")", at(start)}));
-        }
-        return fail(cat({"unknown key {", name, "}", at(start), "; the nearest known name is ", nearestName(name)}));
-      }
+      if (!k) return fail(unknownName(name, start));
       push(*k);
       continue;
     }
     const int code = cp437::fromUnicode(cp);
-    if (code < 0) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
-      std::string shown;
-      if (cp >= 0x20) cp437::appendUtf8(shown, cp);
-      if (!shown.empty()) shown = cat({"'", shown, "' "});
-      return fail(cat({"character ", shown, "(", hex, ") is not in code page 437", at(start)}));
-    }
+    if (code < 0) return fail(notInCodePage(cp, start));
     push(Key::character(static_cast<char>(code)));
   }
   if (pendingAfter > 0) push(Key{});  // the run ends at that poll
