@@ -50,7 +50,8 @@ const GoodCase kGoodCases[] = {
     GoodCase{"{AFTER 2}{esc}", keys({ch(27, 2)})},
     // Comments, captions and pauses are no keys.
     GoodCase{"a{# press {F1}\n and {{Enter}}}d{caption {F2}}", keys({ch('a'), ch('d')})},
-    GoodCase{"{caption A}x{pause}{Caption}{PAUSE}", keys({ch('x')})}, GoodCase{"x{pause}", keys({ch('x')})}};
+    GoodCase{"{caption A}x{pause}{Caption}{PAUSE}", keys({ch('x')})}, GoodCase{"x{pause}", keys({ch('x')})},
+    GoodCase{"{pause}x{after 3}", keys({ch('x'), ScriptKey{Key{}, 3}})}};
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptTest, ::testing::ValuesIn(kGoodCases), testing::namedBy(kGoodCases, words));
 
