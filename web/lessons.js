@@ -595,6 +595,10 @@
       session.push(text);
       atCommandBar = false;
       if (!fromLesson) {
+        // The user's key takes over from the lessons still to come, too.
+        clearTimeout(betweenLessons);
+        betweenLessons = 0;
+        queue = [];
         unsaved = true;
         if (resumeBox.hidden === false) resumeBox.hidden = true; // the user went on afresh
         lessonStatus.dataset.keep = "";

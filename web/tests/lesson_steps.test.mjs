@@ -204,6 +204,22 @@ describe("several lessons in a row", () => {
     });
   });
 
+  test("a key of the user's between two lessons takes over from the rest of the row", async () => {
+    await withPage(async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0&replayDelay=0");
+      await page.locator("#lesson-file").setInputFiles([
+        { name: "one.keys", mimeType: "text/plain", buffer: Buffer.from("{F2}{Right}{Enter}") },
+        { name: "two.keys", mimeType: "text/plain", buffer: Buffer.from("{F6}") },
+      ]);
+      await untilReplayed(page, 2);
+      await page.keyboard.press("F5");
+      await untilWaiting(page, 1);
+      await page.waitForTimeout(2500); // past the pause between two lessons
+      assert.equal(await page.evaluate(() => Module.grapherState.runs), 2);
+      await expectScreen(page, runNative("{F2}{Right}{Enter}{F5}").rgb);
+    });
+  });
+
   test("a hundred files at once are refused in one line, and the grapher goes on", async () => {
     await withPage(async (page) => {
       await openGrapher(page, site.url, "mute&plotRate=0");

@@ -75,14 +75,14 @@ class BasicReplayPlatform final : public Platform {
     return {};
   }
   Key waitKey() override {
-    if (keys_.empty()) return inner_.waitKey();
+    if (keys_.empty()) return fromUser(inner_.waitKey());
     if (const Key user = reach(true); !user.isNone()) return fromUser(user);
     const Key user = inner_.waitKeyUntil(inner_.now() + delay());
     if (!user.isNone()) return fromUser(user);
     return fromScript();
   }
   Key waitKeyUntil(double deadline) override {
-    if (keys_.empty()) return inner_.waitKeyUntil(deadline);
+    if (keys_.empty()) return fromUser(inner_.waitKeyUntil(deadline));
     const Key user = inner_.waitKeyUntil(std::min(deadline, inner_.now() + delay()));
     if (!user.isNone()) return fromUser(user);
     if (inner_.now() < deadline) {

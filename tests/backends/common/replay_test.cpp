@@ -57,6 +57,25 @@ TEST(ReplayTest, RecordingAReplayGivesTheScriptBack) {
   EXPECT_EQ(recorder.keys(), testing::keysOf(kScript));
 }
 
+// Each key is known as the lesson's or the user's, also once the lesson is over.
+TEST(ReplayTest, KeysAfterTheLessonAreTheUsers) {
+  // A user who presses F5 only once the lesson has been given.
+  class Later final : public Platform {
+   public:
+    void attach(const Framebuffer&) override {}
+    Key pollKey() override { return {}; }
+    Key waitKey() override { return Key::extended(ScanCode::kF5); }
+    Key waitKeyUntil(double) override { return {}; }
+    void playTone(int, double) override {}
+    double now() override { return 0; }
+  } live;
+  ReplayPlatform replay(live, testing::keysOf("{F2}"), 0);
+  EXPECT_EQ(replay.waitKey(), Key::extended(ScanCode::kF2));
+  EXPECT_TRUE(replay.lastFromLesson());
+  EXPECT_EQ(replay.waitKey(), Key::extended(ScanCode::kF5));
+  EXPECT_FALSE(replay.lastFromLesson());
+}
+
 // A script that ends in the middle of a plot ends the replay there, as the headless run does.
 TEST(ReplayTest, AnEndInTheMiddleOfAPlotEndsTheReplayOnTheSameScreen) {
   const std::string script = "{F1}cos{Enter}1{Enter}360{Enter}{after 300}";
