@@ -12,16 +12,17 @@ var Module = (function () {
   const buttons = Array.from(document.querySelectorAll("#controls button[data-key]"));
   let lastError = "";
 
-  // ?mute, ?plotRate=N and ?replayDelay=MS are the window's --mute, --plot-rate N and --replay-delay MS;
-  // ?mute=0 (or false, no, off) is no ?mute.
+  // ?mute, ?plotRate=N and ?replayDelay=MS are the window's --mute, --plot-rate N and --replay-delay MS,
+  // each one word, so that the program can leave out one it refuses; ?mute=0 (or false, no, off) is
+  // no ?mute.
   const args = [];
   const mute = params.get("mute");
   if (mute !== null && !/^(0|false|no|off)$/i.test(mute)) args.push("--mute");
   // A value reaches the program as a C string, which would end at a NUL: shown, it is refused as
   // any other character the number cannot hold.
   const value = (name) => params.get(name).replaceAll("\0", "\u2400");
-  if (params.has("plotRate")) args.push("--plot-rate", value("plotRate"));
-  if (params.has("replayDelay")) args.push("--replay-delay", value("replayDelay"));
+  if (params.has("plotRate")) args.push(`--plot-rate=${value("plotRate")}`);
+  if (params.has("replayDelay")) args.push(`--replay-delay=${value("replayDelay")}`);
 
   // With room for the whole page at 640x480 CSS pixels or more, the largest whole scale in device
   // pixels, so that every pixel of the screen gets as many of them (crisp at any zoom). Otherwise
@@ -136,6 +137,14 @@ var Module = (function () {
         said.append(p);
       }
       while (said.childElementCount > 12) said.firstElementChild.remove();
+    },
+    // A page option the program refused, in the address's own words; it runs with the default.
+    onGrapherOptionRefused: function (message) {
+      const shown = message.replace(/--plot-rate/g, "?plotRate").replace(/--replay-delay/g, "?replayDelay");
+      const alert = document.getElementById("option-error");
+      alert.textContent = [alert.textContent, `${shown}: the grapher runs with its default.`].filter(Boolean).join(" ");
+      alert.hidden = false;
+      console.error(message);
     },
     onGrapherDescribed: function (text) {
       panelDescription = text;

@@ -73,7 +73,17 @@ __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
 }
 
 int main(int argc, char** argv) {
-  const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc), LessonSource::kPage);
+  // Each of the page's options comes as one word: one the program refuses is told to the page and
+  // left out, and the grapher runs with that option's default.
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    if (const ParsedOptions alone = parseOptions({argv[i]}, LessonSource::kPage); !alone.error.empty()) {
+      showRefusedOption(alone.error);
+    } else {
+      words.emplace_back(argv[i]);
+    }
+  }
+  const ParsedOptions parsed = parseOptions(words, LessonSource::kPage);
   const Options& options = parsed.options;
   WebPlatform platform({options.mute, options.plotRate});
   if (!parsed.error.empty()) {

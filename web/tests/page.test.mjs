@@ -195,13 +195,22 @@ describe("the end", () => {
   }
 
   // A NUL would end the value for the program: it is shown, and refused as any other character.
-  for (const [query, said] of [["plotRate=fast", "'fast'"], ["plotRate=1%00", "'1\u2400'"], ["replayDelay=5%00", "'5\u2400'"]]) {
-    test(`a wrong ?${query} is said on the page`, async () => {
+  for (const [query, says] of [
+    ["plotRate=fast", "?plotRate needs a whole number from 0 to 100000000, not 'fast'"],
+    ["plotRate=1%00", "?plotRate needs a whole number from 0 to 100000000, not '1\u2400'"],
+    ["replayDelay=5%00", "?replayDelay needs a whole number of milliseconds from 0 to 60000, not '5\u2400'"],
+  ]) {
+    test(`a wrong ?${query} is said in one line, and the grapher runs with its default`, async () => {
       await withPage({}, async (page) => {
-        await page.goto(`${site.url}?${query}`);
-        await page.waitForSelector("#ended:not([hidden])");
-        const option = query.startsWith("plot") ? "--plot-rate" : "--replay-delay";
-        assert.match(await page.locator("#ended").textContent(), new RegExp(`${option} needs a whole number.*${said}`));
+        await page.goto(`${site.url}?test&mute&${query}`);
+        const alert = page.locator("#option-error");
+        await alert.waitFor({ state: "visible" });
+        assert.equal(await alert.getAttribute("role"), "alert");
+        assert.equal(await alert.textContent(), `${says}: the grapher runs with its default.`);
+        await untilWaiting(page, 0);
+        assert.equal(await page.locator("#ended").isVisible(), false);
+        await page.keyboard.press("F2");
+        await untilWaiting(page, 1);
       });
     });
   }

@@ -199,6 +199,10 @@ EM_JS(void, pelmorvian_web_said, (const char* text, int size), {
   if (Module.onGrapherSaid) Module.onGrapherSaid(UTF8ToString(text, size).split("\n"));
 });
 
+EM_JS(void, pelmorvian_web_option_refused, (const char* text, int size), {
+  if (Module.onGrapherOptionRefused) Module.onGrapherOptionRefused(UTF8ToString(text, size));
+});
+
 EM_JS(void, pelmorvian_web_described, (const char* text, int size), {
   if (Module.onGrapherDescribed) Module.onGrapherDescribed(UTF8ToString(text, size));
 });
@@ -262,6 +266,10 @@ EM_JS(void, pelmorvian_web_ended, (int exitCode), {
 });
 
 }  // namespace
+
+void showRefusedOption(std::string_view message) {
+  pelmorvian_web_option_refused(message.data(), static_cast<int>(message.size()));
+}
 
 struct WebPlatform::Impl {
   explicit Impl(const PageOptions& o) : options(o), pacer(o.plotRate), fastPacer(o.plotRate * kFastReplay) {}

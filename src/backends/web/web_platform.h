@@ -61,6 +61,9 @@ struct PageFunctions {
 // it reads `Module.grapherReplay` = {paused, speed (1, 4 or 0 for instant), once} before each key
 // the program waits for, stops there while paused (a step point sets paused; once: the replay
 // gives one key and pauses again), and the page calls `Module.grapherWake` when it changes that.
+// Tells the page of an option of its address the program refused and left out.
+void showRefusedOption(std::string_view message);
+
 class WebPlatform final : public Platform {
  public:
   explicit WebPlatform(const PageOptions& options);  // starts listening for keys
