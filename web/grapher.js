@@ -9,6 +9,9 @@ var Module = (function () {
   const canvas = document.getElementById("screen");
   const page = document.getElementById("page");
   const typing = document.getElementById("typing");
+  // ?embed: the screen, its keys and the lessons' controls alone, fitted to the frame they are in.
+  const embedded = params.has("embed") && !/^(0|false|no|off)$/i.test(params.get("embed"));
+  document.documentElement.classList.toggle("embed", embedded);
   const buttons = Array.from(document.querySelectorAll("#controls button[data-key]"));
   let lastError = "";
 
@@ -39,14 +42,16 @@ var Module = (function () {
     let exploreHeight = 0;
     for (const [id, margin] of [["explore", 10], ["library", 8]]) {
       const part = document.getElementById(id);
-      if (part) exploreHeight += part.getBoundingClientRect().height + margin;
+      const height = part ? part.getBoundingClientRect().height : 0;
+      if (height > 0) exploreHeight += height + margin;
     }
     const width = root.clientWidth - 16; // main's padding
     const height = root.clientHeight;
     const across = width / 640;
     const withKeys = Math.min(across, (height - (pageBox.height - exploreHeight - screenBox.height)) / 480);
     const alone = Math.min(across, (height - (screenBox.top - pageBox.top) - 8) / 480);
-    const fitted = withKeys >= 1 ? withKeys : Math.max(0.25, alone);
+    // Embedded, all of it fits the frame, which is all a page around it can give.
+    const fitted = withKeys >= 1 || embedded ? Math.max(0.25, withKeys) : Math.max(0.25, alone);
     const whole = Math.floor(fitted * ratio + 1e-6);
     const scale = whole >= ratio ? whole / ratio : fitted; // CSS pixels per pixel of the screen
     canvas.style.width = 640 * scale + "px";

@@ -445,10 +445,10 @@
   });
 
   // The page's address with the recording as #lesson=, and the options the user put in it; not
-  // ?lesson=, which would replay first, nor the test's own options.
+  // ?lesson=, which would replay first, nor ?embed, which is the frame's, nor the test's own options.
   async function lessonLink() {
     const query = new URLSearchParams(location.search);
-    for (const own of ["lesson", "test", "hold"]) query.delete(own);
+    for (const own of ["lesson", "test", "hold", "embed"]) query.delete(own);
     const search = query.toString() ? "?" + query.toString().replace(/=(?=&|$)/g, "") : "";
     const code = base64urlEncoded(await deflated(recordedText()));
     return `${location.origin}${location.pathname}${search}#lesson=${code}`;

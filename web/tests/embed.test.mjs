@@ -1,0 +1,97 @@
+// The page embedded in a learning platform's page: ?embed in a cross-origin iframe shows the screen,
+// its keys and the lessons' controls alone, fits its frame without scrolling, takes keys and
+// lessons, and Copy link falls back to its field where the clipboard is not the frame's.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { launch, servedSite } from "./browser.mjs";
+import { pixelDifference, runNative } from "./grapher_page.mjs";
+
+let browser, site;
+before(async () => {
+  [browser, site] = await Promise.all([launch(), servedSite()]);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// A platform's page on another origin (here: none of its own) with the grapher in a frame.
+async function embedded(context, width, height, query) {
+  const page = await context.newPage();
+  await page.setContent(
+    `<!doctype html><body style="margin:0"><iframe src="${site.url}?embed&${query}" width="${width}" ` +
+      `height="${height}" style="border:0" allow="fullscreen; clipboard-write"></iframe></body>`,
+  );
+  const frame = page.frames()[1];
+  await frame.waitForFunction(() => window.Module && Module.grapherState && Module.grapherState.waiting);
+  return { page, frame };
+}
+
+async function frameRgb(frame) {
+  const base64 = await frame.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const rgba = canvas.getContext("2d").getImageData(0, 0, 640, 480).data;
+    let text = "";
+    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(base64, "base64");
+}
+
+for (const [width, height] of [[800, 640], [560, 520], [1280, 1000]]) {
+  test(`in a ${width}x${height} frame of another origin it shows the screen, keys and lessons, and nothing scrolls`, async () => {
+    const context = await browser.newContext();
+    try {
+      const { frame } = await embedded(context, width, height, "test&mute&plotRate=0");
+      assert.notEqual(await frame.evaluate(() => location.origin), "null");
+      assert.equal(await frame.evaluate(() => window.top === window), false);
+      for (const hidden of ["header", "#explore", "#library"]) {
+        assert.equal(await frame.locator(hidden).isVisible(), false, hidden);
+      }
+      for (const shown of ["#screen", "#controls button[data-key=F1]", "#open-lesson", "#record"]) {
+        assert.equal(await frame.locator(shown).isVisible(), true, shown);
+      }
+      const room = await frame.evaluate(() => ({
+        scrollWidth: document.documentElement.scrollWidth,
+        scrollHeight: document.documentElement.scrollHeight,
+        width: innerWidth,
+        height: innerHeight,
+        bottom: Math.max(...Array.from(document.querySelectorAll("#grapher > :not([hidden])"), (e) => e.getBoundingClientRect().bottom)),
+      }));
+      assert.ok(room.scrollWidth <= room.width && room.scrollHeight <= room.height, JSON.stringify(room));
+      assert.ok(room.bottom <= room.height, JSON.stringify(room));
+      // The screen takes what room there is: at most a few pixels short of the frame's limit.
+      const screen = await frame.locator("#screen").boundingBox();
+      assert.ok(screen.width >= Math.min(width - 16, 640) * 0.5, JSON.stringify(screen));
+
+      await frame.locator("#screen").click();
+      await frame.page().keyboard.press("F2");
+      await frame.waitForFunction(() => Module.grapherState.keysTaken === 1 && Module.grapherState.waiting);
+      await frame.page().keyboard.press("ArrowRight");
+      await frame.waitForFunction(() => Module.grapherState.keysTaken === 2 && Module.grapherState.waiting);
+      await frame.page().keyboard.press("Enter");
+      await frame.waitForFunction(() => Module.grapherState.keysTaken === 3 && Module.grapherState.waiting);
+      assert.equal(pixelDifference(await frameRgb(frame), runNative("{F2}{Right}{Enter}").rgb).count, 0);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
+test("embedded, a lesson replays, and Copy link falls back to its field", async () => {
+  const context = await browser.newContext();
+  try {
+    const lesson = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
+    const { frame } = await embedded(context, 800, 700, `mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
+    await frame.waitForFunction(() => Module.grapherState.runs >= 2 && !Module.grapherState.replaying && Module.grapherState.waiting);
+    assert.equal(pixelDifference(await frameRgb(frame), runNative(lesson).rgb).count, 0);
+    await frame.locator("#record").click();
+    await frame.locator("#record").click();
+    await frame.locator("#copy-link").click();
+    const field = frame.locator("#lesson-link");
+    await field.waitFor({ state: "visible" });
+    assert.match(await field.inputValue(), /\?mute&plotRate=0&replayDelay=0#lesson=[A-Za-z0-9_-]+$/);
+  } finally {
+    await context.close();
+  }
+});
