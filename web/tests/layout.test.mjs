@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch, servedSite } from "./browser.mjs";
-import { openGrapher } from "./grapher_page.mjs";
+import { openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
 
 let browser, site, work;
 before(async () => {
@@ -188,6 +188,58 @@ describe("layout", () => {
       const pdf = join(work, "print.pdf");
       await page.pdf({ path: pdf, format: "A4" });
       assert.equal(readFileSync(pdf).subarray(0, 5).toString("latin1"), "%PDF-");
+    });
+  });
+
+  // Pages of a PDF as Chromium writes them: one page object each.
+  const pagesOf = (file) => (readFileSync(file).toString("latin1").match(/\/Type\s*\/Page[^s]/g) || []).length;
+
+  for (const format of ["A4", "Letter"]) {
+    for (const landscape of [false, true]) {
+      test(`a print on ${format} ${landscape ? "landscape" : "portrait"} is one page`, async () => {
+        await withPage({ viewport: { width: 1280, height: 900 } }, async (page) => {
+          await openGrapher(page, site.url, "mute&plotRate=0");
+          await typeKeys(page, "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}");
+          const pdf = join(work, `print-${format}-${landscape}.pdf`);
+          await page.pdf({ path: pdf, format, landscape, margin: { top: "15mm", bottom: "15mm", left: "15mm", right: "15mm" } });
+          assert.equal(pagesOf(pdf), 1);
+        });
+      });
+    }
+  }
+
+  test("the ink-saving print swaps black and white and keeps the other colours; the choice is remembered", async () => {
+    await withPage({ viewport: { width: 1280, height: 900 } }, async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await typeKeys(page, "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}");
+      await page.locator("#ink-saving").check();
+      await page.reload();
+      await untilWaiting(page, 0);
+      assert.equal(await page.locator("#ink-saving").isChecked(), true);
+      await typeKeys(page, "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}");
+      await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+      await page.emulateMedia({ media: "print" });
+      const seen = await page.evaluate(() => {
+        const read = (id) => document.getElementById(id).getContext("2d").getImageData(0, 0, 640, 480).data;
+        const screen = read("screen");
+        const printed = read("print-screen");
+        const colour = (p, i) => `${p[i]},${p[i + 1]},${p[i + 2]}`;
+        const pairs = {};
+        for (let i = 0; i < screen.length; i += 4) pairs[`${colour(screen, i)}>${colour(printed, i)}`] = true;
+        const shown = (id) => getComputedStyle(document.getElementById(id)).display !== "none";
+        return { pairs: Object.keys(pairs).sort(), screen: shown("screen"), printed: shown("print-screen") };
+      });
+      assert.equal(seen.screen, false);
+      assert.equal(seen.printed, true);
+      for (const pair of seen.pairs) {
+        const [from, to] = pair.split(">");
+        const expected = from === "0,0,0" ? "255,255,255" : from === "255,255,255" ? "0,0,0" : from;
+        assert.equal(to, expected, pair);
+      }
+      assert.ok(seen.pairs.includes("0,0,0>255,255,255") && seen.pairs.length >= 4, seen.pairs.join(" "));
+      const pdf = join(work, "ink.pdf");
+      await page.pdf({ path: pdf, format: "A4", landscape: true });
+      assert.equal(pagesOf(pdf), 1);
     });
   });
 });
