@@ -27,20 +27,36 @@ var Module = (function () {
   if (params.has("plotRate")) args.push(`--plot-rate=${value("plotRate")}`);
   if (params.has("replayDelay")) args.push(`--replay-delay=${value("replayDelay")}`);
 
-  // With room for the whole page at 640x480 CSS pixels or more, the largest whole scale in device
-  // pixels, so that every pixel of the screen gets as many of them (crisp at any zoom). Otherwise
-  // the screen alone fits the window and the keys scroll below: a whole scale still if that gives
-  // a CSS pixel or more, else the fraction that fits, smoothed where a pixel gets less than a
-  // device pixel (lines one pixel wide would vanish). The stylesheet lays the rest out whatever
-  // the screen's width and keeps it 4:3, so one measurement is enough.
+  // With room for the whole page at 640x480 CSS pixels or more, or on any window of 1024x600 or
+  // more (a laptop, a projector), the screen and its keys fit without scrolling: at the largest
+  // whole scale in device pixels where that gives two or more (crisp at any zoom) and leaves little
+  // room unused, else at all the room there is. Otherwise (a phone) the screen alone fits the window and the keys scroll below:
+  // a whole scale still if that gives a CSS pixel or more, else the fraction that fits. A pixel
+  // with less than a device pixel is smoothed (lines one pixel wide would vanish). In the page's
+  // full screen the screen alone fills the display, its keys hidden until they are wanted. The
+  // stylesheet lays the rest out whatever the screen's width and keeps it 4:3, so one
+  // measurement is enough.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const root = document.documentElement;
+    if (document.fullscreenElement === grapher) {
+      // Alone, or with the keys that the rest of the full screen holds.
+      const below = grapher.classList.contains("keys-hidden")
+        ? 0
+        : grapher.scrollHeight - canvas.getBoundingClientRect().height + 8;
+      const fitted = Math.max(0.25, Math.min(window.innerWidth / 640, (window.innerHeight - below) / 480));
+      const whole = Math.floor(fitted * ratio + 1e-6);
+      const scale = whole >= 2 && whole / ratio >= 0.85 * fitted ? whole / ratio : fitted;
+      canvas.style.width = 640 * scale + "px";
+      canvas.classList.toggle("smooth", scale * ratio < 1 - 1e-6);
+      if (module.grapherPlaced) module.grapherPlaced();
+      return;
+    }
     const pageBox = page.getBoundingClientRect();
     const screenBox = canvas.getBoundingClientRect();
     // The Lessons list and the Explore panel may scroll below; the screen and its keys must fit.
     let exploreHeight = 0;
-    for (const [id, margin] of [["explore", 10], ["library", 8]]) {
+    for (const [id, margin] of [["explore", 10], ["library", 8], ["print-options", 4]]) {
       const part = document.getElementById(id);
       const height = part ? part.getBoundingClientRect().height : 0;
       if (height > 0) exploreHeight += height + margin;
@@ -51,14 +67,47 @@ var Module = (function () {
     const withKeys = Math.min(across, (height - (pageBox.height - exploreHeight - screenBox.height)) / 480);
     const alone = Math.min(across, (height - (screenBox.top - pageBox.top) - 8) / 480);
     // Embedded, all of it fits the frame, which is all a page around it can give.
-    const fitted = withKeys >= 1 || embedded ? Math.max(0.25, withKeys) : Math.max(0.25, alone);
+    const roomy = withKeys >= 1 || embedded || (root.clientWidth >= 1024 && height >= 600);
+    const fitted = Math.max(0.25, roomy ? withKeys : alone);
     const whole = Math.floor(fitted * ratio + 1e-6);
-    const scale = whole >= ratio ? whole / ratio : fitted; // CSS pixels per pixel of the screen
+    let scale; // CSS pixels per pixel of the screen
+    if (roomy) scale = whole >= 2 && whole / ratio >= 0.85 * fitted ? whole / ratio : fitted;
+    else scale = whole >= ratio ? whole / ratio : fitted;
     canvas.style.width = 640 * scale + "px";
     canvas.classList.toggle("smooth", scale * ratio < 1 - 1e-6);
     if (module.grapherPlaced) module.grapherPlaced();
   }
   window.addEventListener("resize", fit);
+  // The keys' rows change height as fonts arrive; embedded, any line that comes or goes beside the
+  // screen takes from the frame's room too. None of them depends on the screen's size.
+  if (window.ResizeObserver) {
+    const refit = new ResizeObserver(() => fit());
+    for (const part of grapher.children) {
+      if (part.localName !== "canvas" && (embedded || part.id === "controls" || part.id === "lessons")) refit.observe(part);
+    }
+  }
+
+  // The page's own full screen (F11 stays the browser's): the screen alone on black, its keys back
+  // with a tap or a key the grapher does not take; the browser's Esc leaves it.
+  const fullScreen = document.getElementById("full-screen");
+  fullScreen.hidden = !document.fullscreenEnabled;
+  fullScreen.addEventListener("click", () => {
+    grapher.requestFullscreen({ navigationUI: "hide" }).catch((e) => console.warn(`No full screen: ${e.message || e}`));
+  });
+  const showKeys = () => {
+    if (!grapher.classList.contains("keys-hidden")) return;
+    grapher.classList.remove("keys-hidden");
+    fit();
+  };
+  document.addEventListener("fullscreenchange", () => {
+    grapher.classList.toggle("keys-hidden", document.fullscreenElement === grapher);
+    fit();
+    canvas.focus({ preventScroll: true });
+  });
+  grapher.addEventListener("pointerdown", showKeys);
+  document.addEventListener("keydown", (e) => {
+    if (document.fullscreenElement === grapher && !e.defaultPrevented) showKeys();
+  });
 
   // The program hears keys as keydown events on #grapher; buttons and the text field send theirs
   // the same way, from the canvas, so they are handled exactly like typed ones.

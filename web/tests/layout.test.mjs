@@ -58,14 +58,20 @@ async function layoutOf(page) {
 }
 
 describe("layout", () => {
-  // Whole: device pixels per pixel of the screen, where the page has room for all of it at 640x480
-  // CSS pixels. Otherwise the screen alone fits the window: across its width, or (a phone on its
-  // side) its height, with the keys below; smooth once a pixel has less than a device pixel.
+  // Whole: device pixels per pixel of the screen, where the page has room for all of it at two
+  // device pixels per pixel or more. Room: a window of 1024x600 or more (a laptop, a projector) that
+  // has no room for that shows the screen as large as the keys below it let it be, all in view.
+  // Otherwise the screen alone fits the window: across its width, or (a phone on its side) its
+  // height, with the keys below; smooth once a pixel has less than a device pixel.
   const sizes = [
     { viewport: { width: 2000, height: 1600 }, ratio: 1, whole: 3 },
     { viewport: { width: 1400, height: 1100 }, ratio: 1, whole: 2 },
-    { viewport: { width: 1280, height: 800 }, ratio: 1, whole: 1 },
-    { viewport: { width: 1280, height: 700 }, ratio: 1, whole: 1 },
+    { viewport: { width: 1280, height: 800 }, ratio: 1, fills: "room" },
+    { viewport: { width: 1280, height: 700 }, ratio: 1, fills: "room" },
+    { viewport: { width: 1366, height: 768 }, ratio: 1, fills: "room" },
+    { viewport: { width: 1366, height: 768 }, ratio: 2, fills: "room" },
+    { viewport: { width: 1920, height: 1080 }, ratio: 1, whole: 2 },
+    { viewport: { width: 1920, height: 1080 }, ratio: 1.25, fills: "room" },
     { viewport: { width: 1400, height: 1100 }, ratio: 2, whole: 4 },
     { viewport: { width: 1000, height: 800 }, ratio: 1.5, whole: 2 },
     { viewport: { width: 390, height: 844 }, ratio: 3, fills: "width" },
@@ -90,16 +96,22 @@ describe("layout", () => {
         assert.ok(Math.abs(screen.x - (shown.clientWidth - screen.width) / 2) <= 1, `left edge at ${screen.x}`);
         const devicePixels = (screen.width * ratio) / 640;
         if (whole) assert.equal(Math.round(screen.width * ratio), 640 * whole);
-        else if (fills === "width") assert.ok(Math.abs(screen.width - (shown.clientWidth - 16)) <= 1, `${screen.width} wide`);
+        else if (fills === "room") {
+          // As large as the keys let it be: the lowest of them at the window's foot, or the screen
+          // as wide as the window.
+          const lowest = Math.max(...shown.keys.map((k) => k.bottom));
+          assert.ok(viewport.height - lowest <= 12 || Math.abs(screen.width - (shown.clientWidth - 16)) <= 1,
+            `keys end at ${lowest} of ${viewport.height}, the screen ${screen.width} wide`);
+        } else if (fills === "width") assert.ok(Math.abs(screen.width - (shown.clientWidth - 16)) <= 1, `${screen.width} wide`);
         else assert.ok(Math.abs(screen.height - (viewport.height - 16)) <= 1, `${screen.height} high`);
         assert.ok(smooth ? devicePixels < 1 : devicePixels >= 1, `${devicePixels} device pixels per pixel`);
         assert.equal(shown.rendering, smooth ? "auto" : "pixelated");
 
-        assert.equal(shown.keys.length, 20);
+        assert.equal(shown.keys.length, 21);
         for (const key of shown.keys) {
           assert.ok(key.x >= 0 && key.right <= shown.clientWidth, `${key.name} from ${key.x} to ${key.right}`);
           assert.ok(key.height >= 40, `${key.name} ${key.height} high`);
-          if (whole) assert.ok(key.bottom <= viewport.height, `${key.name} below the window`);
+          if (whole || fills === "room") assert.ok(key.bottom <= viewport.height, `${key.name} below the window`);
         }
         for (const key of shown.reached) {
           assert.equal(key.scrollX, 0, `${key.name} scrolled sideways`);
@@ -112,6 +124,37 @@ describe("layout", () => {
       });
     });
   }
+
+  test("Full screen shows the screen alone at the largest whole scale, the keys back with a tap", async () => {
+    await withPage({ viewport: { width: 1920, height: 1080 } }, async (page) => {
+      await openGrapher(page, site.url, "mute");
+      await page.locator("#full-screen").click();
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById("grapher"));
+      await page.waitForFunction(() => document.getElementById("screen").getBoundingClientRect().width === 1280);
+      const alone = await page.evaluate(() => ({
+        keys: getComputedStyle(document.getElementById("controls")).display,
+        focus: document.activeElement.id,
+        box: document.getElementById("screen").getBoundingClientRect().toJSON(),
+      }));
+      assert.equal(alone.keys, "none");
+      assert.equal(alone.focus, "screen");
+      assert.ok(Math.abs(alone.box.x - (1920 - 1280) / 2) <= 1 && Math.abs(alone.box.y - (1080 - 960) / 2) <= 1, JSON.stringify(alone.box));
+      // A key of the grapher's leaves them hidden; a tap brings them back, all in view.
+      await page.keyboard.press("F2");
+      await untilWaiting(page, 1);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("controls")).display), "none");
+      await page.mouse.click(5, 5);
+      await page.waitForFunction(() => getComputedStyle(document.getElementById("controls")).display !== "none");
+      const back = await page.evaluate(() => ({
+        keys: Math.max(...Array.from(document.querySelectorAll("#controls button, #lessons button"), (b) => b.getBoundingClientRect().bottom)),
+        width: document.getElementById("screen").getBoundingClientRect().width,
+      }));
+      assert.ok(back.keys <= 1080, `keys end at ${back.keys}`);
+      assert.ok(back.width > 1100, `the screen ${back.width} wide beside its keys`);
+      await page.evaluate(() => document.exitFullscreen());
+      await page.waitForFunction(() => !document.fullscreenElement && !document.getElementById("grapher").classList.contains("keys-hidden"));
+    });
+  });
 
   test("the screen follows the window as it is resized or turned", async () => {
     const steps = [
