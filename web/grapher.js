@@ -36,9 +36,20 @@ var Module = (function () {
   // full screen the screen alone fills the display, its keys hidden until they are wanted. The
   // stylesheet lays the rest out whatever the screen's width and keeps it 4:3, so one
   // measurement is enough.
+  const sideways = window.matchMedia("(min-aspect-ratio: 3/2) and (max-height: 560px)");
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const root = document.documentElement;
+    if (sideways.matches && !embedded && document.fullscreenElement !== grapher) {
+      // The full height, with at least 140 px beside it for the keys.
+      const fitted = Math.max(0.25, Math.min((root.clientWidth - 16 - 152) / 640, (root.clientHeight - 16) / 480));
+      const whole = Math.floor(fitted * ratio + 1e-6);
+      const scale = whole >= ratio && whole / ratio >= 0.85 * fitted ? whole / ratio : fitted;
+      canvas.style.width = 640 * scale + "px";
+      canvas.classList.toggle("smooth", scale * ratio < 1 - 1e-6);
+      if (module.grapherPlaced) module.grapherPlaced();
+      return;
+    }
     if (document.fullscreenElement === grapher) {
       // Alone, or with the keys that the rest of the full screen holds.
       const below = grapher.classList.contains("keys-hidden")
@@ -112,6 +123,7 @@ var Module = (function () {
   // The program hears keys as keydown events on #grapher; buttons and the text field send theirs
   // the same way, from the canvas, so they are handled exactly like typed ones.
   function press(key) {
+    if (key === "Enter" || key === "Escape") typing.value = ""; // the answer in the field is sent
     canvas.dispatchEvent(new KeyboardEvent("keydown", { key: key, bubbles: true, cancelable: true }));
   }
   for (const b of buttons) b.addEventListener("click", () => press(b.dataset.key));
@@ -123,11 +135,27 @@ var Module = (function () {
     if (!canvas.dispatchEvent(new KeyboardEvent("keydown", e))) e.preventDefault();
   });
   // Text from a touch keyboard, a paste or an input method arrives as input, not as keydown.
+  // The field shows what was typed into it until Enter sends the answer.
   typing.addEventListener("beforeinput", (e) => {
     e.preventDefault();
-    if (e.inputType === "deleteContentBackward") press("Backspace");
-    else if (e.inputType === "insertLineBreak" || e.inputType === "insertParagraph") press("Enter");
-    else if (e.data) for (const ch of e.data) press(ch);
+    if (e.inputType === "deleteContentBackward") {
+      press("Backspace");
+      typing.value = Array.from(typing.value).slice(0, -1).join("");
+    } else if (e.inputType === "insertLineBreak" || e.inputType === "insertParagraph") {
+      press("Enter");
+      typing.value = "";
+    } else if (e.data) {
+      for (const ch of e.data) press(ch);
+      typing.value += e.data;
+    }
+  });
+  // A hardware keyboard's keys in the field are the program's keydowns, which no input follows:
+  // the field shows them the same way.
+  typing.addEventListener("keydown", (e) => {
+    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    if (e.key === "Enter" || e.key === "Escape") typing.value = "";
+    else if (e.key === "Backspace") typing.value = Array.from(typing.value).slice(0, -1).join("");
+    else if ([...e.key].length === 1) typing.value += e.key;
   });
 
   // A click leaves the focus where it is, so typing goes on reaching the program; Enter and Space
@@ -227,6 +255,9 @@ var Module = (function () {
       alert.textContent = [alert.textContent, `${shown}: the grapher runs with its default.`].filter(Boolean).join(" ");
       alert.hidden = false;
       console.error(message);
+    },
+    onGrapherMessageArea: function (lines) {
+      document.getElementById("message-area").textContent = lines.join("\n");
     },
     onGrapherDescribed: function (text) {
       panelDescription = text;

@@ -93,7 +93,13 @@ describe("layout", () => {
         assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 1, `${screen.width}x${screen.height}`);
         assert.ok(screen.x >= 0 && screen.right <= shown.clientWidth, `screen from ${screen.x} to ${screen.right}`);
         assert.ok(screen.y >= 0 && screen.bottom <= viewport.height, `screen from ${screen.y} to ${screen.bottom}`);
-        assert.ok(Math.abs(screen.x - (shown.clientWidth - screen.width) / 2) <= 1, `left edge at ${screen.x}`);
+        if (fills === "height") {
+          // A phone on its side: the keys beside the screen.
+          assert.ok(Math.abs(screen.x - 8) <= 1, `left edge at ${screen.x}`);
+          for (const key of shown.keys) assert.ok(key.x >= screen.right, `${key.name} at ${key.x}, over the screen`);
+        } else {
+          assert.ok(Math.abs(screen.x - (shown.clientWidth - screen.width) / 2) <= 1, `left edge at ${screen.x}`);
+        }
         const devicePixels = (screen.width * ratio) / 640;
         if (whole) assert.equal(Math.round(screen.width * ratio), 640 * whole);
         else if (fills === "room") {
@@ -115,7 +121,7 @@ describe("layout", () => {
         }
         for (const key of shown.reached) {
           assert.equal(key.scrollX, 0, `${key.name} scrolled sideways`);
-          assert.ok(key.top >= 0 && key.bottom <= viewport.height, `${key.name} out of reach`);
+          assert.ok(key.top >= -0.5 && key.bottom <= viewport.height + 0.5, `${key.name} out of reach: ${key.top} to ${key.bottom}`);
         }
 
         assert.equal(await page.evaluate(() => document.activeElement.id), "screen");

@@ -203,6 +203,10 @@ EM_JS(void, pelmorvian_web_option_refused, (const char* text, int size), {
   if (Module.onGrapherOptionRefused) Module.onGrapherOptionRefused(UTF8ToString(text, size));
 });
 
+EM_JS(void, pelmorvian_web_message_area, (const char* text, int size), {
+  if (Module.onGrapherMessageArea) Module.onGrapherMessageArea(UTF8ToString(text, size).split("\n"));
+});
+
 EM_JS(void, pelmorvian_web_described, (const char* text, int size), {
   if (Module.onGrapherDescribed) Module.onGrapherDescribed(UTF8ToString(text, size));
 });
@@ -564,6 +568,10 @@ void WebPlatform::say(const std::vector<std::string>& said) {
   if (said.empty()) return;
   const std::string text = lines(said);
   pelmorvian_web_said(text.data(), static_cast<int>(text.size()));
+}
+
+void WebPlatform::showMessageArea(std::string_view lines) {
+  pelmorvian_web_message_area(lines.data(), static_cast<int>(lines.size()));
 }
 
 void WebPlatform::describe(std::string_view text) {

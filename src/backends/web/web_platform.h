@@ -53,7 +53,8 @@ struct PageFunctions {
 // program refuses comes back through `Module.onGrapherLessonRefused(message)`.
 // The backend tells the page `Module.onGrapherReady(scriptLimit)`, `onGrapherRun()` at each run's
 // start, `onGrapherReplaying(flag)`, `onGrapherRecorded(text, fromLesson)` for every key the
-// program takes, `onGrapherSaid(lines)` and `onGrapherDescribed(text)`; at the command bar
+// program takes, `onGrapherSaid(lines)`, `onGrapherDescribed(text)` and, at each wait where the
+// message area changed, `onGrapherMessageArea(lines)`; at the command bar
 // `onGrapherFunctions({functions, linked, types, curves, features, handle})`. While
 // `Module.grapherLive` is true when a key is taken, the work that key starts is unpaced and its
 // tones are neither sounded nor waited for (a slider's drag).
@@ -96,6 +97,8 @@ class WebPlatform final : public Platform {
   void endReplay();
   void say(const std::vector<std::string>& said);
   void describe(std::string_view text);
+  // The message area's lines as they stand, one a line.
+  void showMessageArea(std::string_view lines);
   // At the command bar: the functions as they now are.
   void showFunctions(const PageFunctions& functions);
   // Whether the last key taken came from a slider's drag (Module.grapherLive).

@@ -51,6 +51,8 @@ class WebSession {
     const Framebuffer* framebuffer_ = nullptr;
     MessageAreaNews news_;
     RowTexts panel_;
+    RowTexts messageRows_;
+    std::string messageArea_;  // as the page last showed it
     std::string described_;
     bool replaying_;
     bool typing_ = false;  // the last key taken was typed into an answer
