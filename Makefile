@@ -16,7 +16,7 @@ SEED ?= 1
 KILLS ?= 1000
 SECONDS ?= 60
 
-.PHONY: install uninstall package run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
+.PHONY: install uninstall package site site-if-possible run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
 	deps-run deps-test deps-fuzz clean web serve test-web deps-web
 
 run: deps-run
@@ -26,7 +26,7 @@ run: deps-run
 # Installs under PREFIX (default /usr/local); uninstall removes exactly what the last install wrote,
 # and the folders it made that are left empty, from the record install keeps in INSTALL_RECORD
 # (cmake/TrackedInstall.cmake).
-install: deps-run
+install: deps-run site-if-possible
 	$(MAKE) build TESTS=OFF
 	cmake -DACTION=install -DBUILD_DIR="$(BUILD)" -DPREFIX="$(PREFIX)" -DRECORD="$(INSTALL_RECORD)" \
 	  -P cmake/TrackedInstall.cmake
@@ -35,9 +35,20 @@ uninstall:
 	cmake -DACTION=uninstall -DRECORD="$(INSTALL_RECORD)" -P cmake/TrackedInstall.cmake
 
 # The Debian package, in $(BUILD): pelmorvian-grapher_VERSION_ARCH.deb.
-package: deps-test
+package: deps-test site-if-possible
 	$(MAKE) build TESTS=OFF
 	cd $(BUILD) && cpack
+
+# The web page goes into make install and the package where emscripten can build it.
+site-if-possible:
+	@if command -v emcc >/dev/null 2>&1; then $(MAKE) web SKIP_DEPS=1; \
+	else echo "no emscripten: the web page is neither installed nor packaged"; fi
+
+# The built web page as one zip for any static web server: build/pelmorvian-grapher-web-VERSION.zip.
+site: web
+	@version="$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WEB_BUILD)/CMakeCache.txt)"; \
+	zip="$(abspath $(BUILD))/pelmorvian-grapher-web-$$version.zip"; mkdir -p $(BUILD) && rm -f "$$zip" && \
+	cd $(WEB_BUILD)/site && cmake -E tar cf "$$zip" --format=zip "--mtime=2026-01-01 00:00:00 UTC" . && echo "$$zip"
 
 # Every test in a Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then a build without the window as on a machine without SDL2's development files, then the web
@@ -76,11 +87,12 @@ serve: web
 	node web/serve.mjs $(WEB_BUILD)/site $(PORT)
 
 # The page in headless Chromium against the native headless program of $(BUILD) (a build made
-# here for it alone leaves the tests out; an existing one keeps its options); then the plot's
-# double paths against WebAssembly's own long double, under node.
+# here for it alone leaves the tests out; an existing one keeps its options; all of it is built,
+# as the page's install and package are checked too); then the plot's double paths against
+# WebAssembly's own long double, under node.
 test-web: web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DPELMORVIAN_TESTS=OFF)
-	cmake --build $(BUILD) -j $(JOBS) --target pelmorvian-grapher
+	cmake --build $(BUILD) -j $(JOBS)
 	cd web && PELMORVIAN_SITE="$(CURDIR)/$(WEB_BUILD)/site" PELMORVIAN_NATIVE="$(CURDIR)/$(BUILD)/pelmorvian-grapher" \
 	  node --test tests/
 	sh tests/plot/exactness_on_node.sh "$(CURDIR)/$(WEB_BUILD)"

@@ -42,4 +42,11 @@ if(NOT substvars MATCHES "shlibs:Depends=([^\n]+)")
   message(FATAL_ERROR "dpkg-shlibdeps found no dependencies: ${substvars}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+# The package says whether it holds the web page, rather than promising it.
+if(EXISTS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/share/pelmorvian-grapher/web/index.html")
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\nThe same program runs in a web page: its files are in\n"
+         "/usr/share/pelmorvian-grapher/web, for any static web server.")
+else()
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\nThe web page of the same program is not included in this package.")
+endif()
 message(STATUS "Depends: ${CPACK_DEBIAN_PACKAGE_DEPENDS}")

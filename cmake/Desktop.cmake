@@ -61,6 +61,12 @@ install(FILES data/pelmorvian-grapher.bash-completion DESTINATION ${CMAKE_INSTAL
 # The lessons the page's library lists, for --keys-file in the window and headless.
 include(cmake/Lessons.cmake)
 install(FILES ${pelmorvian_lesson_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmorvian-grapher/lessons)
+# The web page, where a web build has made it (make web; make install and make package make it
+# first where emscripten is found): its site for any static web server, every file plain data.
+set(PELMORVIAN_WEB_SITE "${CMAKE_CURRENT_SOURCE_DIR}/build-web/site" CACHE PATH
+    "The built web page, installed under share/pelmorvian-grapher/web where it exists")
+install(DIRECTORY "${PELMORVIAN_WEB_SITE}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmorvian-grapher/web OPTIONAL
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES README.md data/copyright "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION ${pelmorvian_docdir})
 
 # The Debian package (make package): dependencies from the shared libraries by dpkg-shlibdeps, run
@@ -76,7 +82,7 @@ and cot, dot by dot on a 640x480 screen of 16 colours, from the keyboard.
 A positive horizontal shift moves the curve to the left: it is added to
 the angle. A primary function and a secondary one linked to it can be
 joined by connection bars and a summation curve. A headless mode renders
-key scripts to pictures, and the same program also runs in a web page.")
+key scripts to pictures.")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/DebianStaging.cmake")

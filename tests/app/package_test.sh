@@ -19,6 +19,13 @@ lintian --fail-on error,warning --tag-display-limit 0 --display-info --pedantic 
 grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/  lintian: /'
 [ "$rc" -eq 0 ] || fail "lintian reports errors or warnings, or cannot run"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the package's dependencies were not worked out"
+# It says whether it holds the web page (built where emscripten is), never promising a missing one.
+if dpkg-deb -c "$deb" | grep -q 'usr/share/pelmorvian-grapher/web/index.html$'; then
+  dpkg-deb -f "$deb" Description | grep -q 'runs in a web page: its files are in' || fail "the package hides its web page"
+else
+  dpkg-deb -f "$deb" Description | grep -q 'web page of the same program is not included' ||
+    fail "the package promises a web page it does not hold"
+fi
 # Installed by dpkg into a root of the test's own.
 mkdir -p "$work/root/var/lib/dpkg/info" "$work/root/var/lib/dpkg/updates"
 : >"$work/root/var/lib/dpkg/status"
