@@ -1,9 +1,9 @@
 // The README's pictures of the page, taken by the test browser: the linked pair of docs/keys on the
 // page at scale 1, on a phone held upright (390x844 CSS px at device scale 2), tracing its primary
-// at 90° with the Explore panel below, and the amplitude lesson at its second step point with the
-// Lessons list open.
+// at 90° with the Explore panel below, the amplitude lesson at its second step point with the
+// Lessons list open, on a phone on its side (844x390 at 2) and in a 1366x768 laptop's window.
 // Usage: node page-picture.mjs [FOLDER]   (default docs/pictures: web-page.png, web-phone.png,
-// web-explore.png, web-lesson.png)
+// web-explore.png, web-lesson.png, web-sideways.png, web-laptop.png)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { launch, projectRoot, servedSite } from "./tests/browser.mjs";
@@ -16,6 +16,8 @@ const pictures = [
   ["web-phone.png", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
   ["web-explore.png", { viewport: { width: 840, height: 1060 }, deviceScaleFactor: 1 }, "trace"],
   ["web-lesson.png", { viewport: { width: 840, height: 1000 }, deviceScaleFactor: 1 }, "lesson"],
+  ["web-sideways.png", { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
+  ["web-laptop.png", { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 }],
 ];
 
 // The lesson stopped at its second step point, the list of lessons open.
