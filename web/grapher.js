@@ -28,39 +28,39 @@ var Module = (function () {
   if (params.has("replayDelay")) args.push(`--replay-delay=${value("replayDelay")}`);
 
   // With room for the whole page at 640x480 CSS pixels or more, or on any window of 1024x600 or
-  // more (a laptop, a projector), the screen and its keys fit without scrolling: at the largest
-  // whole scale in device pixels where that gives two or more (crisp at any zoom) and leaves little
-  // room unused, else at all the room there is. Otherwise (a phone) the screen alone fits the window and the keys scroll below:
-  // a whole scale still if that gives a CSS pixel or more, else the fraction that fits. A pixel
-  // with less than a device pixel is smoothed (lines one pixel wide would vanish). In the page's
-  // full screen the screen alone fills the display, its keys hidden until they are wanted. The
-  // stylesheet lays the rest out whatever the screen's width and keeps it 4:3, so one
-  // measurement is enough.
+  // more (a laptop, a projector), the screen and its keys fit without scrolling: at a whole scale
+  // in device pixels where that gives two or more (crisp at any zoom) and leaves little room
+  // unused, else at all the room there is. Otherwise (a phone) the screen alone fits the window
+  // and the keys scroll below: a whole scale still if that gives a CSS pixel or more, else the
+  // fraction that fits; on its side the screen takes the height beside the keys. A pixel with less
+  // than a device pixel is smoothed (lines one pixel wide would vanish). In the page's full screen
+  // the screen alone fills the display, its keys hidden until they are wanted. The stylesheet lays
+  // the rest out whatever the screen's width and keeps it 4:3, so one measurement is enough.
   const sideways = window.matchMedia("(min-aspect-ratio: 3/2) and (max-height: 560px)");
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const root = document.documentElement;
-    if (sideways.matches && !embedded && document.fullscreenElement !== grapher) {
-      // The full height, with at least 140 px beside it for the keys.
-      const fitted = Math.max(0.25, Math.min((root.clientWidth - 16 - 152) / 640, (root.clientHeight - 16) / 480));
+    // CSS pixels per pixel of the screen: `fitted`, or a whole number of device pixels of at
+    // least `least` when that leaves no more than 15 % of it unused (`spare`) or always.
+    const place = (fitted, least, spare) => {
       const whole = Math.floor(fitted * ratio + 1e-6);
-      const scale = whole >= ratio && whole / ratio >= 0.85 * fitted ? whole / ratio : fitted;
+      const crisp = whole >= least && (!spare || whole / ratio >= 0.85 * fitted);
+      const scale = crisp ? whole / ratio : fitted;
       canvas.style.width = 640 * scale + "px";
       canvas.classList.toggle("smooth", scale * ratio < 1 - 1e-6);
       if (module.grapherPlaced) module.grapherPlaced();
-      return;
-    }
+    };
     if (document.fullscreenElement === grapher) {
       // Alone, or with the keys that the rest of the full screen holds.
       const below = grapher.classList.contains("keys-hidden")
         ? 0
         : grapher.scrollHeight - canvas.getBoundingClientRect().height + 8;
-      const fitted = Math.max(0.25, Math.min(window.innerWidth / 640, (window.innerHeight - below) / 480));
-      const whole = Math.floor(fitted * ratio + 1e-6);
-      const scale = whole >= 2 && whole / ratio >= 0.85 * fitted ? whole / ratio : fitted;
-      canvas.style.width = 640 * scale + "px";
-      canvas.classList.toggle("smooth", scale * ratio < 1 - 1e-6);
-      if (module.grapherPlaced) module.grapherPlaced();
+      place(Math.max(0.25, Math.min(window.innerWidth / 640, (window.innerHeight - below) / 480)), 2, true);
+      return;
+    }
+    if (sideways.matches && !embedded) {
+      // The full height, with at least 140 px beside it for the keys.
+      place(Math.max(0.25, Math.min((root.clientWidth - 16 - 152) / 640, (root.clientHeight - 16) / 480)), ratio, true);
       return;
     }
     const pageBox = page.getBoundingClientRect();
@@ -79,14 +79,8 @@ var Module = (function () {
     const alone = Math.min(across, (height - (screenBox.top - pageBox.top) - 8) / 480);
     // Embedded, all of it fits the frame, which is all a page around it can give.
     const roomy = withKeys >= 1 || embedded || (root.clientWidth >= 1024 && height >= 600);
-    const fitted = Math.max(0.25, roomy ? withKeys : alone);
-    const whole = Math.floor(fitted * ratio + 1e-6);
-    let scale; // CSS pixels per pixel of the screen
-    if (roomy) scale = whole >= 2 && whole / ratio >= 0.85 * fitted ? whole / ratio : fitted;
-    else scale = whole >= ratio ? whole / ratio : fitted;
-    canvas.style.width = 640 * scale + "px";
-    canvas.classList.toggle("smooth", scale * ratio < 1 - 1e-6);
-    if (module.grapherPlaced) module.grapherPlaced();
+    if (roomy) place(Math.max(0.25, withKeys), 2, true);
+    else place(Math.max(0.25, alone), ratio, false);
   }
   window.addEventListener("resize", fit);
   // The keys' rows change height as fonts arrive; embedded, any line that comes or goes beside the

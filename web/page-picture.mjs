@@ -1,9 +1,10 @@
 // The README's pictures of the page, taken by the test browser: the linked pair of docs/keys on the
 // page at scale 1, on a phone held upright (390x844 CSS px at device scale 2), tracing its primary
 // at 90° with the Explore panel below, the amplitude lesson at its second step point with the
-// Lessons list open, on a phone on its side (844x390 at 2) and in a 1366x768 laptop's window.
+// Lessons list open, on a phone on its side (844x390 at 2), in a 1366x768 laptop's window and in
+// the page's full screen on a 1920x1080 projector.
 // Usage: node page-picture.mjs [FOLDER]   (default docs/pictures: web-page.png, web-phone.png,
-// web-explore.png, web-lesson.png, web-sideways.png, web-laptop.png)
+// web-explore.png, web-lesson.png, web-sideways.png, web-laptop.png, web-projector.png)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { launch, projectRoot, servedSite } from "./tests/browser.mjs";
@@ -18,6 +19,7 @@ const pictures = [
   ["web-lesson.png", { viewport: { width: 840, height: 1000 }, deviceScaleFactor: 1 }, "lesson"],
   ["web-sideways.png", { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
   ["web-laptop.png", { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 }],
+  ["web-projector.png", { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 }, "full screen"],
 ];
 
 // The lesson stopped at its second step point, the list of lessons open.
@@ -41,6 +43,11 @@ try {
       await atSecondStep(page, site.url);
     } else {
       await runScript(page, site.url, lesson);
+    }
+    if (tracing === "full screen") {
+      await page.locator("#full-screen").click();
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      await page.mouse.move(0, 0);
     }
     if (tracing === "trace") {
       await page.keyboard.press("Alt+t");
