@@ -40,6 +40,7 @@ var Module = (function () {
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const root = document.documentElement;
+    fittedHeights = heights();
     // CSS pixels per pixel of the screen: `fitted`, or a whole number of device pixels of at
     // least `least` when that leaves no more than 15 % of it unused (`spare`) or always.
     const place = (fitted, least, spare) => {
@@ -84,12 +85,22 @@ var Module = (function () {
   }
   window.addEventListener("resize", fit);
   // The keys' rows change height as fonts arrive; embedded, any line that comes or goes beside the
-  // screen takes from the frame's room too. None of them depends on the screen's size.
-  if (window.ResizeObserver) {
-    const refit = new ResizeObserver(() => fit());
-    for (const part of grapher.children) {
-      if (part.localName !== "canvas" && (embedded || part.id === "controls" || part.id === "lessons")) refit.observe(part);
-    }
+  // screen takes from the frame's room too. None of them depends on the screen's size, so a change
+  // from the heights the last fit saw is one the screen must follow. Watched from the frame after
+  // the program's first picture, which an observer's first report would delay by a frame.
+  const watched = Array.from(grapher.children).filter(
+    (part) => part.localName !== "canvas" && (embedded || part.id === "controls" || part.id === "lessons"),
+  );
+  let fittedHeights = [];
+  const heights = () => watched.map((part) => part.getBoundingClientRect().height);
+  let watching = false;
+  function watchHeights() {
+    if (watching || !window.ResizeObserver) return;
+    watching = true;
+    const refit = new ResizeObserver(() => {
+      if (heights().some((h, i) => h !== fittedHeights[i])) fit();
+    });
+    for (const part of watched) refit.observe(part);
   }
 
   // The page's own full screen (F11 stays the browser's): the screen alone on black, its keys back
@@ -261,6 +272,7 @@ var Module = (function () {
     // program's first picture, which building its controls would delay, and takes the latest then.
     onGrapherFunctions: function (functions) {
       module.grapherFunctions = functions;
+      if (!watching) requestAnimationFrame(() => setTimeout(watchHeights));
       if (module.onExplore) {
         module.onExplore(functions);
       } else if (!exploreAsked && module.startExplore) {

@@ -1,25 +1,17 @@
 // The page embedded in a learning platform's page: ?embed in a cross-origin iframe shows the screen,
 // its keys and the lessons' controls alone, fits its frame without scrolling, takes keys and
 // lessons, and Copy link falls back to its field where the clipboard is not the frame's.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launch, servedSite } from "./browser.mjs";
-import { pixelDifference, runNative } from "./grapher_page.mjs";
+import { browserAndSite, pixelDifference, runNative } from "./grapher_page.mjs";
 
-let browser, site;
-before(async () => {
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const held = browserAndSite();
 
 // A platform's page on another origin (here: none of its own) with the grapher in a frame.
 async function embedded(context, width, height, query) {
   const page = await context.newPage();
   await page.setContent(
-    `<!doctype html><body style="margin:0"><iframe src="${site.url}?embed&${query}" width="${width}" ` +
+    `<!doctype html><body style="margin:0"><iframe src="${held.site.url}?embed&${query}" width="${width}" ` +
       `height="${height}" style="border:0" allow="fullscreen; clipboard-write"></iframe></body>`,
   );
   const frame = page.frames()[1];
@@ -40,7 +32,7 @@ async function frameRgb(frame) {
 
 for (const [width, height] of [[800, 640], [560, 520], [1280, 1000]]) {
   test(`in a ${width}x${height} frame of another origin it shows the screen, keys and lessons, and nothing scrolls`, async () => {
-    const context = await browser.newContext();
+    const context = await held.browser.newContext();
     try {
       const { frame } = await embedded(context, width, height, "test&mute&plotRate=0");
       assert.notEqual(await frame.evaluate(() => location.origin), "null");
@@ -79,7 +71,7 @@ for (const [width, height] of [[800, 640], [560, 520], [1280, 1000]]) {
 }
 
 test("embedded, a lesson replays, and Copy link falls back to its field", async () => {
-  const context = await browser.newContext();
+  const context = await held.browser.newContext();
   try {
     const lesson = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
     const { frame } = await embedded(context, 800, 700, `mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent(lesson)}`);

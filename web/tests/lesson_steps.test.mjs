@@ -2,13 +2,14 @@
 // captions and step points with the replay's controls, links that survive a chat client, several
 // lessons in a row, a recording begun on a graph, the session back after a reload, F6 over work
 // not kept, and storage that is refused.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { launch, servedSite, siteFolder } from "./browser.mjs";
+import { siteFolder } from "./browser.mjs";
 import {
+  browserAndSite,
   canvasRgb,
   openGrapher,
   pixelDifference,
@@ -23,16 +24,9 @@ import { deflateRawSync } from "node:zlib";
 
 const lessonCode = (script) => Buffer.from(deflateRawSync(Buffer.from(script, "utf8"))).toString("base64url");
 
-let browser, site;
-before(async () => {
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const held = browserAndSite();
 
-const withPage = (body, options) => withLoggedPage(browser, body, options);
+const withPage = (body, options) => withLoggedPage(held.browser, body, options);
 const shipped = readdirSync(join(siteFolder, "lessons")).filter((f) => f.endsWith(".keys"));
 const lessonText = (name) => readFileSync(join(siteFolder, "lessons", name), "utf8");
 
@@ -59,7 +53,7 @@ describe("the site's library", () => {
   for (const name of shipped) {
     test(`lessons/${name} replays instantly, step by step, to its headless screen`, async () => {
       await withPage(async (page, context, console) => {
-        await page.goto(`${site.url}?test&mute&lesson=lessons/${name}`);
+        await page.goto(`${held.site.url}?test&mute&lesson=lessons/${name}`);
         await instant(page);
         await playThrough(page, 2);
         await expectScreen(page, runNative(lessonText(name)).rgb);
@@ -70,7 +64,7 @@ describe("the site's library", () => {
 
   test("the Lessons list shows each lesson with its picture and opens it", async () => {
     await withPage(async (page) => {
-      await openGrapher(page, site.url, "mute&replayDelay=0");
+      await openGrapher(page, held.site.url, "mute&replayDelay=0");
       await page.locator("#library summary").click();
       const items = page.locator("#library-list button");
       await items.nth(5).waitFor();
@@ -91,7 +85,7 @@ describe("captions, step points and the replay's controls", () => {
 
   test("a caption shows on the caption line and in the live region; a step point waits for Next", async () => {
     await withPage(async (page) => {
-      await page.goto(`${site.url}?test&mute&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
+      await page.goto(`${held.site.url}?test&mute&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
       await page.waitForFunction(() => Module.grapherReplay.paused && Module.grapherState.waiting);
       assert.equal(await page.locator("#caption").textContent(), "First words");
       assert.match(await page.locator("#said").textContent(), /First words/);
@@ -113,24 +107,24 @@ describe("captions, step points and the replay's controls", () => {
   test("Pause holds the replay, Next without step points gives one key, a key of the user takes over", async () => {
     const keys = "{F2}{Right}{Enter}".repeat(4);
     await withPage(async (page) => {
-      await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=200#keys=${encodeURIComponent(keys)}`);
+      await page.goto(`${held.site.url}?test&mute&plotRate=0&replayDelay=200#keys=${encodeURIComponent(keys)}`);
       await page.waitForFunction(() => Module.grapherState.replaying);
       await page.locator("#replay-pause").click();
       assert.equal(await page.locator("#replay-pause").textContent(), "Resume");
-      const held = await page.evaluate(async () => {
+      const stopped = await page.evaluate(async () => {
         await new Promise((r) => setTimeout(r, 600));
         return document.getElementById("replay-progress").getAttribute("aria-valuenow");
       });
       await page.waitForTimeout(600);
-      assert.equal(await page.locator("#replay-progress").getAttribute("aria-valuenow"), held);
+      assert.equal(await page.locator("#replay-progress").getAttribute("aria-valuenow"), stopped);
       await page.locator("#replay-next").click();
-      await page.waitForFunction((n) => Number(document.getElementById("replay-progress").getAttribute("aria-valuenow")) === n + 1, Number(held));
+      await page.waitForFunction((n) => Number(document.getElementById("replay-progress").getAttribute("aria-valuenow")) === n + 1, Number(stopped));
       await page.waitForFunction(() => Module.grapherReplay.paused);
       assert.equal(await page.locator("#lesson-status").textContent(), "Paused after one key: Next gives the next one, Resume plays on.");
       await page.locator("#screen").focus();
       await page.keyboard.press("F5");
       await page.waitForFunction(() => !Module.grapherState.replaying);
-      const done = Number(held) + 1;
+      const done = Number(stopped) + 1;
       const parts = ["{F2}", "{Right}", "{Enter}"];
       const given = Array.from({ length: done }, (_, i) => parts[i % 3]).join("");
       await untilWaiting(page, 1);
@@ -140,11 +134,11 @@ describe("captions, step points and the replay's controls", () => {
 
   test("a caption over 1,000 characters and a {pause} before a key held by {after N} are refused clearly", async () => {
     await withPage(async (page) => {
-      await page.goto(`${site.url}?test&mute#keys=${encodeURIComponent(`{caption ${"a".repeat(1001)}}`)}`);
+      await page.goto(`${held.site.url}?test&mute#keys=${encodeURIComponent(`{caption ${"a".repeat(1001)}}`)}`);
       await page.locator("#lesson-error").waitFor({ state: "visible" });
       assert.equal(await page.locator("#lesson-error").textContent(),
         "Lesson not opened: #keys: the caption at character 1 has 1001 characters; a caption may hold 1000");
-      await page.goto(`${site.url}?test&mute#keys=${encodeURIComponent("{F1}{pause}{after 9}")}`);
+      await page.goto(`${held.site.url}?test&mute#keys=${encodeURIComponent("{F1}{pause}{after 9}")}`);
       await page.reload();
       await page.locator("#lesson-error").waitFor({ state: "visible" });
       assert.match(await page.locator("#lesson-error").textContent(), /\{pause\} comes before \{after 9\}: a replay cannot stop in the middle of a plot/);
@@ -161,10 +155,10 @@ describe("links that survive being pasted", () => {
     const code = lessonCode(script);
     const mangled = `${code.slice(0, 10)}%20${code.slice(10, 20)}%0A${code.slice(20)}).`;
     await withPage(async (page) => {
-      await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=0#lesson=${mangled}`);
+      await page.goto(`${held.site.url}?test&mute&plotRate=0&replayDelay=0#lesson=${mangled}`);
       await untilReplayed(page, 2);
       await expectScreen(page, runNative(script).rgb);
-      await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent("{F2}{Right}\n{Enter}")}%E2%80%9D`);
+      await page.goto(`${held.site.url}?test&mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent("{F2}{Right}\n{Enter}")}%E2%80%9D`);
       await page.reload();
       await untilReplayed(page, 2);
       await expectScreen(page, runNative("{F2}{Right}{Enter}").rgb);
@@ -178,7 +172,7 @@ describe("links that survive being pasted", () => {
   ]) {
     test(`${name} says the link is incomplete`, async () => {
       await withPage(async (page) => {
-        await page.goto(`${site.url}?test&mute${hash}`);
+        await page.goto(`${held.site.url}?test&mute${hash}`);
         await page.locator("#lesson-error").waitFor({ state: "visible" });
         assert.equal(await page.locator("#lesson-error").textContent(),
           "Lesson not opened: This lesson link is incomplete: it may have been cut when it was copied.");
@@ -192,7 +186,7 @@ describe("several lessons in a row", () => {
     const first = "{F2}{Right}{Enter}";
     const second = "{F1}cos{Enter}1{Enter}360{Enter}0,0{Enter}2{Enter}";
     await withPage(async (page) => {
-      await openGrapher(page, site.url, "mute&plotRate=0&replayDelay=0");
+      await openGrapher(page, held.site.url, "mute&plotRate=0&replayDelay=0");
       await instant(page);
       await page.locator("#lesson-file").setInputFiles([
         { name: "one.keys", mimeType: "text/plain", buffer: Buffer.from(first) },
@@ -206,7 +200,7 @@ describe("several lessons in a row", () => {
 
   test("a key of the user's between two lessons takes over from the rest of the row", async () => {
     await withPage(async (page) => {
-      await openGrapher(page, site.url, "mute&plotRate=0&replayDelay=0");
+      await openGrapher(page, held.site.url, "mute&plotRate=0&replayDelay=0");
       await page.locator("#lesson-file").setInputFiles([
         { name: "one.keys", mimeType: "text/plain", buffer: Buffer.from("{F2}{Right}{Enter}") },
         { name: "two.keys", mimeType: "text/plain", buffer: Buffer.from("{F6}") },
@@ -222,7 +216,7 @@ describe("several lessons in a row", () => {
 
   test("a hundred files at once are refused in one line, and the grapher goes on", async () => {
     await withPage(async (page) => {
-      await openGrapher(page, site.url, "mute&plotRate=0");
+      await openGrapher(page, held.site.url, "mute&plotRate=0");
       const files = Array.from({ length: 100 }, (_, i) => ({ name: `l${i}.keys`, mimeType: "text/plain", buffer: Buffer.from("{F5}") }));
       await page.locator("#lesson-file").setInputFiles(files);
       await page.locator("#lesson-error").waitFor({ state: "visible" });
@@ -239,7 +233,7 @@ describe("nothing lost", () => {
 
   test("Record on a graph keeps the screen and begins with the keys that made it", async () => {
     await withPage(async (page) => {
-      await openGrapher(page, site.url, "mute&plotRate=0");
+      await openGrapher(page, held.site.url, "mute&plotRate=0");
       await typeKeys(page, graph);
       await page.locator("#record").click();
       await typeKeys(page, "{F2}{Right}{Enter}");
@@ -255,7 +249,7 @@ describe("nothing lost", () => {
 
   test("after a reload, Resume where you left off replays the session to the same screen", async () => {
     await withPage(async (page, context, console) => {
-      await openGrapher(page, site.url, "mute");
+      await openGrapher(page, held.site.url, "mute");
       await typeKeys(page, graph + "{F3}{Right}{Enter}");
       const before = await canvasRgb(page);
       await page.reload();
@@ -276,7 +270,7 @@ describe("nothing lost", () => {
 
   test("F6 over keys not kept asks first; Cancel keeps the graph", async () => {
     await withPage(async (page) => {
-      await openGrapher(page, site.url, "mute&plotRate=0");
+      await openGrapher(page, held.site.url, "mute&plotRate=0");
       await typeKeys(page, graph);
       await page.keyboard.press("F6");
       const dialog = page.locator("#confirm");
@@ -298,7 +292,7 @@ describe("nothing lost", () => {
           throw new DOMException("full", "QuotaExceededError");
         };
       });
-      await openGrapher(page, site.url, "mute&plotRate=0");
+      await openGrapher(page, held.site.url, "mute&plotRate=0");
       await typeKeys(page, "{F2}{Right}{Enter}");
       const note = page.locator("#storage-note");
       await note.waitFor({ state: "visible" });

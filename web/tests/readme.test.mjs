@@ -1,15 +1,15 @@
 // Every example of the README and the man page does what it says: each command line runs (headless
 // ones to their files, window ones in SDL's dummy window until SIGTERM), the example lesson is the
 // one that ships, each link opens in the page and replays to the headless screen of its script.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { inflateRawSync } from "node:zlib";
-import { launch, projectRoot, servedSite } from "./browser.mjs";
-import { canvasRgb, nativeBinary, pixelDifference, playThrough, runNative, withLoggedPage } from "./grapher_page.mjs";
+import { projectRoot } from "./browser.mjs";
+import { browserAndSite, canvasRgb, nativeBinary, pixelDifference, playThrough, runNative, withLoggedPage } from "./grapher_page.mjs";
 
 const readme = readFileSync(join(projectRoot, "README.md"), "utf8");
 const manPage = readFileSync(join(projectRoot, "docs", "pelmorvian-grapher.1.in"), "utf8");
@@ -103,14 +103,7 @@ describe("the README's and the man page's command lines", () => {
 });
 
 describe("the README's links", () => {
-  let browser, site;
-  before(async () => {
-    [browser, site] = await Promise.all([launch(), servedSite()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await site?.close();
-  });
+  const held = browserAndSite();
 
   // What each link replays, read as a reader of the README would: a pasted link's blanks and
   // trailing punctuation are not its own.
@@ -126,8 +119,8 @@ describe("the README's links", () => {
   test("there are links to open", () => assert.ok(links.length >= 4, links.join("\n")));
   for (const link of links) {
     test(link, async () => {
-      await withLoggedPage(browser, async (page, context, console) => {
-        await page.goto(`${site.url}?test&plotRate=0&replayDelay=0&${link.slice("index.html?".length)}`);
+      await withLoggedPage(held.browser, async (page, context, console) => {
+        await page.goto(`${held.site.url}?test&plotRate=0&replayDelay=0&${link.slice("index.html?".length)}`);
         await playThrough(page, 2);
         assert.equal(await page.locator("#lesson-error").isVisible(), false);
         const difference = pixelDifference(await canvasRgb(page), runNative(scriptOf(link)).rgb);

@@ -1,29 +1,21 @@
 // The page on a phone: the message area in large type under the screen on a narrow page, equal
 // to the program's own rows 26 to 29; "Type here" showing what is typed until Enter; a field
 // focused on a phone held either way never scrolling the screen out of view.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch, servedSite } from "./browser.mjs";
-import { nativeBinary, openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
+import { browserAndSite, nativeBinary, openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
 
-let browser, site;
-before(async () => {
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const held = browserAndSite();
 
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const sideways = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 async function withPage(options, body) {
-  const context = await browser.newContext(options);
+  const context = await held.browser.newContext(options);
   try {
     return await body(await context.newPage());
   } finally {
@@ -49,7 +41,7 @@ function messageArea(script) {
 
 test("on a phone the message area shows under the screen in large type, as the program has it", async () => {
   await withPage(phone, async (page) => {
-    await openGrapher(page, site.url, "mute&plotRate=0");
+    await openGrapher(page, held.site.url, "mute&plotRate=0");
     let script = "";
     for (const part of ["{F1}", "sin{Enter}", "0{Enter}"]) {
       await typeKeys(page, part);
@@ -68,14 +60,14 @@ test("on a phone the message area shows under the screen in large type, as the p
 
 test("the message area is not repeated where the screen is large enough to read", async () => {
   await withPage({ viewport: { width: 1400, height: 1100 } }, async (page) => {
-    await openGrapher(page, site.url, "mute");
+    await openGrapher(page, held.site.url, "mute");
     assert.equal(await page.locator("#message-area").isVisible(), false);
   });
 });
 
 test("Type here shows what is typed until Enter sends it", async () => {
   await withPage(phone, async (page) => {
-    await openGrapher(page, site.url, "mute&plotRate=0");
+    await openGrapher(page, held.site.url, "mute&plotRate=0");
     await page.locator("#controls button[data-key=F1]").tap();
     await untilWaiting(page, 1);
     const field = page.locator("#typing");
@@ -94,7 +86,7 @@ test("Type here shows what is typed until Enter sends it", async () => {
 for (const [name, options] of [["upright", phone], ["on its side", sideways]]) {
   test(`on a phone held ${name}, focusing Type here keeps the screen in view`, async () => {
     await withPage(options, async (page) => {
-      await openGrapher(page, site.url, "mute");
+      await openGrapher(page, held.site.url, "mute");
       await page.locator("#typing").focus();
       await page.waitForTimeout(200);
       const screen = await page.locator("#screen").evaluate((e) => e.getBoundingClientRect().toJSON());
