@@ -31,10 +31,8 @@ void WebSession::Told::attach(const Framebuffer& framebuffer) {
 }
 
 Key WebSession::Told::waitKey() {
-  // Typed characters only echo: the line is said when Enter takes it, not letter by letter. A
-  // drag's edits are not said at all: the curve moves on, and only where it stops counts.
+  // The message area as it stands, for a page too narrow to read it on the screen.
   if (framebuffer_ && !page_.live()) {
-    // The message area as it stands, for a page too narrow to read it on the screen.
     std::string area;
     for (const std::string& line : messageLines(*framebuffer_, messageRows_)) {
       if (line.empty()) continue;
@@ -46,6 +44,8 @@ Key WebSession::Told::waitKey() {
       page_.showMessageArea(messageArea_);
     }
   }
+  // Typed characters only echo: the line is said when Enter takes it, not letter by letter. A
+  // drag's edits are not said at all: the curve moves on, and only where it stops counts.
   if (!typing_ && framebuffer_ && !page_.live()) {
     page_.say(news_.asked(*framebuffer_));
     if (std::string d = describeSidePanel(*framebuffer_, panel_); d != described_) {
