@@ -16,7 +16,7 @@ SEED ?= 1
 KILLS ?= 1000
 SECONDS ?= 60
 
-.PHONY: install uninstall package site site-if-possible run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
+.PHONY: install uninstall package site site-zip site-if-possible run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
 	deps-run deps-test deps-fuzz clean web serve test-web deps-web
 
 run: deps-run
@@ -44,8 +44,12 @@ site-if-possible:
 	@if command -v emcc >/dev/null 2>&1; then $(MAKE) web SKIP_DEPS=1; \
 	else echo "no emscripten: the web page is neither installed nor packaged"; fi
 
-# The built web page as one zip for any static web server: build/pelmorvian-grapher-web-VERSION.zip.
+# The built web page as one zip for any static web server: build/pelmorvian-grapher-web-VERSION.zip
+# (site-zip alone zips the page already built, into $(BUILD)).
 site: web
+	@$(MAKE) -s site-zip
+
+site-zip:
 	@version="$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WEB_BUILD)/CMakeCache.txt)"; \
 	zip="$(abspath $(BUILD))/pelmorvian-grapher-web-$$version.zip"; mkdir -p $(BUILD) && rm -f "$$zip" && \
 	cd $(WEB_BUILD)/site && cmake -E tar cf "$$zip" --format=zip "--mtime=2026-01-01 00:00:00 UTC" . && echo "$$zip"

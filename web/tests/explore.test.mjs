@@ -3,16 +3,12 @@
 // touching it; Listen plays the pitches the program's audio trace is made of.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { readFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
-import { join } from "node:path";
 import { launch, servedSite } from "./browser.mjs";
 import {
   canvasRgb,
-  nativeBinary,
+  nativeOutput,
   openGrapher,
   pixelDifference,
   pressKey,
@@ -255,16 +251,8 @@ async function recordFrequencies(context) {
 
 // The native --sonify of a script: the samples of its WAV.
 function nativeSonify(script) {
-  const work = mkdtempSync(join(tmpdir(), "pelmorvian-sonify-"));
-  try {
-    const wav = join(work, "t.wav");
-    const run = spawnSync(nativeBinary, ["--headless", "--keys", script, "--sonify", wav], { encoding: "utf8" });
-    assert.equal(run.status, 0, run.stderr);
-    const bytes = readFileSync(wav);
-    return new Int16Array(bytes.buffer.slice(bytes.byteOffset + 44, bytes.byteOffset + bytes.length));
-  } finally {
-    rmSync(work, { recursive: true, force: true });
-  }
+  const bytes = nativeOutput(script, "--sonify");
+  return new Int16Array(bytes.buffer.slice(bytes.byteOffset + 44, bytes.byteOffset + bytes.length));
 }
 
 function frequencyBetween(samples, from, to) {

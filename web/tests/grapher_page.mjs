@@ -12,6 +12,20 @@ import { launch, projectRoot, servedSite } from "./browser.mjs";
 // The native program: PELMORVIAN_NATIVE, or build/pelmorvian-grapher of the checkout.
 export const nativeBinary = process.env.PELMORVIAN_NATIVE || join(projectRoot, "build", "pelmorvian-grapher");
 
+// The bytes a headless run of a script writes with an output option (--text, --sonify, ...).
+export function nativeOutput(script, option) {
+  const work = mkdtempSync(join(tmpdir(), "pelmorvian-web-"));
+  try {
+    const file = join(work, "out");
+    const run = spawnSync(nativeBinary, ["--headless", "--keys", script, option, file], { encoding: "utf8" });
+    if (run.error) throw run.error;
+    if (run.status !== 0) throw new Error(`${nativeBinary} exited with ${run.status}: ${run.stderr}`);
+    return readFileSync(file);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
 // The headless run of a script: {rgb, tones: [[frequency, ticks], ...]}.
 export function runNative(script) {
   const work = mkdtempSync(join(tmpdir(), "pelmorvian-web-"));

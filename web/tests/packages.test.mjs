@@ -60,10 +60,11 @@ test("the .deb holds the site and says where", () => {
 });
 
 test("make site zips the site", () => {
+  // The zip of the page already built, into the test's own folder.
   // A make of its own, not one of the make this test may run under.
   const env = { ...process.env };
   for (const inherited of ["MAKEFLAGS", "MFLAGS", "MAKELEVEL"]) delete env[inherited];
-  const made = run("make", ["-s", "-C", projectRoot, "site", "SKIP_DEPS=1", `BUILD=${build}`], { env });
+  const made = run("make", ["-s", "-C", projectRoot, "site-zip", `BUILD=${join(work, "zip")}`], { env });
   const zipped = made.split("\n").find((line) => line.endsWith(".zip"));
   const listing = run("python3", ["-c", "import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))", zipped]);
   for (const file of ["index.html", "pelmorvian-grapher.wasm", "lessons/amplitude.keys"]) assert.match(listing, new RegExp(`^${file}$`, "m"));

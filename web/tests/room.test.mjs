@@ -3,11 +3,7 @@
 // focused on a phone held either way never scrolling the screen out of view.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { browserAndSite, nativeBinary, openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
+import { browserAndSite, nativeOutput, openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
 
 const held = browserAndSite();
 
@@ -23,20 +19,15 @@ async function withPage(options, body) {
   }
 }
 
-// Rows 26 to 29 of the headless run's --text, columns 1 to 56, as the page reads rows: blanks at the ends dropped,
-// runs of blanks made one, empty rows left out.
+// Rows 26 to 29 of the headless run's --text, columns 1 to 56 (the message area, without the box
+// beside it), as the page reads rows: blanks at the ends dropped, runs of blanks made one, empty
+// rows left out.
 function messageArea(script) {
-  const work = mkdtempSync(join(tmpdir(), "pelmorvian-room-"));
-  try {
-    const text = join(work, "screen.txt");
-    const run = spawnSync(nativeBinary, ["--headless", "--keys", script, "--text", text], { encoding: "utf8" });
-    assert.equal(run.status, 0, run.stderr);
-    // Columns 1 to 56: the message area, without the box beside it.
-    const rows = readFileSync(text, "utf8").split("\n").slice(25, 29).map((r) => Array.from(r).slice(0, 56).join(""));
-    return rows.map((r) => r.trim().replace(/ +/g, " ")).filter(Boolean).join("\n");
-  } finally {
-    rmSync(work, { recursive: true, force: true });
-  }
+  const rows = nativeOutput(script, "--text").toString("utf8").split("\n").slice(25, 29);
+  return rows
+    .map((r) => Array.from(r).slice(0, 56).join("").trim().replace(/ +/g, " "))
+    .filter(Boolean)
+    .join("\n");
 }
 
 test("on a phone the message area shows under the screen in large type, as the program has it", async () => {

@@ -88,34 +88,21 @@ std::uint64_t afterCount(std::string_view name) {
   return n <= kMaxAfter ? n : 0;
 }
 
-// Every name a script may hold, as a script writes it: what an unknown name is compared with.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kWritten = {{
-    {"Enter", "{Enter}"},
-    {"Esc", "{Esc}"},
-    {"Backspace", "{Backspace}"},
-    {"Left", "{Left}"},
-    {"Right", "{Right}"},
-    {"Up", "{Up}"},
-    {"Down", "{Down}"},
-    {"Home", "{Home}"},
-    {"End", "{End}"},
-    {"PageUp", "{PageUp}"},
-    {"PageDown", "{PageDown}"},
-    {"Insert", "{Insert}"},
-    {"Delete", "{Delete}"},
-    {"F1", "{F1}"},
-    {"F2", "{F2}"},
-    {"F3", "{F3}"},
-    {"F4", "{F4}"},
-    {"F5", "{F5}"},
-    {"F6", "{F6}"},
-    {"F7", "{F7}"},
-    {"F8", "{F8}"},
-    {"F9", "{F9}"},
-    {"F10", "{F10}"},
-    {"pause", "{pause}"},
-    {"caption", "{caption TEXT}"},
-    {"after", "{after N}"},
+// The names a script may hold beside kNames, with what follows them as a script writes them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kOtherNames = {{
+    {"F1", ""},
+    {"F2", ""},
+    {"F3", ""},
+    {"F4", ""},
+    {"F5", ""},
+    {"F6", ""},
+    {"F7", ""},
+    {"F8", ""},
+    {"F9", ""},
+    {"F10", ""},
+    {"pause", ""},
+    {"caption", " TEXT"},
+    {"after", " N"},
 }};
 
 // Edits (insertions, deletions, changes) from a to a known name b, letters in any case.
@@ -136,20 +123,22 @@ std::size_t distance(std::string_view a, std::string_view b) {
 }
 
 // The known name nearest to an unknown one, as it is written in a script.
-std::string_view nearestName(std::string_view name) {
+std::string nearestName(std::string_view name) {
   // A misspelt word with text after it is most likely {caption ...} or {after N}.
   const std::string_view whole = name.substr(0, 40);
   const std::string_view word = whole.substr(0, whole.find(' '));
-  std::string_view best;
+  std::pair<std::string_view, std::string_view> best;
   std::size_t bestDistance = std::string_view::npos;
-  for (const auto& [known, written] : kWritten) {
+  const auto consider = [&](std::string_view known, std::string_view rest) {
     const std::size_t d = std::min(distance(whole, known), distance(word, known));
     if (d < bestDistance) {
       bestDistance = d;
-      best = written;
+      best = {known, rest};
     }
-  }
-  return best;
+  };
+  for (const auto& [known, key] : kNames) consider(known, "");
+  for (const auto& [known, rest] : kOtherNames) consider(known, rest);
+  return cat({"{", best.first, best.second, "}"});
 }
 
 // The parser's faults are worded out of line, where their temporaries cost its loop nothing (in

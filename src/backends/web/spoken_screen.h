@@ -50,6 +50,8 @@ class MessageAreaNews {
   // When Enter takes an answer: the same, which is the answer as typed (over a refused answer on
   // its line, the words from the first that changed).
   std::vector<std::string> answered(const Framebuffer& fb);
+  // The message area's four lines as they stand, read with the rows the news reads.
+  std::array<std::string, 4> lines(const Framebuffer& fb) { return messageLines(fb, rows_); }
 
  private:
   std::vector<std::string> take(const Framebuffer& fb, bool answering);

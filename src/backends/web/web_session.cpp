@@ -34,7 +34,7 @@ Key WebSession::Told::waitKey() {
   // The message area as it stands, for a page too narrow to read it on the screen.
   if (framebuffer_ && !page_.live()) {
     std::string area;
-    for (const std::string& line : messageLines(*framebuffer_, messageRows_)) {
+    for (const std::string& line : news_.lines(*framebuffer_)) {
       if (line.empty()) continue;
       if (!area.empty()) area += '\n';
       area += line;

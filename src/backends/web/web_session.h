@@ -51,7 +51,6 @@ class WebSession {
     const Framebuffer* framebuffer_ = nullptr;
     MessageAreaNews news_;
     RowTexts panel_;
-    RowTexts messageRows_;
     std::string messageArea_;  // as the page last showed it
     std::string described_;
     bool replaying_;
