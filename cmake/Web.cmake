@@ -4,44 +4,81 @@
 # emcmake's default emulator passes a flag Node 20 rejects; nothing here is run under one.
 set(CMAKE_CROSSCOMPILING_EMULATOR "" CACHE STRING "Runs no built program" FORCE)
 
+set(pelmorvian_site "${CMAKE_CURRENT_BINARY_DIR}/site")
+
+# Two builds of the page's program, one site: the page loads the first where the browser has
+# JavaScript Promise Integration and the second elsewhere.
+# - pelmorvian-grapher: the waits are imports the engine suspends (WebAssembly.Suspending, set up
+#   by web_library.js), exceptions are WebAssembly's own.
+# - pelmorvian-grapher-asyncify: Asyncify instruments every function that can reach a wait, and,
+#   as this emscripten cannot combine it with WebAssembly's exceptions, exceptions go through
+#   JavaScript. Its core library is the plain one, which the exactness survey under node runs too.
+get_target_property(pelmorvian_program_sources pelmorvian_program SOURCES)
+add_library(pelmorvian_program_jspi STATIC ${pelmorvian_program_sources})
+target_include_directories(pelmorvian_program_jspi PUBLIC src)
+target_compile_options(pelmorvian_program_jspi PRIVATE -fwasm-exceptions -flto)
 # ProgramEnd unwinds the program through frames suspended by Asyncify.
 target_compile_options(pelmorvian_program PRIVATE -fexceptions)
 
-set(pelmorvian_site "${CMAKE_CURRENT_BINARY_DIR}/site")
+set(pelmorvian_web_library "${CMAKE_CURRENT_SOURCE_DIR}/src/backends/web/web_library.js")
+function(pelmorvian_page_program name core)
+  add_executable(${name}
+    src/app/curve_sound.cpp
+    src/app/options.cpp
+    src/app/page_curves.cpp
+    src/app/web_main.cpp
+    src/backends/common/key_script.cpp
+    src/backends/output/screen_text.cpp
+    src/backends/web/spoken_screen.cpp
+    src/backends/web/web_keys.cpp
+    src/backends/web/web_platform.cpp
+    src/backends/web/web_session.cpp
+  )
+  target_compile_definitions(${name} PRIVATE PELMORVIAN_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${name} PRIVATE ${core})
+  set_target_properties(${name} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${pelmorvian_site}"
+                        LINK_DEPENDS "${pelmorvian_web_library}")
+  target_link_options(${name} PRIVATE
+    "--js-library=${pelmorvian_web_library}"
+    # The page's calls into the program (web_library.js, app/web_main.cpp), and what it reads their
+    # answers with.
+    "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_inbox,_pelmorvian_page_key,_pelmorvian_page_lesson,_pelmorvian_page_replay,_pelmorvian_page_live,_pelmorvian_page_hold,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps"
+    "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
+    -sENVIRONMENT=web
+    -sFILESYSTEM=0
+    -sINITIAL_MEMORY=16777216
+    -sTOTAL_STACK=2097152
+    ${ARGN}
+  )
+endfunction()
 
-add_executable(pelmorvian-grapher
-  src/app/curve_sound.cpp
-  src/app/options.cpp
-  src/app/page_curves.cpp
-  src/app/web_main.cpp
-  src/backends/common/key_script.cpp
-  src/backends/output/screen_text.cpp
-  src/backends/web/spoken_screen.cpp
-  src/backends/web/web_keys.cpp
-  src/backends/web/web_platform.cpp
-  src/backends/web/web_session.cpp
-)
-target_compile_options(pelmorvian-grapher PRIVATE -fexceptions)
-target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_VERSION="${PROJECT_VERSION}")
-target_link_libraries(pelmorvian-grapher PRIVATE pelmorvian_program)
-set_target_properties(pelmorvian-grapher PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${pelmorvian_site}")
-target_link_options(pelmorvian-grapher PRIVATE
+pelmorvian_page_program(pelmorvian-grapher pelmorvian_program_jspi -fwasm-exceptions -sMALLOC=emmalloc -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 "-sINCOMING_MODULE_JS_API=arguments,print,printErr")
+
+# The JSPI build is compiled for size but for the code a plot spends its time in (the samples,
+# their pixels and the plot's pass), which stays at the build's own optimisation.
+set(pelmorvian_small_sources ${pelmorvian_program_sources}
+  src/app/curve_sound.cpp src/app/options.cpp src/app/page_curves.cpp src/app/web_main.cpp
+  src/backends/common/key_script.cpp src/backends/output/screen_text.cpp src/backends/web/spoken_screen.cpp
+  src/backends/web/web_keys.cpp src/backends/web/web_platform.cpp src/backends/web/web_session.cpp)
+list(FILTER pelmorvian_small_sources EXCLUDE REGEX "src/plot/|src/console/screen\\.cpp|src/backends/web/(web_platform|web_session)\\.cpp")
+set_property(TARGET pelmorvian_program_jspi pelmorvian-grapher PROPERTY PELMORVIAN_SMALL ON)
+set_property(SOURCE ${pelmorvian_small_sources} APPEND PROPERTY COMPILE_OPTIONS
+            "$<$<BOOL:$<TARGET_PROPERTY:PELMORVIAN_SMALL>>:-Oz>")
+target_compile_options(pelmorvian-grapher PRIVATE -fwasm-exceptions -flto)
+target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_JSPI)
+
+pelmorvian_page_program(pelmorvian-grapher-asyncify pelmorvian_program
   -fexceptions
-  # The program's waits (a key, a tone, the plot's pace) suspend it and give the page its turn.
+  # The program's waits (a key, a tone, the plot's pace) unwind it and give the page its turn.
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
+  "-sASYNCIFY_IMPORTS=pelmorvian_web_await_key,pelmorvian_web_yield,pelmorvian_web_sleep"
   # Never on the stack while the program waits, which Asyncify cannot tell on its own: the error
   # that ends the program (thrown, never resumed) and the allocator (its new-handler is called
   # indirectly). Kept in, they would bring its bookkeeping into every drawing routine.
   "-sASYNCIFY_REMOVE=pelmorvian::illegalFunctionCall(),operator.new(unsigned.long)"
-  # The page's calls into the program (app/web_main.cpp), and what it reads their answers with.
-  "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps"
-  "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
-  -sENVIRONMENT=web
-  -sFILESYSTEM=0
-  -sINITIAL_MEMORY=16777216
-  -sTOTAL_STACK=2097152
 )
+target_compile_options(pelmorvian-grapher-asyncify PRIVATE -fexceptions)
 
 # The page's own files, copied next to the program.
 set(pelmorvian_page_copies)
@@ -121,6 +158,7 @@ list(APPEND pelmorvian_lesson_outputs "${pelmorvian_site}/lessons/index.json")
 # (the version and their SHA-256), so that a visit after a new build replaces all of them.
 set(pelmorvian_offline_files index.html grapher.css grapher.js lessons.js explore.js offline.js manifest.webmanifest
     ${pelmorvian_app_id}.svg pelmorvian-grapher.js pelmorvian-grapher.wasm
+    pelmorvian-grapher-asyncify.js pelmorvian-grapher-asyncify.wasm
     icons/${pelmorvian_app_id}-192.png icons/${pelmorvian_app_id}-512.png)
 set(pelmorvian_stamp "${CMAKE_CURRENT_BINARY_DIR}/stamp_worker.cmake")
 file(CONFIGURE OUTPUT "${pelmorvian_stamp}" CONTENT [[
@@ -144,7 +182,7 @@ add_custom_command(OUTPUT "${pelmorvian_site}/service-worker.js"
   COMMAND ${CMAKE_COMMAND} "-DSITE=${pelmorvian_site}" "-DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js"
           "-DVERSION=${PROJECT_VERSION}" "-DFILES=${pelmorvian_offline_list}" -P "${pelmorvian_stamp}"
   DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js" "${pelmorvian_stamp}" ${pelmorvian_page_copies}
-          ${pelmorvian_web_icons} pelmorvian-grapher
+          ${pelmorvian_web_icons} pelmorvian-grapher pelmorvian-grapher-asyncify
   COMMENT "Naming the service worker's cache"
   VERBATIM)
 add_custom_target(pelmorvian_page ALL

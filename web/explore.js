@@ -1,7 +1,7 @@
 // The Explore panel: sliders and fields that type the program's own F7 edits, a trace that moves
 // along the plotted curves and reads their values, and an audio trace. All of it is drawn beside
-// or over the screen; the program's picture stays its own. Loaded with the page; grapher.js starts
-// it after the frame of the program's first picture, which building its controls would delay.
+// or over the screen; the program's picture stays its own. Loaded and started by grapher.js after
+// the frame of the program's first picture, which building its controls would delay.
 "use strict";
 
 Module.startExplore = function () {
@@ -91,7 +91,7 @@ Module.startExplore = function () {
     const edit = pending;
     pending = null;
     // Read by the program as it takes each key: the keys of a drag replot unpaced and silent.
-    module.grapherLive = !!edit.live;
+    module.grapherSetLive(!!edit.live);
     const f = edit.quiet ? null : told.functions[edit.slot - 1];
     if (!f) return;
     // The value the program holds already: typed again only to end a drag with its tones.

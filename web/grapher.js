@@ -235,6 +235,7 @@ var Module = (function () {
   };
   const module = {
     arguments: args,
+    onGrapherReady: () => {},
     canvas: canvas,
     // lessons.js adds the lessons' own work to the start and the end of a run.
     onGrapherRun: function () {
@@ -268,16 +269,23 @@ var Module = (function () {
       panelDescription = text;
       describe();
     },
-    // At each command bar: the functions, for the Explore panel. It starts after the frame of the
-    // program's first picture, which building its controls would delay, and takes the latest then.
+    // At each command bar: the functions, for the Explore panel. Its script is fetched and run after
+    // the frame of the program's first picture, which neither may delay, and takes the latest then;
+    // so is the script that keeps the page offline.
     onGrapherFunctions: function (functions) {
       module.grapherFunctions = functions;
       if (!watching) requestAnimationFrame(() => setTimeout(watchHeights));
       if (module.onExplore) {
         module.onExplore(functions);
-      } else if (!exploreAsked && module.startExplore) {
+      } else if (!exploreAsked) {
         exploreAsked = true;
-        requestAnimationFrame(() => setTimeout(module.startExplore));
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            const explore = Object.assign(document.createElement("script"), { src: "explore.js" });
+            explore.onload = () => module.startExplore();
+            document.body.append(explore, Object.assign(document.createElement("script"), { src: "offline.js" }));
+          }),
+        );
       }
     },
     // For the Explore panel: keys typed as the user would, lines for the screen reader, and what
@@ -308,7 +316,10 @@ var Module = (function () {
   // Test runs: ?test keeps a log of tones; ?hold=ORDINAL:POLLS,... holds keys as {after N} does.
   if (params.has("test")) {
     module.toneLog = [];
-    module.grapherHolds = (params.get("hold") || "").split(",").filter(Boolean).map((h) => h.split(":").map(Number));
+    const holds = (params.get("hold") || "").split(",").filter(Boolean).map((h) => h.split(":").map(Number));
+    module.onGrapherReady = () => {
+      for (const [ordinal, polls] of holds) module.grapherHold(ordinal, polls);
+    };
   }
   fit();
   return module;

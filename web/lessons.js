@@ -50,12 +50,13 @@
   let betweenLessons = 0; // the timer that opens the next lesson of a row
   let resuming = null; // the speed to go back to once a resumed session is replayed
   let pausedAt = ""; // why the replay is paused: "step", "key", or "" for the Pause button
-  const replay = (module.grapherReplay = { paused: false, speed: 1, once: false });
-
-  function wake() {
-    const resume = module.grapherWake;
-    module.grapherWake = null;
-    if (resume) resume();
+  // The replay's controls as the page shows them; the program has its own copy, which `setReplay`
+  // brings up to date (once is Next's request for one key, which the program takes).
+  const replay = (module.grapherReplay = { paused: false, speed: 1, once: false }); // tests read it
+  function setReplay(changes) {
+    Object.assign(replay, changes);
+    if (module.grapherSetReplay) module.grapherSetReplay(replay);
+    replay.once = false;
   }
 
   function refuse(message) {
@@ -168,8 +169,7 @@
   function requestRun(name, bytes) {
     lessonError.hidden = true;
     linkBox.hidden = true;
-    module.grapherRequest = { kind: "lesson", name: utf8.encode(name), bytes };
-    wake();
+    whenReady.then(() => module.grapherLesson(utf8.encode(name), bytes));
   }
 
   // At most limit + 1 bytes of a stream: enough for the program to tell that it is too long.
@@ -471,10 +471,9 @@
 
   // The replay's controls.
   pauseButton.addEventListener("click", () => {
-    replay.paused = !replay.paused;
+    setReplay({ paused: !replay.paused });
     pausedAt = "";
     if (!replay.paused && !replaying && queue.length) playNext();
-    wake();
     showState();
   });
   function next() {
@@ -483,14 +482,12 @@
       return;
     }
     // With step points, to the next one; without, one key.
-    replay.once = !progress || progress.steps <= 1;
-    replay.paused = false;
-    wake();
+    setReplay({ once: !progress || progress.steps <= 1, paused: false });
     showState();
   }
   nextButton.addEventListener("click", next);
   speedChoice.addEventListener("change", () => {
-    replay.speed = Number(speedChoice.value);
+    setReplay({ speed: Number(speedChoice.value) });
     if (resuming !== null) resuming = replay.speed;
   });
   // N outside the screen is Next; on the screen it is the program's key.
@@ -532,8 +529,7 @@
     el("resume-yes").onclick = () => {
       resumeBox.hidden = true;
       resuming = replay.speed;
-      replay.speed = 0;
-      replay.paused = false;
+      setReplay({ speed: 0, paused: false });
       requestRun("the last session", utf8.encode(keys));
     };
     el("resume-no").onclick = () => {
@@ -543,9 +539,15 @@
     };
   }
 
-  const base = { run: module.onGrapherRun, end: module.onGrapherEnd, functions: module.onGrapherFunctions };
+  const base = {
+    ready: module.onGrapherReady,
+    run: module.onGrapherRun,
+    end: module.onGrapherEnd,
+    functions: module.onGrapherFunctions,
+  };
   Object.assign(module, {
     onGrapherReady(limit) {
+      base.ready(limit);
       scriptLimit = limit;
       ready();
     },
@@ -556,8 +558,7 @@
       recordedUpTo = 0;
       unsaved = false;
       progress = null;
-      replay.paused = false;
-      replay.once = false;
+      setReplay({ paused: false });
       showCaption(lessonName);
       lessonName = "";
       store();
@@ -568,7 +569,7 @@
       if (!flag) {
         const done = progress && progress.keysDone === progress.keys;
         if (resuming !== null) {
-          replay.speed = resuming;
+          setReplay({ speed: resuming });
           resuming = null;
         }
         if (!done) queue = [];
@@ -584,6 +585,7 @@
       showProgress();
     },
     onGrapherReplayPaused(stepPoint) {
+      replay.paused = true;
       pausedAt = stepPoint ? "step" : "key";
       showState();
     },

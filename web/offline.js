@@ -6,7 +6,7 @@
 
 (function () {
   if (!("serviceWorker" in navigator)) return;
-  const wasm = new URL("pelmorvian-grapher.wasm", location.href).href;
+  const wasm = new URL(`${window.grapherBuild}.wasm`, location.href).href;
   const loaded = new Promise((resolve) => {
     if (document.readyState === "complete") resolve();
     else window.addEventListener("load", resolve, { once: true });

@@ -72,24 +72,18 @@ __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
 }
 }
 
-int main(int argc, char** argv) {
-  // Each of the page's options comes as one word: one the program refuses is told to the page and
-  // left out, and the grapher runs with that option's default.
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    if (const ParsedOptions alone = parseOptions({argv[i]}, LessonSource::kPage); !alone.error.empty()) {
-      showRefusedOption(alone.error);
-    } else {
-      words.emplace_back(argv[i]);
-    }
-  }
+namespace {
+
+// The grapher's runs, one after another for as long as the page lasts.
+void runPage(void* context) {
+  const auto& words = *static_cast<const std::vector<std::string>*>(context);
   const ParsedOptions parsed = parseOptions(words, LessonSource::kPage);
   const Options& options = parsed.options;
   WebPlatform platform({options.mute, options.plotRate});
   if (!parsed.error.empty()) {
     report(parsed.error);
     platform.end(2);
-    return 2;
+    return;
   }
   const double replayPause = static_cast<double>(options.replayDelay) / 1000;
   PageCurves curves;  // outlives every run, as the page keeps its handle
@@ -111,4 +105,21 @@ int main(int argc, char** argv) {
       run = std::move(restart);
     }
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Each of the page's options comes as one word: one the program refuses is told to the page and
+  // left out, and the grapher runs with that option's default.
+  auto* words = new std::vector<std::string>;  // the page's for as long as it lasts
+  for (int i = 1; i < argc; ++i) {
+    if (const ParsedOptions alone = parseOptions({argv[i]}, LessonSource::kPage); !alone.error.empty()) {
+      showRefusedOption(alone.error);
+    } else {
+      words->emplace_back(argv[i]);
+    }
+  }
+  runSuspendable(&runPage, words);
+  return 0;
 }

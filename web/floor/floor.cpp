@@ -1,5 +1,6 @@
 // The least a page of this toolchain can do before its first frame: start the program, fill the
-// 640x480 screen once and show it, then wait as the grapher waits for a key (Asyncify).
+// 640x480 screen once and show it. Built with either build's flags, it never waits: what a wait
+// costs comes after that frame.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -13,8 +14,6 @@ EM_JS(void, floor_show, (const std::uint8_t* rgba, int width, int height), {
   canvas.getContext("2d", {alpha : false}).putImageData(new ImageData(pixels, width, height), 0, 0);
 });
 
-EM_ASYNC_JS(void, floor_await_key, (), { await new Promise(function(resolve) { Module.floorWake = resolve; }); });
-
 }  // namespace
 
 int main() {
@@ -23,6 +22,5 @@ int main() {
   // The grapher's blue (palette entry 1), little-endian RGBA.
   std::vector<std::uint32_t> rgba(static_cast<std::size_t>(kWidth) * kHeight, 0xFFAA0000u);
   floor_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), kWidth, kHeight);
-  floor_await_key();
   return 0;
 }

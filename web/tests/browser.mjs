@@ -37,8 +37,33 @@ const flags = [
   "--disable-extensions",
 ];
 
+// The page's build under test: "jspi" (Chromium's own choice), or "asyncify", which the page loads
+// where the browser has no JavaScript Promise Integration: its two functions are hidden before
+// any page starts.
+export const pageBuild = process.env.PELMORVIAN_PAGE_BUILD || "jspi";
+if (!["jspi", "asyncify"].includes(pageBuild)) throw new Error(`PELMORVIAN_PAGE_BUILD is jspi or asyncify, not ${pageBuild}`);
+const withoutJspi = () => {
+  delete WebAssembly.Suspending;
+  delete WebAssembly.promising;
+};
+
+// Makes every page of a context load the build under test.
+export async function prepareContext(context) {
+  if (pageBuild === "asyncify") await context.addInitScript(withoutJspi);
+  return context;
+}
+
 export async function launch() {
-  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: flags });
+  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: flags });
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => prepareContext(await newContext(options));
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (options) => {
+    const page = await newPage(options);
+    if (pageBuild === "asyncify") await page.addInitScript(withoutJspi);
+    return page;
+  };
+  return browser;
 }
 
 export async function servedSite() {

@@ -8,7 +8,7 @@ import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSyn
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { chromiumPath, launch, servedSite, siteFolder } from "./browser.mjs";
+import { chromiumPath, launch, prepareContext, servedSite, siteFolder } from "./browser.mjs";
 import { serve } from "../serve.mjs";
 import {
   canvasRgb,
@@ -174,12 +174,12 @@ test("the browser can install the page, with the page's colours and icons that l
   const profile = mkdtempSync(join(tmpdir(), "pelmorvian-profile-"));
   // A persistent profile: an ordinary context is incognito, where nothing can be installed. The
   // flags are launch()'s: nothing may try to reach a network.
-  const context = await chromium.launchPersistentContext(profile, {
+  const context = await prepareContext(await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
       "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions"],
-  });
+  }));
   try {
     const page = context.pages()[0] || (await context.newPage());
     await openGrapher(page, site.url, "mute");

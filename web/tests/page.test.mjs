@@ -2,7 +2,7 @@
 // on-screen keys and typing, the picture download and sound (working offline: offline.test.mjs).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launch, servedSite } from "./browser.mjs";
+import { launch, pageBuild, servedSite } from "./browser.mjs";
 import { decodePng } from "./png.mjs";
 import { parseKeyScript } from "./key_script.mjs";
 import {
@@ -54,6 +54,19 @@ async function graphPixelsOf(page, rgb) {
 }
 
 const cyan = [0, 170, 170]; // colour set 3
+
+describe("the program's build", () => {
+  test("the page loads the build the browser can run, and only that one", async () => {
+    await withPage({}, async (page) => {
+      await openGrapher(page, site.url, "mute");
+      const loaded = await page.evaluate(() =>
+        performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname.slice(1)).filter((p) => p.startsWith("pelmorvian-grapher")),
+      );
+      const name = pageBuild === "jspi" ? "pelmorvian-grapher" : "pelmorvian-grapher-asyncify";
+      assert.deepEqual(loaded.sort(), [`${name}.js`, `${name}.wasm`]);
+    });
+  });
+});
 
 describe("keys", () => {
   const browserKeys = ["F1", "F3", "F5", "F6", "F7", "F10", "Backspace", "ArrowLeft", "ArrowRight", "ArrowUp",

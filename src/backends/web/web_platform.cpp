@@ -1,27 +1,28 @@
-// Browser backend: draws into the page's canvas, takes its key events, sounds tones through Web
-// Audio; the program's waits become sleeps of the page (Asyncify), so the page stays responsive.
+// Browser backend: draws into the page's canvas, takes the keys the page pushes, sounds tones
+// through Web Audio; the program's waits suspend it (JavaScript Promise Integration, or Asyncify
+// where the browser has none), so the page stays responsive. Its calls out are web_calls.h.
 #include "backends/web/web_platform.h"
 
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/common/poll_pacer.h"
+#include "backends/web/web_calls.h"
 #include "backends/web/web_key_queue.h"
 #include "backends/web/web_keys.h"
 
 namespace pelmorvian {
 namespace {
 
-// The page's element that holds the screen and the typing field; its key events are the program's.
-constexpr const char* kKeyTarget = "#grapher";
 // The page is shown at most this often while the program works.
 constexpr double kFrameInterval = 1.0 / 60;
 // Unpaced, the clock is read once in this many polls: a read costs more than a sample's drawing,
@@ -29,250 +30,24 @@ constexpr double kFrameInterval = 1.0 / 60;
 constexpr int kPollsPerClockRead = 256;
 // The faster of a lesson's paced speeds.
 constexpr int kFastReplay = 4;
-
-// Draws rows [top, top + rows) of the RGBA pixels into the canvas, or all of them when the canvas
-// lost what it showed (a 2D context can be lost and restored blank).
-EM_JS(void, pelmorvian_web_show, (const std::uint8_t* rgba, int width, int height, int top, int rows), {
-  const canvas = Module.canvas;
-  if (!canvas) return;
-  if (!Module.grapherContext) {
-    Module.grapherContext = canvas.getContext("2d", {alpha : false});
-    Module.grapherBlank = true;
-    canvas.addEventListener(
-        "contextrestored", function() { Module.grapherBlank = true; });
-  }
-  if (rows <= 0 && !Module.grapherBlank) return;
-  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  const image = new ImageData(pixels, width, height);
-  if (Module.grapherBlank) {
-    Module.grapherBlank = false;
-    Module.grapherContext.putImageData(image, 0, 0);
-  } else {
-    Module.grapherContext.putImageData(image, 0, 0, 0, top, width, rows);
-  }
-});
-
-// Sleeps until the key callback wakes it.
-EM_ASYNC_JS(void, pelmorvian_web_await_key, (),
-            { await new Promise(function(resolve) { Module.grapherWake = resolve; }); });
-
-// Gives the page a turn with no delay: a message comes back as soon as the page is idle, where a
-// zero timeout waits 4 ms once timeouts nest.
-EM_ASYNC_JS(void, pelmorvian_web_yield, (), {
-  if (!Module.grapherChannel) {
-    Module.grapherChannel = new MessageChannel();
-    Module.grapherChannel.port1.onmessage = function() {
-      const resume = Module.grapherResume;
-      Module.grapherResume = null;
-      if (resume) resume();
-    };
-  }
-  await new Promise(function(resolve) {
-    Module.grapherResume = resolve;
-    Module.grapherChannel.port2.postMessage(0);
-  });
-});
-
-EM_JS(void, pelmorvian_web_wake, (), {
-  const wake = Module.grapherWake;
-  Module.grapherWake = null;
-  if (wake) wake();
-});
-
-EM_JS(void, pelmorvian_web_report, (double keysTaken, int waiting), {
-  if (!Module.grapherState) Module.grapherState = {};
-  Module.grapherState.keysTaken = keysTaken;
-  Module.grapherState.waiting = !!waiting;
-});
-
-// Browsers start audio only from a key press or a click: called from the key callback.
-EM_JS(void, pelmorvian_web_unlock_audio, (), {
-  if (typeof AudioContext == "undefined") return;
-  if (!Module.grapherAudio) {
-    try {
-      Module.grapherAudio = new AudioContext();
-    } catch (e) {
-      return;
-    }
-  }
-  if (Module.grapherAudio.state == "suspended") Module.grapherAudio.resume();
-});
-
-// Entries: frequency, ticks and the start in seconds of the backend's clock.
-EM_JS(void, pelmorvian_web_log_tone, (int frequency, double ticks, double start), {
-  if (Module.toneLog) Module.toneLog.push([ frequency, ticks, start ]);
-});
-
-// Starts a square wave for `seconds`, replacing any that sounds; frequency 0 or seconds 0: silence.
-// Short fades at both ends keep the edges from clicking.
-EM_JS(void, pelmorvian_web_sound, (int frequency, double seconds), {
-  const audio = Module.grapherAudio;
-  if (!audio || audio.state != "running") return;
-  const t = audio.currentTime;
-  const previous = Module.grapherTone;
-  Module.grapherTone = null;
-  if (previous) {
-    try {
-      previous.gain.gain.cancelScheduledValues(t);
-      previous.gain.gain.setValueAtTime(previous.gain.gain.value, t);
-      previous.gain.gain.linearRampToValueAtTime(0, t + 0.003);
-      previous.oscillator.stop(t + 0.003);
-    } catch (e) {
-    }
-  }
-  if (frequency <= 0 || seconds <= 0) return;
-  const volume = 0.18;
-  const fade = Math.min(0.003, seconds / 2);
-  const oscillator = audio.createOscillator();
-  oscillator.type = "square";
-  oscillator.frequency.value = Math.min(frequency, audio.sampleRate / 2);
-  const gain = audio.createGain();
-  gain.gain.setValueAtTime(0, t);
-  gain.gain.linearRampToValueAtTime(volume, t + fade);
-  gain.gain.setValueAtTime(volume, t + seconds - fade);
-  gain.gain.linearRampToValueAtTime(0, t + seconds);
-  oscillator.connect(gain);
-  gain.connect(audio.destination);
-  oscillator.start(t);
-  oscillator.stop(t + seconds);
-  Module.grapherTone = {oscillator : oscillator, gain : gain};
-});
-
-EM_JS(int, pelmorvian_web_hold_count, (), {
-  const holds = Module.grapherHolds;
-  return Array.isArray(holds) ? holds.length : 0;
-});
-
-// Field 0 (the ordinal) or 1 (the polls) of test hold i.
-EM_JS(double, pelmorvian_web_hold_field, (int i, int field), { return Number(Module.grapherHolds[i][field]) || 0; });
-
-EM_JS(void, pelmorvian_web_ready, (double scriptLimit), {
-  if (Module.onGrapherReady) Module.onGrapherReady(scriptLimit);
-});
-
-EM_JS(void, pelmorvian_web_run, (double runs), {
-  if (!Module.grapherState) Module.grapherState = {};
-  Module.grapherState.runs = runs;
-  Module.grapherState.ended = false;
-  if (Module.onGrapherRun) Module.onGrapherRun();
-});
-
-EM_JS(void, pelmorvian_web_replaying, (int replaying), {
-  if (!Module.grapherState) Module.grapherState = {};
-  Module.grapherState.replaying = !!replaying;
-  if (Module.onGrapherReplaying) Module.onGrapherReplaying(!!replaying);
-});
-
-// Texts go to the page as UTF-8 of a given length, so a NUL in them is kept.
-EM_JS(void, pelmorvian_web_recorded, (const char* text, int size, int fromLesson), {
-  if (Module.onGrapherRecorded) Module.onGrapherRecorded(UTF8ToString(text, size), !!fromLesson);
-});
-
-EM_JS(void, pelmorvian_web_caption, (const char* text, int size), {
-  if (Module.onGrapherCaption) Module.onGrapherCaption(UTF8ToString(text, size));
-});
-
-EM_JS(void, pelmorvian_web_progress, (double step, double steps, double keysDone, double keys), {
-  if (Module.onGrapherProgress)
-    Module.onGrapherProgress({step : step, steps : steps, keysDone : keysDone, keys : keys});
-});
-
-// The page's replay controls: 0 paused, 1 the speed (1, 4, or 0 for instant), 2 once (taken).
-EM_JS(int, pelmorvian_web_replay_control, (int field), {
-  const r = Module.grapherReplay;
-  if (!r) return field == 1 ? 1 : 0;
-  if (field == 0) return r.paused ? 1 : 0;
-  if (field == 1) return r.speed == 4 || r.speed == 0 ? r.speed : 1;
-  const once = r.once ? 1 : 0;
-  r.once = false;
-  return once;
-});
-
-// stepPoint: the lesson stops there; else after the one key of the page's Next.
-EM_JS(void, pelmorvian_web_replay_pause, (int stepPoint), {
-  if (!Module.grapherReplay) Module.grapherReplay = {speed : 1};
-  Module.grapherReplay.paused = true;
-  if (Module.onGrapherReplayPaused) Module.onGrapherReplayPaused(!!stepPoint);
-});
-
-EM_JS(void, pelmorvian_web_said, (const char* text, int size), {
-  if (Module.onGrapherSaid) Module.onGrapherSaid(UTF8ToString(text, size).split("\n"));
-});
-
-EM_JS(void, pelmorvian_web_option_refused, (const char* text, int size), {
-  if (Module.onGrapherOptionRefused) Module.onGrapherOptionRefused(UTF8ToString(text, size));
-});
-
-EM_JS(void, pelmorvian_web_message_area, (const char* text, int size), {
-  if (Module.onGrapherMessageArea) Module.onGrapherMessageArea(UTF8ToString(text, size).split("\n"));
-});
-
-EM_JS(void, pelmorvian_web_described, (const char* text, int size), {
-  if (Module.onGrapherDescribed) Module.onGrapherDescribed(UTF8ToString(text, size));
-});
-
-// The numbers are amplitude, period and the two shifts of each function; the lists are lines;
-// featuresSize < 0: the features are not told.
-EM_JS(void, pelmorvian_web_functions,
-      (const float* numbers, const char* types, int typesSize, int linked, const char* allTypes, int allTypesSize,
-       const char* curves, int curvesSize, const char* features, int featuresSize, const void* handle),
-      {
-        if (!Module.onGrapherFunctions) return;
-        const typeNames = UTF8ToString(types, typesSize).split("\n");
-        const lines = function(text) { return text ? text.split("\n") : []; };
-        const functions = [];
-        for (let i = 0; i < 2; i++) {
-          const at = (numbers >> 2) + 4 * i;
-          functions.push(typeNames[i] ? {
-            type : typeNames[i],
-            amplitude : HEAPF32[at],
-            period : HEAPF32[at + 1],
-            hShift : HEAPF32[at + 2],
-            vShift : HEAPF32[at + 3]
-          }
-                                      : null);
-        }
-        Module.onGrapherFunctions({
-          functions : functions,
-          linked : !!linked,
-          types : lines(UTF8ToString(allTypes, allTypesSize)),
-          curves : lines(UTF8ToString(curves, curvesSize)),
-          features : featuresSize < 0 ? null : UTF8ToString(features, featuresSize),
-          handle : handle
-        });
-      });
-
-EM_JS(int, pelmorvian_web_live, (), { return Module.grapherLive ? 1 : 0; });
-
-EM_JS(void, pelmorvian_web_refused, (const char* text, int size), {
-  if (Module.onGrapherLessonRefused) Module.onGrapherLessonRefused(UTF8ToString(text, size));
-});
-
-// The page's request: its kind (0 none, 1 lesson), and the sizes of its name and bytes.
-EM_JS(int, pelmorvian_web_request_kind, (), { return Module.grapherRequest ? 1 : 0; });
-
-EM_JS(double, pelmorvian_web_request_size, (int field), {
-  const part = field == 0 ? Module.grapherRequest.name : Module.grapherRequest.bytes;
-  return part ? part.length : 0;
-});
-
-// Copies part of the request (0 the name, 1 the bytes) into the program's memory.
-EM_JS(void, pelmorvian_web_request_copy, (int field, char* to), {
-  const part = field == 0 ? Module.grapherRequest.name : Module.grapherRequest.bytes;
-  if (part) HEAPU8.set(part, to);
-});
-
-EM_JS(void, pelmorvian_web_request_done, (), { Module.grapherRequest = null; });
-
-EM_JS(void, pelmorvian_web_ended, (int exitCode), {
-  if (Module.grapherState) Module.grapherState.ended = true;
-  if (Module.onGrapherEnd) Module.onGrapherEnd(exitCode);
-});
+// The modifier bits of a key the page pushes.
+constexpr int kCtrl = 1;
+constexpr int kAlt = 2;
+constexpr int kMeta = 4;
+constexpr int kRepeat = 8;
 
 }  // namespace
 
 void showRefusedOption(std::string_view message) {
   pelmorvian_web_option_refused(message.data(), static_cast<int>(message.size()));
+}
+
+void runSuspendable(void (*program)(void*), void* context) {
+#ifdef PELMORVIAN_JSPI
+  pelmorvian_web_start(program, context);
+#else
+  program(context);
+#endif
 }
 
 struct WebPlatform::Impl {
@@ -297,6 +72,15 @@ struct WebPlatform::Impl {
   int replaySpeed = 1;  // of the lesson's key taken last: 1, 4, or 0 for instant
   bool unpaced() const { return live || replaySpeed == 0; }
   std::uint64_t runs = 0;
+
+  // What the page pushed: its text or bytes, a lesson to start, its replay controls, whether its
+  // keys come from a drag.
+  std::vector<char> inbox;
+  std::optional<KeyScript> lesson;
+  bool replayPaused = false;
+  int pageSpeed = 1;
+  bool replayOnce = false;
+  bool pageLive = false;
 
   static double clock() { return emscripten_get_now() / 1000; }
 
@@ -348,35 +132,17 @@ struct WebPlatform::Impl {
     if (ms == 0) {
       pelmorvian_web_yield();
     } else {
-      emscripten_sleep(ms);
+      pelmorvian_web_sleep(ms);
     }
     lastYield = clock();
     takeRequest();
   }
 
-  // A lesson the page hands over is checked as the command line checks a key file: a good one
-  // restarts the program with it, a bad one is refused with the reason and the program goes on.
-  static void takeRequest() {
-    const int kind = pelmorvian_web_request_kind();
-    if (kind == 0) return;
-    std::string name(static_cast<std::size_t>(pelmorvian_web_request_size(0)), '\0');
-    pelmorvian_web_request_copy(0, name.data());
-    const double size = pelmorvian_web_request_size(1);
-    std::string refusal;
-    KeyScript script;
-    if (size > static_cast<double>(kKeyScriptLimit)) {
-      refusal = keyScriptLimitMessage(name);
-    } else {
-      std::string bytes(static_cast<std::size_t>(size), '\0');
-      pelmorvian_web_request_copy(1, bytes.data());
-      script = parseKeyScript(bytes);
-      if (!script.error.empty()) refusal = name + ": " + script.error;
-    }
-    pelmorvian_web_request_done();
-    if (!refusal.empty()) {
-      pelmorvian_web_refused(refusal.data(), static_cast<int>(refusal.size()));
-      return;
-    }
+  // A lesson the page handed over starts the program afresh, here on the program's own stack.
+  void takeRequest() {
+    if (!lesson) return;
+    KeyScript script = std::move(*lesson);
+    lesson.reset();
     throw PageRestart{std::move(script)};
   }
 
@@ -397,36 +163,80 @@ struct WebPlatform::Impl {
 
   Key take() {
     const Key k = keys.take();
-    live = pelmorvian_web_live() != 0;
+    live = pageLive;
     report(false);
     return k;
   }
-
-  static EM_BOOL onKeyDown(int /*eventType*/, const EmscriptenKeyboardEvent* e, void* user) {
-    auto* self = static_cast<Impl*>(user);
-    if (self->ended) return EM_FALSE;
-    const KeyDecision d = decideKey({e->key, e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0, e->repeat != 0});
-    if (d.key) {
-      if (!self->options.mute) pelmorvian_web_unlock_audio();
-      self->keys.push(*d.key);
-      pelmorvian_web_wake();
-    }
-    return d.taken ? EM_TRUE : EM_FALSE;
-  }
 };
 
-WebPlatform::WebPlatform(const PageOptions& options) : impl_(std::make_unique<Impl>(options)) {
-  const int holds = pelmorvian_web_hold_count();
-  for (int i = 0; i < holds; ++i) {
-    impl_->keys.hold(static_cast<std::uint64_t>(pelmorvian_web_hold_field(i, 0)),
-                     static_cast<std::uint64_t>(pelmorvian_web_hold_field(i, 1)));
-  }
-  impl_->report(false);
-  emscripten_set_keydown_callback(kKeyTarget, impl_.get(), EM_FALSE, &Impl::onKeyDown);
-  pelmorvian_web_ready(static_cast<double>(kKeyScriptLimit));
+// The page's pushes (web_library.js): each answers at once and never waits.
+extern "C" {
+
+// Room for `size` bytes of what the page pushes next.
+__attribute__((used)) char* pelmorvian_page_inbox(WebPlatform::Impl* m, int size) {
+  m->inbox.resize(static_cast<std::size_t>(std::max(size, 1)));
+  return m->inbox.data();
 }
 
-WebPlatform::~WebPlatform() { emscripten_set_keydown_callback(kKeyTarget, nullptr, EM_FALSE, nullptr); }
+// A keydown of the page, its `key` value in the inbox: bit 0 of the answer, the browser's own action
+// must be prevented; bit 1, the program has a key.
+__attribute__((used)) int pelmorvian_page_key(WebPlatform::Impl* m, int size, int modifiers) {
+  if (m->ended) return 0;
+  const std::string_view key(m->inbox.data(), static_cast<std::size_t>(std::clamp(size, 0, static_cast<int>(m->inbox.size()))));
+  const KeyDecision d = decideKey({key, (modifiers & kCtrl) != 0, (modifiers & kAlt) != 0, (modifiers & kMeta) != 0,
+                                   (modifiers & kRepeat) != 0});
+  if (!d.key) return d.taken ? 1 : 0;
+  if (!m->options.mute) pelmorvian_web_unlock_audio();
+  m->keys.push(*d.key);
+  return (d.taken ? 1 : 0) | 2;
+}
+
+// A lesson: its name, then the first `shown` of its `size` bytes, in the inbox. It is checked as
+// the command line checks a key file: a good one restarts the program with it at its next turn, a
+// bad one is refused with the reason and the program goes on.
+__attribute__((used)) void pelmorvian_page_lesson(WebPlatform::Impl* m, int nameSize, int shown, double size) {
+  const std::size_t held = m->inbox.size();
+  const auto nameBytes = std::min(static_cast<std::size_t>(std::max(nameSize, 0)), held);
+  const std::string name(m->inbox.data(), nameBytes);
+  std::string refusal;
+  if (!(size <= static_cast<double>(kKeyScriptLimit))) {
+    refusal = keyScriptLimitMessage(name);
+  } else {
+    const std::string bytes(m->inbox.data() + nameBytes,
+                            std::min(static_cast<std::size_t>(std::max(shown, 0)), held - nameBytes));
+    KeyScript script = parseKeyScript(bytes);
+    if (script.error.empty()) {
+      m->lesson = std::move(script);
+    } else {
+      refusal = name + ": " + script.error;
+    }
+  }
+  if (!refusal.empty()) pelmorvian_web_refused(refusal.data(), static_cast<int>(refusal.size()));
+}
+
+// The replay's controls: paused, the speed (1, 4, or 0 for instant), once (Next's one key, taken
+// by the program).
+__attribute__((used)) void pelmorvian_page_replay(WebPlatform::Impl* m, int paused, int speed, int once) {
+  m->replayPaused = paused != 0;
+  m->pageSpeed = speed == kFastReplay || speed == 0 ? speed : 1;
+  if (once != 0) m->replayOnce = true;
+}
+
+__attribute__((used)) void pelmorvian_page_live(WebPlatform::Impl* m, int live) { m->pageLive = live != 0; }
+
+// A test's hold (web_key_queue.h): the key taken after `ordinal` others, for `polls` polls.
+__attribute__((used)) void pelmorvian_page_hold(WebPlatform::Impl* m, double ordinal, double polls) {
+  const auto whole = [](double x) { return x >= 0 && x < 1e18 ? static_cast<std::uint64_t>(x) : std::uint64_t{0}; };
+  m->keys.hold(whole(ordinal), whole(polls));
+}
+}
+
+WebPlatform::WebPlatform(const PageOptions& options) : impl_(std::make_unique<Impl>(options)) {
+  impl_->report(false);
+  pelmorvian_web_ready(impl_.get(), static_cast<double>(kKeyScriptLimit));
+}
+
+WebPlatform::~WebPlatform() { pelmorvian_web_stop_listening(); }
 
 void WebPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = &framebuffer; }
 
@@ -502,6 +312,8 @@ void WebPlatform::beginRun() {
   m.keys.clear();
   m.ended = false;
   m.replaySpeed = 1;
+  m.replayPaused = false;
+  m.replayOnce = false;
   pelmorvian_web_sound(0, 0);
   pelmorvian_web_run(static_cast<double>(++m.runs));
   m.report(false);
@@ -524,15 +336,18 @@ void WebPlatform::showProgress(const ReplayProgress& p) {
 
 Key WebPlatform::holdReplay(bool stepPoint) {
   Impl& m = *impl_;
-  const bool once = pelmorvian_web_replay_control(2) != 0;
-  if ((stepPoint || once) && m.keys.empty()) pelmorvian_web_replay_pause(stepPoint ? 1 : 0);
-  if (m.keys.empty() && pelmorvian_web_replay_control(0) != 0) {
+  const bool once = std::exchange(m.replayOnce, false);
+  if ((stepPoint || once) && m.keys.empty()) {
+    m.replayPaused = true;
+    pelmorvian_web_replay_paused(stepPoint ? 1 : 0);
+  }
+  if (m.keys.empty() && m.replayPaused) {
     m.present();
     m.report(true);
     // Woken by a key, which takes over, or by the page's controls.
-    while (m.keys.empty() && pelmorvian_web_replay_control(0) != 0) {
+    while (m.keys.empty() && m.replayPaused) {
       pelmorvian_web_await_key();
-      Impl::takeRequest();
+      m.takeRequest();
     }
     m.lastYield = Impl::clock();
     m.report(false);
@@ -542,7 +357,7 @@ Key WebPlatform::holdReplay(bool stepPoint) {
 
 double WebPlatform::replayDelay(double base) {
   Impl& m = *impl_;
-  m.replaySpeed = pelmorvian_web_replay_control(1);
+  m.replaySpeed = m.pageSpeed;
   if (m.replaySpeed == 0) return 0;
   return base / m.replaySpeed;
 }
@@ -604,7 +419,7 @@ void WebPlatform::end(int exitCode) {
 PageRestart WebPlatform::awaitRestart() {
   for (;;) {
     try {
-      Impl::takeRequest();
+      impl_->takeRequest();
       pelmorvian_web_await_key();
     } catch (PageRestart& restart) {
       return std::move(restart);

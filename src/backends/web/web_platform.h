@@ -43,27 +43,15 @@ struct PageFunctions {
 };
 
 // What the page provides: `Module.canvas`, a 640x480 canvas the screen is drawn into, inside an
-// element with id "grapher" that receives the key events; optionally `Module.onGrapherEnd(code)`,
-// `Module.toneLog` (an array that collects [frequency, ticks, start seconds] of every tone) and
-// `Module.grapherHolds` ([[ordinal, polls], ...], the test holds of web_key_queue.h). The backend
-// keeps `Module.grapherState` = {keysTaken, waiting, runs, replaying} up to date, so a page knows
-// when a key is awaited.
-// The page asks for a run by setting `Module.grapherRequest` = {kind: "lesson", name, bytes}
-// (name and bytes UTF-8 Uint8Arrays) and calling `Module.grapherWake` when it is set; a lesson the
-// program refuses comes back through `Module.onGrapherLessonRefused(message)`.
-// The backend tells the page `Module.onGrapherReady(scriptLimit)`, `onGrapherRun()` at each run's
-// start, `onGrapherReplaying(flag)`, `onGrapherRecorded(text, fromLesson)` for every key the
-// program takes, `onGrapherSaid(lines)`, `onGrapherDescribed(text)` and, at each wait where the
-// message area changed, `onGrapherMessageArea(lines)`; at the command bar
-// `onGrapherFunctions({functions, linked, types, curves, features, handle})`. While
-// `Module.grapherLive` is true when a key is taken, the work that key starts is unpaced and its
-// tones are neither sounded nor waited for (a slider's drag).
-// A lesson's replay: `onGrapherCaption(text)`, `onGrapherProgress({step, steps, keysDone, keys})`;
-// it reads `Module.grapherReplay` = {paused, speed (1, 4 or 0 for instant), once} before each key
-// the program waits for, stops there while paused (a step point sets paused; once: the replay
-// gives one key and pauses again), and the page calls `Module.grapherWake` when it changes that.
+// element with id "grapher" whose key events are the program's. What the page pushes and what it
+// is told is web_library.js.
 // Tells the page of an option of its address the program refused and left out.
 void showRefusedOption(std::string_view message);
+
+// Runs program(context) where the page's waits can suspend it: on a stack of its own with
+// JavaScript Promise Integration, returning at once (main must return for the page to go on);
+// with Asyncify, which suspends any stack, right here.
+void runSuspendable(void (*program)(void*), void* context);
 
 class WebPlatform final : public Platform {
  public:

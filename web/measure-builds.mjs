@@ -1,0 +1,175 @@
+// The page's two builds side by side with the native program and a bare page, in rounds, so that
+// a change in the machine's speed meets all of them alike. Each round, in turn: the native
+// headless program (a fresh process's replot: the run with the replot keys less the run without;
+// warm: each of the further replots of one process); then for each build a fresh page (service
+// workers blocked): its first complete frame, the first replot of the linked pair at density 10
+// (cold) and WARM replots after it (F2 Enter, each from its keydown to the program waiting for a
+// key again), every picture checked against the native screen; then each build's floor page's first
+// frame. Min and median of every figure, and the ratios of the medians. With a CPU throttling rate
+// above 1, the pages run that much slower (Chromium's Emulation.setCPUThrottlingRate) and each
+// ratio to the native program is to RATE times its time.
+// Usage: node measure-builds.mjs ROUNDS RATE FLOOR_JSPI FLOOR_ASYNCIFY   (scripts/measure-page-builds)
+import { spawnSync } from "node:child_process";
+import { chromium } from "playwright-core";
+import { chromiumPath, servedSite } from "./tests/browser.mjs";
+import { serve } from "./serve.mjs";
+import { canvasRgb, nativeBinary, pixelDifference, pressKey, runNative, untilWaiting } from "./tests/grapher_page.mjs";
+import { parseKeyScript } from "./tests/key_script.mjs";
+
+const rounds = Number(process.argv[2] || 9);
+const rate = Number(process.argv[3] || 1);
+const floorFolders = { jspi: process.argv[4], asyncify: process.argv[5] };
+const warmReplots = 5;
+const nativeRepeats = 20;
+
+const setUp =
+  "{F1}sin{Enter}2{Enter}360{Enter}30,0.5{Enter}3{Enter}{F1}y{Enter}cos{Enter}1{Enter}180{Enter}0,0{Enter}" +
+  "{F3}{Right}{Enter}{F4}{Right}{Enter}";
+const replot = "{F2}" + "{Right}".repeat(18) + "{Enter}"; // density 1 to 10
+const again = "{F2}{Enter}"; // F2 replots even when the density stays 10
+
+const sorted = (xs) => [...xs].sort((a, b) => a - b);
+const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
+const ms = (x) => x.toFixed(2);
+
+function nativeWall(script) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(nativeBinary, ["--headless", "--keys", script], { stdio: "ignore" });
+  const end = process.hrtime.bigint();
+  if (run.error) throw run.error;
+  if (run.status !== 0) throw new Error(`${nativeBinary} exited with ${run.status}`);
+  return Number(end - start) / 1e6;
+}
+
+// Stamps, in the page: the first picture drawn and the animation frame that shows it; and for the
+// next replot, its keydown and the program's wait for a key after it.
+const probe = () => {
+  const draw = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (window.firstDrawn === undefined) {
+      window.firstDrawn = performance.now();
+      requestAnimationFrame(() => (window.firstFrame = performance.now()));
+    }
+    return draw.apply(this, args);
+  };
+};
+async function timeKey(tab, key) {
+  await tab.evaluate(() => {
+    const m = (window.replot = {});
+    const state = Module.grapherState;
+    let waiting = state.waiting;
+    m.done = new Promise((resolve) => {
+      Object.defineProperty(state, "waiting", {
+        configurable: true,
+        enumerable: true,
+        get: () => waiting,
+        set: (v) => {
+          waiting = v;
+          if (v && m.key !== undefined && m.wait === undefined) {
+            m.wait = performance.now();
+            resolve();
+          }
+        },
+      });
+    });
+    window.addEventListener("keydown", () => (m.key ??= performance.now()), { capture: true, once: true });
+  });
+  await pressKey(tab, key);
+  // Resolves in the page: nothing of Playwright's polls meanwhile.
+  await tab.evaluate(() => window.replot.done);
+  return tab.evaluate(() => window.replot.wait - window.replot.key);
+}
+
+const blank = () => ({ frame: [], cold: [], warm: [], floor: [] });
+const figures = { jspi: blank(), asyncify: blank() };
+const native = { bare: [], cold: [], warm: [] };
+const builds = ["jspi", "asyncify"];
+const expected = runNative(setUp + replot).rgb;
+const steps = parseKeyScript(setUp + replot);
+const warmSteps = parseKeyScript(again);
+
+const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: ["--disable-gpu"] });
+const site = await servedSite();
+const floors = Object.fromEntries(await Promise.all(builds.map(async (b) => [b, await serve(floorFolders[b], 0)])));
+
+async function freshPage(build) {
+  const context = await browser.newContext({ serviceWorkers: "block" });
+  if (build === "asyncify") {
+    await context.addInitScript(() => {
+      delete WebAssembly.Suspending;
+      delete WebAssembly.promising;
+    });
+  }
+  await context.addInitScript(probe);
+  const tab = await context.newPage();
+  if (rate > 1) await (await context.newCDPSession(tab)).send("Emulation.setCPUThrottlingRate", { rate });
+  return { context, tab };
+}
+async function firstFrame(tab, url) {
+  await tab.goto(url, { waitUntil: "commit" });
+  do await new Promise((resolve) => setTimeout(resolve, 300));
+  while (!(await tab.evaluate(() => window.firstFrame !== undefined)));
+  return tab.evaluate(() => window.firstFrame);
+}
+
+try {
+  for (let i = 0; i < 3; i++) nativeWall(setUp + replot); // page cache and CPU clock settle
+  for (let round = 0; round < rounds; round++) {
+    for (let i = 0; i < 3; i++) {
+      native.bare.push(nativeWall(setUp));
+      native.cold.push(nativeWall(setUp + replot));
+      native.warm.push(nativeWall(setUp + replot + again.repeat(nativeRepeats)));
+    }
+    for (const build of builds) {
+      const { context, tab } = await freshPage(build);
+      figures[build].frame.push(await firstFrame(tab, `${site.url}?test&mute&plotRate=0`));
+      const loaded = await tab.evaluate(() => window.grapherBuild);
+      if (loaded !== (build === "jspi" ? "pelmorvian-grapher" : "pelmorvian-grapher-asyncify"))
+        throw new Error(`the ${build} page loaded ${loaded}`);
+      for (let i = 0; i < steps.length - 1; i++) {
+        await untilWaiting(tab, i, 60000);
+        await pressKey(tab, steps[i].key);
+      }
+      await untilWaiting(tab, steps.length - 1, 60000);
+      figures[build].cold.push(await timeKey(tab, steps[steps.length - 1].key));
+      const warm = [];
+      for (let r = 0; r < warmReplots; r++) {
+        await untilWaiting(tab, steps.length + 2 * r, 60000);
+        await pressKey(tab, warmSteps[0].key);
+        await untilWaiting(tab, steps.length + 2 * r + 1, 60000);
+        warm.push(await timeKey(tab, warmSteps[1].key));
+      }
+      figures[build].warm.push(median(warm));
+      await untilWaiting(tab, steps.length + 2 * warmReplots, 60000);
+      const difference = pixelDifference(await canvasRgb(tab), expected);
+      if (difference.count) throw new Error(`${build}, round ${round + 1}: ${difference.count} pixels differ from the native screen`);
+      await context.close();
+    }
+    for (const build of builds) {
+      const { context, tab } = await freshPage(build);
+      figures[build].floor.push(await firstFrame(tab, floors[build].url));
+      await context.close();
+    }
+  }
+} finally {
+  await browser.close();
+  await site.close();
+  for (const f of Object.values(floors)) await f.close();
+}
+
+// A fresh process's replot, and a warm one: the run's further replots, each.
+const nativeCold = median(native.cold) - median(native.bare);
+const nativeWarm = (median(native.warm) - median(native.cold)) / nativeRepeats;
+const stats = (xs) => `median ${ms(median(xs))} ms, min ${ms(sorted(xs)[0])} ms`;
+console.log(`${rounds} rounds${rate > 1 ? `, pages at ${rate}x CPU throttling` : ""}`);
+console.log(`native headless: cold replot ${ms(nativeCold)} ms (median run with it ${ms(median(native.cold))} ms ` +
+  `less without ${ms(median(native.bare))} ms, ${native.bare.length} runs each), warm replot ${ms(nativeWarm)} ms ` +
+  `(each of ${nativeRepeats} further replots in one process)`);
+for (const build of builds) {
+  const f = figures[build];
+  const toNative = (xs, n) => (median(xs) / (rate * n)).toFixed(2);
+  console.log(`${build}: first complete frame ${stats(f.frame)}; floor page ${stats(f.floor)}; ` +
+    `ratio ${(median(f.frame) / median(f.floor)).toFixed(2)}`);
+  console.log(`${build}: cold replot ${stats(f.cold)}, ${toNative(f.cold, nativeCold)}x native; ` +
+    `warm replot ${stats(f.warm)}, ${toNative(f.warm, nativeWarm)}x native`);
+}
