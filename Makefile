@@ -92,13 +92,17 @@ serve: web
 
 # The page in headless Chromium against the native headless program of $(BUILD) (a build made
 # here for it alone leaves the tests out; an existing one keeps its options; all of it is built,
-# as the page's install and package are checked too); then the plot's double paths against
-# WebAssembly's own long double, under node.
+# as the page's install and package are checked too), once with each of the program's two builds
+# (JavaScript Promise Integration, as Chromium loads it, and Asyncify, as a browser without it
+# does); then the plot's double paths against WebAssembly's own long double, under node.
 test-web: web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DPELMORVIAN_TESTS=OFF)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd web && PELMORVIAN_SITE="$(CURDIR)/$(WEB_BUILD)/site" PELMORVIAN_NATIVE="$(CURDIR)/$(BUILD)/pelmorvian-grapher" \
-	  node --test tests/
+	for build in jspi asyncify; do \
+	  echo "The page's tests with the $$build build"; \
+	  (cd web && PELMORVIAN_PAGE_BUILD=$$build PELMORVIAN_SITE="$(CURDIR)/$(WEB_BUILD)/site" \
+	    PELMORVIAN_NATIVE="$(CURDIR)/$(BUILD)/pelmorvian-grapher" node --test tests/) || exit 1; \
+	done
 	sh tests/plot/exactness_on_node.sh "$(CURDIR)/$(WEB_BUILD)"
 
 bench: deps-test
@@ -124,8 +128,9 @@ pictures: deps-run
 	  ./$(BUILD)/pelmorvian-grapher --headless --keys-file "$$k" --screenshot "docs/pictures/$$(basename "$$k" .keys).png" || exit 1; \
 	done
 
-# clang-format and clang-tidy, both clean; clang-tidy reads the Release build's compile commands.
-lint: deps-test
+# clang-format, Prettier, ESLint and clang-tidy, all clean; clang-tidy reads the Release build's
+# compile commands. The JavaScript tools are web/'s npm packages.
+lint: deps-test deps-web
 	$(MAKE) configure TESTS=ON
 	scripts/lint $(BUILD) $(JOBS)
 
@@ -148,4 +153,4 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(NOWINDOW_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(NOWINDOW_BUILD) $(WEB_BUILD)

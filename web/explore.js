@@ -127,7 +127,8 @@ Module.startExplore = function () {
       const name = `${who} ${v.label}`;
       const group = document.createElement("div");
       const label = document.createElement("label");
-      label.textContent = v.label[0].toUpperCase() + v.label.slice(1) + (v.key === "period" || v.key === "hShift" ? " (°)" : "");
+      label.textContent =
+        v.label[0].toUpperCase() + v.label.slice(1) + (v.key === "period" || v.key === "hShift" ? " (°)" : "");
       const row = document.createElement("div");
       row.className = "value";
       const slider = document.createElement("input");
@@ -389,7 +390,10 @@ Module.startExplore = function () {
     const sweeps = [];
     for (let c = 0; c < curves; c++) {
       const base = 2 + 2 * points * c;
-      sweeps.push({ hertz: Array.from(numbers.subarray(base, base + points)), ticks: Array.from(numbers.subarray(base + points, base + 2 * points)) });
+      sweeps.push({
+        hertz: Array.from(numbers.subarray(base, base + points)),
+        ticks: Array.from(numbers.subarray(base + points, base + 2 * points)),
+      });
     }
     module.grapherSay([`Listening to ${told.curves.join(", ")}`]);
     const ctx = audio();

@@ -68,7 +68,11 @@ var Module = (function () {
     const screenBox = canvas.getBoundingClientRect();
     // The Lessons list and the Explore panel may scroll below; the screen and its keys must fit.
     let exploreHeight = 0;
-    for (const [id, margin] of [["explore", 10], ["library", 8], ["print-options", 4]]) {
+    for (const [id, margin] of [
+      ["explore", 10],
+      ["library", 8],
+      ["print-options", 4],
+    ]) {
       const part = document.getElementById(id);
       const height = part ? part.getBoundingClientRect().height : 0;
       if (height > 0) exploreHeight += height + margin;
@@ -175,8 +179,10 @@ var Module = (function () {
   function stamp() {
     const d = new Date();
     const two = (n) => String(n).padStart(2, "0");
-    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
-      `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
+    return (
+      `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
+      `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`
+    );
   }
 
   // Saves as PREFIX-YYYYMMDD-HHMMSS.EXTENSION.
@@ -270,8 +276,7 @@ var Module = (function () {
       describe();
     },
     // At each command bar: the functions, for the Explore panel. Its script is fetched and run after
-    // the frame of the program's first picture, which neither may delay, and takes the latest then;
-    // so is the script that keeps the page offline.
+    // the frame of the program's first picture, which neither may delay, and takes the latest then.
     onGrapherFunctions: function (functions) {
       module.grapherFunctions = functions;
       if (!watching) requestAnimationFrame(() => setTimeout(watchHeights));
@@ -283,7 +288,7 @@ var Module = (function () {
           setTimeout(() => {
             const explore = Object.assign(document.createElement("script"), { src: "explore.js" });
             explore.onload = () => module.startExplore();
-            document.body.append(explore, Object.assign(document.createElement("script"), { src: "offline.js" }));
+            document.body.append(explore);
           }),
         );
       }
@@ -302,7 +307,8 @@ var Module = (function () {
       for (const b of buttons) b.disabled = true;
       typing.disabled = true;
       const ended = document.getElementById("ended");
-      ended.textContent = (exitCode === 0 ? "The grapher has ended." : `The grapher stopped: ${lastError || "exit code " + exitCode}.`) +
+      ended.textContent =
+        (exitCode === 0 ? "The grapher has ended." : `The grapher stopped: ${lastError || "exit code " + exitCode}.`) +
         " Reload the page, or open a lesson, to start it again.";
       ended.hidden = false;
       fit();
@@ -316,7 +322,10 @@ var Module = (function () {
   // Test runs: ?test keeps a log of tones; ?hold=ORDINAL:POLLS,... holds keys as {after N} does.
   if (params.has("test")) {
     module.toneLog = [];
-    const holds = (params.get("hold") || "").split(",").filter(Boolean).map((h) => h.split(":").map(Number));
+    const holds = (params.get("hold") || "")
+      .split(",")
+      .filter(Boolean)
+      .map((h) => h.split(":").map(Number));
     module.onGrapherReady = () => {
       for (const [ordinal, polls] of holds) module.grapherHold(ordinal, polls);
     };

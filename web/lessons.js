@@ -75,8 +75,10 @@
     if (resuming !== null && replaying) status("Resuming where you left off…");
     else if (replaying && replay.paused) status(pauseText());
     else if (replaying) status("A lesson is replaying: press any key or on-screen key to take over.");
-    else if (betweenLessons || (queue.length && replay.paused)) status(`Next opens lesson ${inRow.at + 1} of ${inRow.of}.`);
-    else if (recording) status("Recording the keys that made this screen and every key from now on: press Record again to stop.");
+    else if (betweenLessons || (queue.length && replay.paused))
+      status(`Next opens lesson ${inRow.at + 1} of ${inRow.of}.`);
+    else if (recording)
+      status("Recording the keys that made this screen and every key from now on: press Record again to stop.");
     else if (!lessonStatus.dataset.keep) status("");
     const controls = (replaying && resuming === null) || betweenLessons !== 0 || (queue.length > 0 && replay.paused);
     replayBox.hidden = !controls;
@@ -268,7 +270,9 @@
     }
     if (text.length % 4 === 1) throw new Incomplete();
     const bytes = new Uint8Array(Math.floor((text.length * 3) / 4));
-    let bits = 0, value = 0, at = 0;
+    let bits = 0,
+      value = 0,
+      at = 0;
     for (let i = 0; i < text.length; i++) {
       value = ((value << 6) | alphabet.indexOf(text[i])) & 0xffffff;
       bits += 6;
@@ -304,7 +308,12 @@
     } catch {
       written = false;
     }
-    const closed = written && (await writer.close().then(() => true, () => false));
+    const closed =
+      written &&
+      (await writer.close().then(
+        () => true,
+        () => false,
+      ));
     const { out } = await reading;
     if (out && out.length > scriptLimit) return out; // the program says it is too long
     if (!written) throw new Error("not raw DEFLATE data");
@@ -320,7 +329,8 @@
   // punctuation or quotes after it. A key script keeps its escaped blanks, which it types.
   function pasted(code, keepsBlanks) {
     let text = code.replace(keepsBlanks ? /\s+|%0[AaDd9]/g : /\s+|%(?:0[AaDd9]|20)/g, "");
-    const trailing = /(?:[.,;:!?)\]>'"\u2018\u2019\u201C\u201D\u00BB]|%(?:2[27]|29|3[EeBbAaFf]|5[Dd]|E2%80%9[89CcDd]|C2%BB))$/;
+    const trailing =
+      /(?:[.,;:!?)\]>'"\u2018\u2019\u201C\u201D\u00BB]|%(?:2[27]|29|3[EeBbAaFf]|5[Dd]|E2%80%9[89CcDd]|C2%BB))$/;
     while (trailing.test(text)) text = text.replace(trailing, "");
     return text;
   }
@@ -368,7 +378,10 @@
         if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
         if (self.caches && response.type === "basic") {
           const copy = response.clone();
-          caches.open(lessonCache).then((cache) => cache.put(url.href, copy)).catch(() => {});
+          caches
+            .open(lessonCache)
+            .then((cache) => cache.put(url.href, copy))
+            .catch(() => {});
         }
         return readLimited(response.body);
       },

@@ -142,7 +142,8 @@ try {
       figures[build].warm.push(median(warm));
       await untilWaiting(tab, steps.length + 2 * warmReplots, 60000);
       const difference = pixelDifference(await canvasRgb(tab), expected);
-      if (difference.count) throw new Error(`${build}, round ${round + 1}: ${difference.count} pixels differ from the native screen`);
+      if (difference.count)
+        throw new Error(`${build}, round ${round + 1}: ${difference.count} pixels differ from the native screen`);
       await context.close();
     }
     for (const build of builds) {
@@ -162,14 +163,20 @@ const nativeCold = median(native.cold) - median(native.bare);
 const nativeWarm = (median(native.warm) - median(native.cold)) / nativeRepeats;
 const stats = (xs) => `median ${ms(median(xs))} ms, min ${ms(sorted(xs)[0])} ms`;
 console.log(`${rounds} rounds${rate > 1 ? `, pages at ${rate}x CPU throttling` : ""}`);
-console.log(`native headless: cold replot ${ms(nativeCold)} ms (median run with it ${ms(median(native.cold))} ms ` +
-  `less without ${ms(median(native.bare))} ms, ${native.bare.length} runs each), warm replot ${ms(nativeWarm)} ms ` +
-  `(each of ${nativeRepeats} further replots in one process)`);
+console.log(
+  `native headless: cold replot ${ms(nativeCold)} ms (median run with it ${ms(median(native.cold))} ms ` +
+    `less without ${ms(median(native.bare))} ms, ${native.bare.length} runs each), warm replot ${ms(nativeWarm)} ms ` +
+    `(each of ${nativeRepeats} further replots in one process)`,
+);
 for (const build of builds) {
   const f = figures[build];
   const toNative = (xs, n) => (median(xs) / (rate * n)).toFixed(2);
-  console.log(`${build}: first complete frame ${stats(f.frame)}; floor page ${stats(f.floor)}; ` +
-    `ratio ${(median(f.frame) / median(f.floor)).toFixed(2)}`);
-  console.log(`${build}: cold replot ${stats(f.cold)}, ${toNative(f.cold, nativeCold)}x native; ` +
-    `warm replot ${stats(f.warm)}, ${toNative(f.warm, nativeWarm)}x native`);
+  console.log(
+    `${build}: first complete frame ${stats(f.frame)}; floor page ${stats(f.floor)}; ` +
+      `ratio ${(median(f.frame) / median(f.floor)).toFixed(2)}`,
+  );
+  console.log(
+    `${build}: cold replot ${stats(f.cold)}, ${toNative(f.cold, nativeCold)}x native; ` +
+      `warm replot ${stats(f.warm)}, ${toNative(f.warm, nativeWarm)}x native`,
+  );
 }

@@ -11,14 +11,18 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { launch, projectRoot, servedSite } from "./tests/browser.mjs";
-import { canvasRgb, pixelDifference, runNative, runScript, untilWaiting } from "./tests/grapher_page.mjs";
+import { canvasRgb, pixelDifference, runNative, runScript } from "./tests/grapher_page.mjs";
 
 const steps = Number(process.argv[2] || 120);
 const rounds = Number(process.argv[3] || 3);
 const lessons = [
   ["one sine at density 1", "sine-guides.keys", ""],
   ["a linked pair with connection and summation at density 4", "linked-pair.keys", "{Left}{Enter}"],
-].map(([name, file, chooser]) => ({ name, chooser, keys: readFileSync(join(projectRoot, "docs", "keys", file), "utf8") }));
+].map(([name, file, chooser]) => ({
+  name,
+  chooser,
+  keys: readFileSync(join(projectRoot, "docs", "keys", file), "utf8"),
+}));
 const sorted = (xs) => [...xs].sort((a, b) => a - b);
 const quantile = (xs, q) => (xs.length ? sorted(xs)[Math.min(xs.length - 1, Math.floor(q * xs.length))] : NaN);
 
@@ -59,7 +63,8 @@ try {
       await page.evaluate(() => (window.Module.exploreLog.length = 0));
       const { values, stamps, final } = await drag(page, steps);
       await page.waitForFunction(
-        (v) => window.Module.exploreLog.some((e) => e.functions[0].amplitude === Math.fround(v)) &&
+        (v) =>
+          window.Module.exploreLog.some((e) => e.functions[0].amplitude === Math.fround(v)) &&
           window.Module.grapherState.waiting,
         final,
         { timeout: 120000 },

@@ -1,29 +1,30 @@
 // Figures of the web page: the download's size after gzip, the time from navigation to the first
 // complete frame (median of fresh loads, without and with the service worker), what the page loads
-// before it after gzip, and script time while the grapher waits at the command bar. With a floor
-// page's folder, only the first frame, of the grapher's page and the floor page in turn.
-// Usage: node measure.mjs [LOADS] [FLOOR_SITE]   (scripts/measure-web, scripts/measure-first-frame)
+// before it after gzip, and script time while the grapher waits at the command bar, for the build the
+// tests' browser loads (PELMORVIAN_PAGE_BUILD: jspi, or asyncify).
+// Usage: node measure.mjs [LOADS]   (scripts/measure-web)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { serve } from "./serve.mjs";
-import { launch, servedSite, siteFolder } from "./tests/browser.mjs";
+import { launch, pageBuild, servedSite, siteFolder } from "./tests/browser.mjs";
 import { pixelDifference, runNative, untilWaiting } from "./tests/grapher_page.mjs";
 
 const loads = Number(process.argv[2] || 7);
-const floorFolder = process.argv[3];
 const kb = (n) => (n / 1024).toFixed(1) + " KB";
 
-let total = 0;
-for (const name of ["pelmorvian-grapher.wasm", "pelmorvian-grapher.js"]) {
-  const bytes = readFileSync(join(siteFolder, name));
-  const gzipped = gzipSync(bytes, { level: 9 }).length;
-  total += gzipped;
-  console.log(`${name}: ${kb(bytes.length)}, ${kb(gzipped)} after gzip -9`);
+for (const build of ["pelmorvian-grapher", "pelmorvian-grapher-asyncify"]) {
+  let total = 0;
+  for (const name of [`${build}.wasm`, `${build}.js`]) {
+    const bytes = readFileSync(join(siteFolder, name));
+    const gzipped = gzipSync(bytes, { level: 9 }).length;
+    total += gzipped;
+    console.log(`${name}: ${kb(bytes.length)}, ${kb(gzipped)} after gzip -9`);
+  }
+  console.log(`${build} together after gzip: ${kb(total)}`);
 }
-console.log(`together after gzip: ${kb(total)}`);
+console.log(`the page as the ${pageBuild} build:`);
 
-const [browser, site, floorSite] = await Promise.all([launch(), servedSite(), floorFolder && serve(floorFolder, 0)]);
+const [browser, site] = await Promise.all([launch(), servedSite()]);
 try {
   // The first picture drawn into the canvas, and the first animation frame after it (the frame
   // that shows it), both in milliseconds since the navigation started.
@@ -40,13 +41,11 @@ try {
   };
   const start = runNative("");
   const grapher = { url: `${site.url}?mute`, picture: start.rgb, name: "the start-up screen" };
-  // The floor page fills its screen with the grapher's blue.
-  const floor = floorSite && { url: floorSite.url, picture: Buffer.alloc(640 * 480 * 3), name: "the floor's fill" };
-  if (floor) for (let i = 2; i < floor.picture.length; i += 3) floor.picture[i] = 0xaa;
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   // One load in a page of `context`: the first picture is checked, and the files that came before
   // the first frame are returned with the two times.
-  async function load(context, i, target = grapher) {
+  async function load(context, i) {
+    const target = grapher;
     const page = await context.newPage();
     await page.addInitScript(probe);
     // Nothing of the test's may run in the page while it starts: Playwright's waiting for the load
@@ -62,9 +61,7 @@ try {
         .filter((e) => e.startTime < window.firstFrame)
         .map((e) => new URL(e.name).pathname),
     ]);
-    const first = Buffer.from(
-      await page.evaluate(() => Array.from(window.firstPicture.filter((_, j) => j % 4 !== 3))),
-    );
+    const first = Buffer.from(await page.evaluate(() => Array.from(window.firstPicture.filter((_, j) => j % 4 !== 3))));
     const difference = pixelDifference(first, target.picture).count;
     if (difference) throw new Error(`load ${i + 1}: the first picture is not ${target.name} (${difference} pixels)`);
     const fromWorker = response.fromServiceWorker();
@@ -73,28 +70,22 @@ try {
   }
   const report = (what, runs) => {
     const list = (key) => runs.map((r) => r[key].toFixed(0)).join(", ");
-    console.log(`${what}, first picture drawn: median ${median(runs.map((r) => r.drawn)).toFixed(1)} ms (${list("drawn")})`);
-    console.log(`${what}, first complete frame: median ${median(runs.map((r) => r.frame)).toFixed(1)} ms (${list("frame")})`);
+    console.log(
+      `${what}, first picture drawn: median ${median(runs.map((r) => r.drawn)).toFixed(1)} ms (${list("drawn")})`,
+    );
+    console.log(
+      `${what}, first complete frame: median ${median(runs.map((r) => r.frame)).toFixed(1)} ms (${list("frame")})`,
+    );
   };
 
   // Without the worker: each load a new browser context, nothing cached.
   const cold = [];
-  const floorCold = [];
   for (let i = 0; i < loads; i++) {
     const context = await browser.newContext({ serviceWorkers: "block" });
     cold.push(await load(context, i));
     await context.close();
-    if (!floor) continue;
-    const floorContext = await browser.newContext({ serviceWorkers: "block" });
-    floorCold.push(await load(floorContext, i, floor));
-    await floorContext.close();
   }
   report(`no service worker, ${loads} fresh loads`, cold);
-  if (floor) {
-    report(`floor page, ${loads} fresh loads in turn with those`, floorCold);
-    const ratio = (key) => (median(cold.map((r) => r[key])) / median(floorCold.map((r) => r[key]))).toFixed(2);
-    console.log(`grapher / floor: first picture drawn ${ratio("drawn")}, first complete frame ${ratio("frame")}`);
-  }
 
   // The files before the first frame (the icons aside: the browser fetches them for its tab).
   const icon = (path) => path.startsWith("/icons/") || path.endsWith(".svg");
@@ -109,10 +100,9 @@ try {
     console.log(`${what} before the first frame, after gzip -9: ${kb(sum)} (${sum} bytes: ${sizes.join(", ")})`);
   };
   loadedBefore("loaded", cold[0], siteFolder);
-  if (floor) loadedBefore("the floor page loaded", floorCold[0], floorFolder);
 
   // With the worker: one visit installs it, then each load a new page of that context, served by it.
-  if (!floor) {
+  {
     const context = await browser.newContext();
     const page = await context.newPage();
     await page.goto(`${site.url}?test&mute`);
@@ -131,7 +121,7 @@ try {
     await context.close();
   }
 
-  if (!floor) {
+  {
     const context = await browser.newContext();
     const page = await context.newPage();
     await page.goto(`${site.url}?test&mute`);
@@ -144,12 +134,13 @@ try {
     await new Promise((resolve) => setTimeout(resolve, 3000));
     const after = await metrics();
     const ms = (name) => ((after[name] - before[name]) * 1000).toFixed(2);
-    console.log(`idle at the command bar for 3 s: script ${ms("ScriptDuration")} ms, all tasks ${ms("TaskDuration")} ms, ` +
-      `layout ${ms("LayoutDuration")} ms, style ${ms("RecalcStyleDuration")} ms`);
+    console.log(
+      `idle at the command bar for 3 s: script ${ms("ScriptDuration")} ms, all tasks ${ms("TaskDuration")} ms, ` +
+        `layout ${ms("LayoutDuration")} ms, style ${ms("RecalcStyleDuration")} ms`,
+    );
     await context.close();
   }
 } finally {
   await browser.close();
   await site.close();
-  if (floorSite) await floorSite.close();
 }

@@ -41,7 +41,8 @@ const flags = [
 // where the browser has no JavaScript Promise Integration: its two functions are hidden before
 // any page starts.
 export const pageBuild = process.env.PELMORVIAN_PAGE_BUILD || "jspi";
-if (!["jspi", "asyncify"].includes(pageBuild)) throw new Error(`PELMORVIAN_PAGE_BUILD is jspi or asyncify, not ${pageBuild}`);
+if (!["jspi", "asyncify"].includes(pageBuild))
+  throw new Error(`PELMORVIAN_PAGE_BUILD is jspi or asyncify, not ${pageBuild}`);
 const withoutJspi = () => {
   delete WebAssembly.Suspending;
   delete WebAssembly.promising;

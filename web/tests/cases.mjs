@@ -17,11 +17,14 @@ export const cases = [
     name: "a linked pair with connection bars and summation at density 10",
     script:
       "{F1}sin{Enter}1.5{Enter}360{Enter}0,0{Enter}4{Enter}{F1}y{Enter}cos{Enter}2{Enter}240{Enter}-30,0.5{Enter}" +
-      "{F3}{Right}{Enter}{F4}{Right}{Enter}{F2}" + "{Right}".repeat(18) + "{Enter}",
+      "{F3}{Right}{Enter}{F4}{Right}{Enter}{F2}" +
+      "{Right}".repeat(18) +
+      "{Enter}",
   },
   {
     name: "F7 edits of the period, the shifts and the colour set",
-    script: "{F1}cos{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{F7}3{Enter}180{Enter}{F7}4{Enter}45,-1{Enter}" +
+    script:
+      "{F1}cos{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{F7}3{Enter}180{Enter}{F7}4{Enter}45,-1{Enter}" +
       "{F7}5{Enter}4{Enter}",
   },
   {

@@ -30,7 +30,11 @@ async function frameRgb(frame) {
   return Buffer.from(base64, "base64");
 }
 
-for (const [width, height] of [[800, 640], [560, 520], [1280, 1000]]) {
+for (const [width, height] of [
+  [800, 640],
+  [560, 520],
+  [1280, 1000],
+]) {
   test(`in a ${width}x${height} frame of another origin it shows the screen, keys and lessons, and nothing scrolls`, async () => {
     const context = await held.browser.newContext();
     try {
@@ -48,7 +52,12 @@ for (const [width, height] of [[800, 640], [560, 520], [1280, 1000]]) {
         scrollHeight: document.documentElement.scrollHeight,
         width: innerWidth,
         height: innerHeight,
-        bottom: Math.max(...Array.from(document.querySelectorAll("#grapher > :not([hidden])"), (e) => e.getBoundingClientRect().bottom)),
+        bottom: Math.max(
+          ...Array.from(
+            document.querySelectorAll("#grapher > :not([hidden])"),
+            (e) => e.getBoundingClientRect().bottom,
+          ),
+        ),
       }));
       assert.ok(room.scrollWidth <= room.width && room.scrollHeight <= room.height, JSON.stringify(room));
       assert.ok(room.bottom <= room.height, JSON.stringify(room));
@@ -74,8 +83,15 @@ test("embedded, a lesson replays, and Copy link falls back to its field", async 
   const context = await held.browser.newContext();
   try {
     const lesson = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
-    const { frame } = await embedded(context, 800, 700, `mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
-    await frame.waitForFunction(() => Module.grapherState.runs >= 2 && !Module.grapherState.replaying && Module.grapherState.waiting);
+    const { frame } = await embedded(
+      context,
+      800,
+      700,
+      `mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent(lesson)}`,
+    );
+    await frame.waitForFunction(
+      () => Module.grapherState.runs >= 2 && !Module.grapherState.replaying && Module.grapherState.waiting,
+    );
     assert.equal(pixelDifference(await frameRgb(frame), runNative(lesson).rgb).count, 0);
     await frame.locator("#record").click();
     await frame.locator("#record").click();

@@ -35,7 +35,11 @@ const keyCount = (script) => parseKeyScript(script).length;
 
 async function expectNativeScreen(page, script) {
   const difference = pixelDifference(await canvasRgb(page), runNative(script).rgb);
-  assert.equal(difference.count, 0, `${difference.count} pixels differ from ${script}, the first at ${difference.first}`);
+  assert.equal(
+    difference.count,
+    0,
+    `${difference.count} pixels differ from ${script}, the first at ${difference.first}`,
+  );
 }
 
 // Until the program is back at its command bar after `keys` more keys than `from`.
@@ -57,11 +61,35 @@ describe("Explore's values type the F7 edit", { concurrency: 4 }, () => {
     { setup: sine, name: "Primary horizontal shift", role: "slider", value: -45, keys: "{F7}4{Enter}-45,0{Enter}" },
     { setup: sine, name: "Primary vertical shift", role: "spinbutton", value: 0.25, keys: "{F7}4{Enter}0,0.25{Enter}" },
     { setup: sine, name: "Primary type", role: "combobox", value: "CSC", keys: "{F7}1{Enter}csc{Enter}" },
-    { setup: linked, name: "Primary amplitude", role: "slider", value: -0.7, keys: "{F7}{Left}{Enter}2{Enter}-0.7{Enter}" },
-    { setup: linked, name: "Secondary amplitude", role: "spinbutton", value: 3.25, keys: "{F7}{Enter}2{Enter}3.25{Enter}" },
+    {
+      setup: linked,
+      name: "Primary amplitude",
+      role: "slider",
+      value: -0.7,
+      keys: "{F7}{Left}{Enter}2{Enter}-0.7{Enter}",
+    },
+    {
+      setup: linked,
+      name: "Secondary amplitude",
+      role: "spinbutton",
+      value: 3.25,
+      keys: "{F7}{Enter}2{Enter}3.25{Enter}",
+    },
     { setup: linked, name: "Secondary period", role: "slider", value: 90, keys: "{F7}{Enter}3{Enter}90{Enter}" },
-    { setup: linked, name: "Secondary horizontal shift", role: "slider", value: 105, keys: "{F7}{Enter}4{Enter}105,-1{Enter}" },
-    { setup: linked, name: "Secondary vertical shift", role: "slider", value: 0.5, keys: "{F7}{Enter}4{Enter}30,0.5{Enter}" },
+    {
+      setup: linked,
+      name: "Secondary horizontal shift",
+      role: "slider",
+      value: 105,
+      keys: "{F7}{Enter}4{Enter}105,-1{Enter}",
+    },
+    {
+      setup: linked,
+      name: "Secondary vertical shift",
+      role: "slider",
+      value: 0.5,
+      keys: "{F7}{Enter}4{Enter}30,0.5{Enter}",
+    },
     { setup: linked, name: "Secondary type", role: "combobox", value: "TAN", keys: "{F7}{Enter}1{Enter}tan{Enter}" },
   ];
   for (const c of cases) {
@@ -91,7 +119,7 @@ describe("Explore's values type the F7 edit", { concurrency: 4 }, () => {
       assert.equal(await page.getByRole("spinbutton", { name: "Secondary amplitude", exact: true }).inputValue(), "-2");
       assert.equal(await page.getByRole("spinbutton", { name: "Secondary period", exact: true }).inputValue(), "180");
       // An amplitude of 0 and a period of 0 are never typed.
-      const before = (await page.evaluate(() => window.Module.grapherState.keysTaken));
+      const before = await page.evaluate(() => window.Module.grapherState.keysTaken);
       await setValue(page, "Primary amplitude", "slider", 0);
       await setValue(page, "Primary period", "spinbutton", 0);
       await page.waitForTimeout(300);
@@ -130,7 +158,8 @@ describe("a drag moves the curve", () => {
       const typed = `{F7}{Enter}3{Enter}${final}{Enter}`;
       // The last edit is the value at release.
       await page.waitForFunction(
-        ([p]) => window.Module.exploreLog.some((e) => e.functions[1] && e.functions[1].period === p) &&
+        ([p]) =>
+          window.Module.exploreLog.some((e) => e.functions[1] && e.functions[1].period === p) &&
           window.Module.grapherState.waiting,
         [final],
       );
@@ -138,8 +167,10 @@ describe("a drag moves the curve", () => {
       await page.locator("#record").click();
       const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#save-lesson").click()]);
       const recording = await readFile(await download.path(), "utf8");
-      assert.ok(recording.endsWith(typed.replaceAll("{Enter}", "{Enter}\n")) || recording.includes(`${final}{Enter}`),
-        recording);
+      assert.ok(
+        recording.endsWith(typed.replaceAll("{Enter}", "{Enter}\n")) || recording.includes(`${final}{Enter}`),
+        recording,
+      );
       const edits = recording.split("{F7}").length - 1;
       assert.ok(edits >= 2, `the drag typed ${edits} edit(s):\n${recording}`);
       // Only the value at release sounds its answer's tone: the drag's own edits are silent.

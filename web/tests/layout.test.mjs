@@ -44,7 +44,10 @@ async function layoutOf(page) {
       clientWidth: root.clientWidth,
       scrollWidth: root.scrollWidth,
       scrollHeight: root.scrollHeight,
-      keys: Array.from(document.querySelectorAll(keys), (key) => ({ name: key.id || key.textContent, ...box(key.getBoundingClientRect()) })),
+      keys: Array.from(document.querySelectorAll(keys), (key) => ({
+        name: key.id || key.textContent,
+        ...box(key.getBoundingClientRect()),
+      })),
       reached: [],
     };
     for (const key of document.querySelectorAll(keys)) {
@@ -106,9 +109,12 @@ describe("layout", () => {
           // As large as the keys let it be: the lowest of them at the window's foot, or the screen
           // as wide as the window.
           const lowest = Math.max(...shown.keys.map((k) => k.bottom));
-          assert.ok(viewport.height - lowest <= 12 || Math.abs(screen.width - (shown.clientWidth - 16)) <= 1,
-            `keys end at ${lowest} of ${viewport.height}, the screen ${screen.width} wide`);
-        } else if (fills === "width") assert.ok(Math.abs(screen.width - (shown.clientWidth - 16)) <= 1, `${screen.width} wide`);
+          assert.ok(
+            viewport.height - lowest <= 12 || Math.abs(screen.width - (shown.clientWidth - 16)) <= 1,
+            `keys end at ${lowest} of ${viewport.height}, the screen ${screen.width} wide`,
+          );
+        } else if (fills === "width")
+          assert.ok(Math.abs(screen.width - (shown.clientWidth - 16)) <= 1, `${screen.width} wide`);
         else assert.ok(Math.abs(screen.height - (viewport.height - 16)) <= 1, `${screen.height} high`);
         assert.ok(smooth ? devicePixels < 1 : devicePixels >= 1, `${devicePixels} device pixels per pixel`);
         assert.equal(shown.rendering, smooth ? "auto" : "pixelated");
@@ -121,7 +127,10 @@ describe("layout", () => {
         }
         for (const key of shown.reached) {
           assert.equal(key.scrollX, 0, `${key.name} scrolled sideways`);
-          assert.ok(key.top >= -0.5 && key.bottom <= viewport.height + 0.5, `${key.name} out of reach: ${key.top} to ${key.bottom}`);
+          assert.ok(
+            key.top >= -0.5 && key.bottom <= viewport.height + 0.5,
+            `${key.name} out of reach: ${key.top} to ${key.bottom}`,
+          );
         }
 
         assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
@@ -144,7 +153,10 @@ describe("layout", () => {
       }));
       assert.equal(alone.keys, "none");
       assert.equal(alone.focus, "screen");
-      assert.ok(Math.abs(alone.box.x - (1920 - 1280) / 2) <= 1 && Math.abs(alone.box.y - (1080 - 960) / 2) <= 1, JSON.stringify(alone.box));
+      assert.ok(
+        Math.abs(alone.box.x - (1920 - 1280) / 2) <= 1 && Math.abs(alone.box.y - (1080 - 960) / 2) <= 1,
+        JSON.stringify(alone.box),
+      );
       // A key of the grapher's leaves them hidden; a tap brings them back, all in view.
       await page.keyboard.press("F2");
       await untilWaiting(page, 1);
@@ -152,13 +164,20 @@ describe("layout", () => {
       await page.mouse.click(5, 5);
       await page.waitForFunction(() => getComputedStyle(document.getElementById("controls")).display !== "none");
       const back = await page.evaluate(() => ({
-        keys: Math.max(...Array.from(document.querySelectorAll("#controls button, #lessons button"), (b) => b.getBoundingClientRect().bottom)),
+        keys: Math.max(
+          ...Array.from(
+            document.querySelectorAll("#controls button, #lessons button"),
+            (b) => b.getBoundingClientRect().bottom,
+          ),
+        ),
         width: document.getElementById("screen").getBoundingClientRect().width,
       }));
       assert.ok(back.keys <= 1080, `keys end at ${back.keys}`);
       assert.ok(back.width > 1100, `the screen ${back.width} wide beside its keys`);
       await page.evaluate(() => document.exitFullscreen());
-      await page.waitForFunction(() => !document.fullscreenElement && !document.getElementById("grapher").classList.contains("keys-hidden"));
+      await page.waitForFunction(
+        () => !document.fullscreenElement && !document.getElementById("grapher").classList.contains("keys-hidden"),
+      );
     });
   });
 
@@ -177,7 +196,9 @@ describe("layout", () => {
           (w) => Math.abs(document.getElementById("screen").getBoundingClientRect().width - w) < 0.5,
           width,
         );
-        assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth));
+        assert.ok(
+          await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth),
+        );
       }
     });
   });
@@ -193,7 +214,12 @@ describe("layout", () => {
           const e = document.activeElement;
           if (!e.matches(keys)) return null;
           const style = getComputedStyle(e);
-          return { name: e.id || e.textContent, visible: e.matches(":focus-visible"), outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+          return {
+            name: e.id || e.textContent,
+            visible: e.matches(":focus-visible"),
+            outline: style.outlineStyle,
+            width: parseFloat(style.outlineWidth),
+          };
         }, keys);
         if (focused) seen.set(focused.name, focused);
       }
@@ -215,9 +241,22 @@ describe("layout", () => {
         const box = screen.getBoundingClientRect();
         const style = getComputedStyle(body);
         return {
-          hidden: ["#keys", "#controls", "#lessons", "#lesson-status", "#lesson-error", "#lesson-link-box", "#ended"].filter(shown),
+          hidden: [
+            "#keys",
+            "#controls",
+            "#lessons",
+            "#lesson-status",
+            "#lesson-error",
+            "#lesson-link-box",
+            "#ended",
+          ].filter(shown),
           shown: ["h1", "#screen", "#described"].filter(shown),
-          screen: { width: box.width, height: box.height, bottom: box.bottom, rendering: getComputedStyle(screen).imageRendering },
+          screen: {
+            width: box.width,
+            height: box.height,
+            bottom: box.bottom,
+            rendering: getComputedStyle(screen).imageRendering,
+          },
           bodyWidth: body.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
           background: style.backgroundColor,
           title: getComputedStyle(document.querySelector("h1")).color,
@@ -227,7 +266,10 @@ describe("layout", () => {
       });
       assert.deepEqual(printed.hidden, []);
       assert.deepEqual(printed.shown, ["h1", "#screen", "#described"]);
-      assert.ok(Math.abs(printed.screen.width - printed.bodyWidth) < 0.5, `${printed.screen.width} in ${printed.bodyWidth}`);
+      assert.ok(
+        Math.abs(printed.screen.width - printed.bodyWidth) < 0.5,
+        `${printed.screen.width} in ${printed.bodyWidth}`,
+      );
       assert.ok(Math.abs(printed.screen.width * 3 - printed.screen.height * 4) <= 1);
       assert.equal(printed.screen.rendering, "pixelated");
       assert.equal(printed.background, "rgb(255, 255, 255)");
@@ -241,7 +283,12 @@ describe("layout", () => {
   });
 
   // Pages of a PDF as Chromium writes them: one page object each.
-  const pagesOf = (file) => (readFileSync(file).toString("latin1").match(/\/Type\s*\/Page[^s]/g) || []).length;
+  const pagesOf = (file) =>
+    (
+      readFileSync(file)
+        .toString("latin1")
+        .match(/\/Type\s*\/Page[^s]/g) || []
+    ).length;
 
   for (const format of ["A4", "Letter"]) {
     for (const landscape of [false, true]) {
@@ -250,7 +297,12 @@ describe("layout", () => {
           await openGrapher(page, site.url, "mute&plotRate=0");
           await typeKeys(page, "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}");
           const pdf = join(work, `print-${format}-${landscape}.pdf`);
-          await page.pdf({ path: pdf, format, landscape, margin: { top: "15mm", bottom: "15mm", left: "15mm", right: "15mm" } });
+          await page.pdf({
+            path: pdf,
+            format,
+            landscape,
+            margin: { top: "15mm", bottom: "15mm", left: "15mm", right: "15mm" },
+          });
           assert.equal(pagesOf(pdf), 1);
         });
       });

@@ -118,9 +118,15 @@ describe("captions, step points and the replay's controls", () => {
       await page.waitForTimeout(600);
       assert.equal(await page.locator("#replay-progress").getAttribute("aria-valuenow"), stopped);
       await page.locator("#replay-next").click();
-      await page.waitForFunction((n) => Number(document.getElementById("replay-progress").getAttribute("aria-valuenow")) === n + 1, Number(stopped));
+      await page.waitForFunction(
+        (n) => Number(document.getElementById("replay-progress").getAttribute("aria-valuenow")) === n + 1,
+        Number(stopped),
+      );
       await page.waitForFunction(() => Module.grapherReplay.paused);
-      assert.equal(await page.locator("#lesson-status").textContent(), "Paused after one key: Next gives the next one, Resume plays on.");
+      assert.equal(
+        await page.locator("#lesson-status").textContent(),
+        "Paused after one key: Next gives the next one, Resume plays on.",
+      );
       await page.locator("#screen").focus();
       await page.keyboard.press("F5");
       await page.waitForFunction(() => !Module.grapherState.replaying);
@@ -136,12 +142,17 @@ describe("captions, step points and the replay's controls", () => {
     await withPage(async (page) => {
       await page.goto(`${held.site.url}?test&mute#keys=${encodeURIComponent(`{caption ${"a".repeat(1001)}}`)}`);
       await page.locator("#lesson-error").waitFor({ state: "visible" });
-      assert.equal(await page.locator("#lesson-error").textContent(),
-        "Lesson not opened: #keys: the caption at character 1 has 1001 characters; a caption may hold 1000");
+      assert.equal(
+        await page.locator("#lesson-error").textContent(),
+        "Lesson not opened: #keys: the caption at character 1 has 1001 characters; a caption may hold 1000",
+      );
       await page.goto(`${held.site.url}?test&mute#keys=${encodeURIComponent("{F1}{pause}{after 9}")}`);
       await page.reload();
       await page.locator("#lesson-error").waitFor({ state: "visible" });
-      assert.match(await page.locator("#lesson-error").textContent(), /\{pause\} comes before \{after 9\}: a replay cannot stop in the middle of a plot/);
+      assert.match(
+        await page.locator("#lesson-error").textContent(),
+        /\{pause\} comes before \{after 9\}: a replay cannot stop in the middle of a plot/,
+      );
       await page.keyboard.press("F5");
       await untilWaiting(page, 1);
     });
@@ -158,7 +169,9 @@ describe("links that survive being pasted", () => {
       await page.goto(`${held.site.url}?test&mute&plotRate=0&replayDelay=0#lesson=${mangled}`);
       await untilReplayed(page, 2);
       await expectScreen(page, runNative(script).rgb);
-      await page.goto(`${held.site.url}?test&mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent("{F2}{Right}\n{Enter}")}%E2%80%9D`);
+      await page.goto(
+        `${held.site.url}?test&mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent("{F2}{Right}\n{Enter}")}%E2%80%9D`,
+      );
       await page.reload();
       await untilReplayed(page, 2);
       await expectScreen(page, runNative("{F2}{Right}{Enter}").rgb);
@@ -174,8 +187,10 @@ describe("links that survive being pasted", () => {
       await withPage(async (page) => {
         await page.goto(`${held.site.url}?test&mute${hash}`);
         await page.locator("#lesson-error").waitFor({ state: "visible" });
-        assert.equal(await page.locator("#lesson-error").textContent(),
-          "Lesson not opened: This lesson link is incomplete: it may have been cut when it was copied.");
+        assert.equal(
+          await page.locator("#lesson-error").textContent(),
+          "Lesson not opened: This lesson link is incomplete: it may have been cut when it was copied.",
+        );
       });
     });
   }
@@ -217,11 +232,17 @@ describe("several lessons in a row", () => {
   test("a hundred files at once are refused in one line, and the grapher goes on", async () => {
     await withPage(async (page) => {
       await openGrapher(page, held.site.url, "mute&plotRate=0");
-      const files = Array.from({ length: 100 }, (_, i) => ({ name: `l${i}.keys`, mimeType: "text/plain", buffer: Buffer.from("{F5}") }));
+      const files = Array.from({ length: 100 }, (_, i) => ({
+        name: `l${i}.keys`,
+        mimeType: "text/plain",
+        buffer: Buffer.from("{F5}"),
+      }));
       await page.locator("#lesson-file").setInputFiles(files);
       await page.locator("#lesson-error").waitFor({ state: "visible" });
-      assert.equal(await page.locator("#lesson-error").textContent(),
-        "Lesson not opened: 100 files at once; the page plays at most 20 lessons in a row");
+      assert.equal(
+        await page.locator("#lesson-error").textContent(),
+        "Lesson not opened: 100 files at once; the page plays at most 20 lessons in a row",
+      );
       await page.keyboard.press("F5");
       await untilWaiting(page, 1);
     });
@@ -264,7 +285,10 @@ describe("nothing lost", () => {
       await page.reload();
       await untilWaiting(page, 0);
       assert.equal(await page.locator("#resume").isVisible(), false);
-      assert.deepEqual(console.filter((l) => !/Autofocus/.test(l)), []);
+      assert.deepEqual(
+        console.filter((l) => !/Autofocus/.test(l)),
+        [],
+      );
     });
   });
 
@@ -296,7 +320,10 @@ describe("nothing lost", () => {
       await typeKeys(page, "{F2}{Right}{Enter}");
       const note = page.locator("#storage-note");
       await note.waitFor({ state: "visible" });
-      assert.equal(await note.textContent(), "This browser keeps no copy of the session (QuotaExceededError): a reload starts afresh.");
+      assert.equal(
+        await note.textContent(),
+        "This browser keeps no copy of the session (QuotaExceededError): a reload starts afresh.",
+      );
       await expectScreen(page, runNative("{F2}{Right}{Enter}").rgb);
     });
   });

@@ -226,23 +226,65 @@ describe("recording", () => {
 describe("a bad lesson is refused in one line, and the grapher goes on", () => {
   const big = "{F5}".repeat(262145); // one byte past 1 MiB
   const refusals = [
-    { name: "an unknown key name", hash: `#keys=${encodeURIComponent("{F1}{Foo}")}`, says: "#keys: unknown key {Foo} at character 5; the nearest known name is {F1}" },
-    { name: "an unclosed brace", hash: `#keys=${encodeURIComponent("ab{F1")}`, says: "#keys: unclosed { at character 3" },
-    { name: "a bad percent escape", hash: "#keys=%7BF1%7Dx%zz", says: "#keys: '%' at character 10 is not followed by two hexadecimal digits" },
-    { name: "a script over the limit", hash: `#lesson=${lessonCode(big)}`, says: "the key scripts may hold 1 MiB (1048576 bytes) in all; #lesson goes past it" },
-    { name: "a fragment that is not base64url", hash: "#lesson=abc$def", says: "#lesson: not base64url at character 4" },
-    { name: "a fragment that is not DEFLATE", hash: `#lesson=${base64url(Buffer.from([0xff, 0xff, 0xff, 0xff]))}`, says: "#lesson: not raw DEFLATE data" },
-    { name: "a fetch that fails", query: "&lesson=missing.keys", says: "cannot read the key file missing.keys: 404 Not Found" },
-    { name: "a lesson of another site", query: "&lesson=http://example.invalid/a.keys", says: "cannot read the key file http://example.invalid/a.keys: it is not on this page's site" },
-    { name: "a file that is not UTF-8 text", file: Buffer.from([0x7b, 0x46, 0x31, 0x7d, 0xc3, 0x28]), says: "bad.keys: malformed UTF-8 at character 5" },
-    { name: "a file over the limit", file: Buffer.from(big), says: "the key scripts may hold 1 MiB (1048576 bytes) in all; bad.keys goes past it" },
+    {
+      name: "an unknown key name",
+      hash: `#keys=${encodeURIComponent("{F1}{Foo}")}`,
+      says: "#keys: unknown key {Foo} at character 5; the nearest known name is {F1}",
+    },
+    {
+      name: "an unclosed brace",
+      hash: `#keys=${encodeURIComponent("ab{F1")}`,
+      says: "#keys: unclosed { at character 3",
+    },
+    {
+      name: "a bad percent escape",
+      hash: "#keys=%7BF1%7Dx%zz",
+      says: "#keys: '%' at character 10 is not followed by two hexadecimal digits",
+    },
+    {
+      name: "a script over the limit",
+      hash: `#lesson=${lessonCode(big)}`,
+      says: "the key scripts may hold 1 MiB (1048576 bytes) in all; #lesson goes past it",
+    },
+    {
+      name: "a fragment that is not base64url",
+      hash: "#lesson=abc$def",
+      says: "#lesson: not base64url at character 4",
+    },
+    {
+      name: "a fragment that is not DEFLATE",
+      hash: `#lesson=${base64url(Buffer.from([0xff, 0xff, 0xff, 0xff]))}`,
+      says: "#lesson: not raw DEFLATE data",
+    },
+    {
+      name: "a fetch that fails",
+      query: "&lesson=missing.keys",
+      says: "cannot read the key file missing.keys: 404 Not Found",
+    },
+    {
+      name: "a lesson of another site",
+      query: "&lesson=http://example.invalid/a.keys",
+      says: "cannot read the key file http://example.invalid/a.keys: it is not on this page's site",
+    },
+    {
+      name: "a file that is not UTF-8 text",
+      file: Buffer.from([0x7b, 0x46, 0x31, 0x7d, 0xc3, 0x28]),
+      says: "bad.keys: malformed UTF-8 at character 5",
+    },
+    {
+      name: "a file over the limit",
+      file: Buffer.from(big),
+      says: "the key scripts may hold 1 MiB (1048576 bytes) in all; bad.keys goes past it",
+    },
   ];
   for (const r of refusals) {
     test(r.name, async () => {
       await withPage(async (page, context, console) => {
         if (r.file) {
           await openGrapher(page, site.url, "mute&plotRate=0");
-          await page.locator("#lesson-file").setInputFiles({ name: "bad.keys", mimeType: "text/plain", buffer: r.file });
+          await page
+            .locator("#lesson-file")
+            .setInputFiles({ name: "bad.keys", mimeType: "text/plain", buffer: r.file });
         } else {
           await page.goto(`${site.url}?test&mute&plotRate=0${r.query || ""}${r.hash || ""}`);
         }

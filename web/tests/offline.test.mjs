@@ -154,7 +154,10 @@ test("a new build's files replace the old ones on a visit with the network", asy
       await page.reload();
       await untilWaiting(page, 0, 20000);
       assert.equal(await colour(), before);
-      await until(page, async () => [await caches.keys(), navigator.serviceWorker.controller.state], [[rebuilt], "activated"]);
+      await until(page, async () => [await caches.keys(), navigator.serviceWorker.controller.state], [
+        [rebuilt],
+        "activated",
+      ]);
 
       for (const offline of [false, true]) {
         await context.setOffline(offline);
@@ -174,12 +177,22 @@ test("the browser can install the page, with the page's colours and icons that l
   const profile = mkdtempSync(join(tmpdir(), "pelmorvian-profile-"));
   // A persistent profile: an ordinary context is incognito, where nothing can be installed. The
   // flags are launch()'s: nothing may try to reach a network.
-  const context = await prepareContext(await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(),
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions"],
-  }));
+  const context = await prepareContext(
+    await chromium.launchPersistentContext(profile, {
+      executablePath: chromiumPath(),
+      headless: true,
+      args: [
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-default-apps",
+        "--disable-extensions",
+      ],
+    }),
+  );
   try {
     const page = context.pages()[0] || (await context.newPage());
     await openGrapher(page, site.url, "mute");

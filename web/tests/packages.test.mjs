@@ -32,7 +32,13 @@ test("make install puts the site under share/pelmorvian-grapher/web, and it repl
   const prefix = join(work, "prefix");
   run("cmake", ["--install", build, "--prefix", prefix]);
   const web = join(prefix, "share", "pelmorvian-grapher", "web");
-  for (const file of ["index.html", "pelmorvian-grapher.wasm", "service-worker.js", "lessons/index.json", "lessons/period.keys"]) {
+  for (const file of [
+    "index.html",
+    "pelmorvian-grapher.wasm",
+    "service-worker.js",
+    "lessons/index.json",
+    "lessons/period.keys",
+  ]) {
     assert.ok(existsSync(join(web, file)), file);
   }
   const served = await serve(web, 0);
@@ -52,11 +58,17 @@ test("make install puts the site under share/pelmorvian-grapher/web, and it repl
 test("the .deb holds the site and says where", () => {
   const out = join(work, "deb");
   run("cpack", ["-B", out], { cwd: build });
-  const deb = join(out, readdirSync(out).find((f) => f.endsWith(".deb")));
+  const deb = join(
+    out,
+    readdirSync(out).find((f) => f.endsWith(".deb")),
+  );
   const files = run("dpkg-deb", ["-c", deb]);
   assert.match(files, /\.\/usr\/share\/pelmorvian-grapher\/web\/index\.html\n/);
   assert.match(files, /-rw-r--r-- \S+ +\d+ \S+ \S+ \.\/usr\/share\/pelmorvian-grapher\/web\/pelmorvian-grapher\.wasm/);
-  assert.match(run("dpkg-deb", ["-f", deb, "Description"]), /runs in a web page: its files are in\n \/usr\/share\/pelmorvian-grapher\/web/);
+  assert.match(
+    run("dpkg-deb", ["-f", deb, "Description"]),
+    /runs in a web page: its files are in\n \/usr\/share\/pelmorvian-grapher\/web/,
+  );
 });
 
 test("make site zips the site", () => {
@@ -66,7 +78,12 @@ test("make site zips the site", () => {
   for (const inherited of ["MAKEFLAGS", "MFLAGS", "MAKELEVEL"]) delete env[inherited];
   const made = run("make", ["-s", "-C", projectRoot, "site-zip", `BUILD=${join(work, "zip")}`], { env });
   const zipped = made.split("\n").find((line) => line.endsWith(".zip"));
-  const listing = run("python3", ["-c", "import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))", zipped]);
-  for (const file of ["index.html", "pelmorvian-grapher.wasm", "lessons/amplitude.keys"]) assert.match(listing, new RegExp(`^${file}$`, "m"));
+  const listing = run("python3", [
+    "-c",
+    "import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))",
+    zipped,
+  ]);
+  for (const file of ["index.html", "pelmorvian-grapher.wasm", "lessons/amplitude.keys"])
+    assert.match(listing, new RegExp(`^${file}$`, "m"));
   assert.match(zipped, /pelmorvian-grapher-web-\d+\.\d+\.\d+\.zip$/);
 });

@@ -60,7 +60,10 @@ describe("the program's build", () => {
     await withPage({}, async (page) => {
       await openGrapher(page, site.url, "mute");
       const loaded = await page.evaluate(() =>
-        performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname.slice(1)).filter((p) => p.startsWith("pelmorvian-grapher")),
+        performance
+          .getEntriesByType("resource")
+          .map((e) => new URL(e.name).pathname.slice(1))
+          .filter((p) => p.startsWith("pelmorvian-grapher")),
       );
       const name = pageBuild === "jspi" ? "pelmorvian-grapher" : "pelmorvian-grapher-asyncify";
       assert.deepEqual(loaded.sort(), [`${name}.js`, `${name}.wasm`]);
@@ -69,8 +72,26 @@ describe("the program's build", () => {
 });
 
 describe("keys", () => {
-  const browserKeys = ["F1", "F3", "F5", "F6", "F7", "F10", "Backspace", "ArrowLeft", "ArrowRight", "ArrowUp",
-    "ArrowDown", " ", "Enter", "Escape", "F2", "F4", "F8", "F9"];
+  const browserKeys = [
+    "F1",
+    "F3",
+    "F5",
+    "F6",
+    "F7",
+    "F10",
+    "Backspace",
+    "ArrowLeft",
+    "ArrowRight",
+    "ArrowUp",
+    "ArrowDown",
+    " ",
+    "Enter",
+    "Escape",
+    "F2",
+    "F4",
+    "F8",
+    "F9",
+  ];
 
   test("the grapher's keys never reach the browser's own actions, and F5 does not reload", async () => {
     await withPage({}, async (page) => {
@@ -80,7 +101,10 @@ describe("keys", () => {
       for (const key of browserKeys) await page.keyboard.press(key);
       await page.keyboard.press("Escape");
       const seen = await page.evaluate(() => window.keyDowns);
-      assert.deepEqual(seen, [...browserKeys, "Escape"].map((k) => [k, true]));
+      assert.deepEqual(
+        seen,
+        [...browserKeys, "Escape"].map((k) => [k, true]),
+      );
       assert.equal(await page.evaluate(() => window.stillHere), true);
       assert.equal(await page.evaluate(() => performance.getEntriesByType("navigation")[0].type), "navigate");
     });
@@ -95,7 +119,10 @@ describe("keys", () => {
       await page.keyboard.press("Control+a");
       await page.keyboard.press("Control+F5");
       const seen = await page.evaluate(() => window.keyDowns.filter(([key]) => key !== "Control"));
-      assert.deepEqual(seen, [["a", false], ["F5", false]]);
+      assert.deepEqual(seen, [
+        ["a", false],
+        ["F5", false],
+      ]);
       assert.equal((await untilWaiting(page, 1)).keysTaken, 1);
     });
   });
@@ -160,7 +187,8 @@ describe("plotting at the window's pace", () => {
       await page.waitForFunction(
         ([r, g, b]) => {
           const data = document.getElementById("screen").getContext("2d").getImageData(81, 0, 559, 360).data;
-          for (let i = 0; i < data.length; i += 4) if (data[i] === r && data[i + 1] === g && data[i + 2] === b) return true;
+          for (let i = 0; i < data.length; i += 4)
+            if (data[i] === r && data[i + 1] === g && data[i + 2] === b) return true;
           return false;
         },
         cyan,
@@ -191,7 +219,11 @@ describe("the end", () => {
   for (const answer of ["y", "Y"]) {
     test(`F8 then ${answer} shows the ended page, and keys do nothing`, async () => {
       await withPage({}, async (page) => {
-        const state = await runScript(page, site.url, `{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}{F8}${answer}{Enter}`);
+        const state = await runScript(
+          page,
+          site.url,
+          `{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}{F8}${answer}{Enter}`,
+        );
         assert.equal(state.ended, true);
         const message = page.locator("#ended");
         assert.equal(await message.isVisible(), true);
@@ -201,7 +233,10 @@ describe("the end", () => {
         await recordKeyDowns(page);
         await page.keyboard.press("F1");
         await page.keyboard.press("Escape");
-        assert.deepEqual(await page.evaluate(() => window.keyDowns), [["F1", false], ["Escape", false]]);
+        assert.deepEqual(await page.evaluate(() => window.keyDowns), [
+          ["F1", false],
+          ["Escape", false],
+        ]);
         assert.equal(pixelDifference(await canvasRgb(page), picture).count, 0);
       });
     });
@@ -231,11 +266,26 @@ describe("the end", () => {
 
 describe("on-screen keys, typing and the picture", () => {
   test("buttons and the text field work as keys do, and Save picture downloads the screen", async () => {
-    const script = "{F1}cos{Enter}2{Enter}360{Enter}0,0{Enter}4{Enter}{F3}{Right}{Enter}{F1}y{Enter}" +
+    const script =
+      "{F1}cos{Enter}2{Enter}360{Enter}0,0{Enter}4{Enter}{F3}{Right}{Enter}{F1}y{Enter}" +
       "sin{Enter}1{Enter}180{Enter}0,0{Enter}{F4}{Right}{Left}{Right}{Enter}{F7}{Left}{Enter}1{Enter}tan{Enter}{Up}{Down}";
     const expected = runNative(script);
-    const buttonKeys = new Set(["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "Escape", "Enter", "ArrowLeft",
-      "ArrowRight", "ArrowUp", "ArrowDown"]);
+    const buttonKeys = new Set([
+      "F1",
+      "F2",
+      "F3",
+      "F4",
+      "F5",
+      "F6",
+      "F7",
+      "F8",
+      "Escape",
+      "Enter",
+      "ArrowLeft",
+      "ArrowRight",
+      "ArrowUp",
+      "ArrowDown",
+    ]);
     await withPage({ hasTouch: true }, async (page) => {
       await openGrapher(page, site.url, "mute&plotRate=0");
       const steps = parseKeyScript(script);
@@ -283,11 +333,16 @@ describe("sound", () => {
         }
         await untilWaiting(page, steps.length);
         const audio = await page.evaluate(() =>
-          Module.grapherAudio ? [Module.grapherAudio.state, Module.grapherTone && Module.grapherTone.oscillator.type] : null,
+          Module.grapherAudio
+            ? [Module.grapherAudio.state, Module.grapherTone && Module.grapherTone.oscillator.type]
+            : null,
         );
         assert.deepEqual(audio, mute ? null : ["running", "square"]);
         const log = await page.evaluate(() => Module.toneLog);
-        assert.deepEqual(log.map((t) => [t[0], t[1]]), runNative(script).tones);
+        assert.deepEqual(
+          log.map((t) => [t[0], t[1]]),
+          runNative(script).tones,
+        );
         for (let i = 1; i < log.length; i++) {
           const previousEnd = log[i - 1][2] + log[i - 1][1] / 18.2065;
           assert.ok(log[i][2] >= previousEnd - 0.001, `tone ${i} starts before tone ${i - 1} ends`);

@@ -41,12 +41,24 @@ describe("read aloud", () => {
       assert.equal(await page.locator("#said").getAttribute("aria-live"), "polite");
       await typeKeys(page, "{F1}");
       let tree = await accessibilityTree(page);
-      assert.ok(tree.some((n) => n.role === "StaticText" && n.name === "FUNCTION TYPE:?"), "the question is in the tree");
+      assert.ok(
+        tree.some((n) => n.role === "StaticText" && n.name === "FUNCTION TYPE:?"),
+        "the question is in the tree",
+      );
       await typeKeys(page, "sin{Enter}1{Enter}360{Enter}1{Enter}", 1);
       const said = await saidLines(page);
       assert.deepEqual(said.slice(-11), [
-        "PRIMARY FUNCTION:", "FUNCTION TYPE:?", "sin", "AMPLITUDE:?", "1", "PERIOD:?", "360",
-        "HORIZ. & VERT. SHIFT:?", "1", "Redo from start", "HORIZ. & VERT. SHIFT:?",
+        "PRIMARY FUNCTION:",
+        "FUNCTION TYPE:?",
+        "sin",
+        "AMPLITUDE:?",
+        "1",
+        "PERIOD:?",
+        "360",
+        "HORIZ. & VERT. SHIFT:?",
+        "1",
+        "Redo from start",
+        "HORIZ. & VERT. SHIFT:?",
       ]);
       tree = await accessibilityTree(page);
       assert.ok(tree.some((n) => n.role === "StaticText" && n.name === "Redo from start"));
@@ -66,10 +78,12 @@ describe("read aloud", () => {
       const screen = (await accessibilityTree(page)).find((n) => n.role?.toLowerCase() === "canvas");
       assert.match(screen.name, /grapher's screen/);
       // The side panel, then the curve's zeros, extremes and poles: 1 + 2 cos x.
-      assert.equal(screen.description,
+      assert.equal(
+        screen.description,
         "Function: SIN, Amp.: 2, Period: 360, H. shift: 90, V. shift: 1. Density: 1, Connect: ON, Summation: OFF, Link: OFF. " +
-        "Primary: zeros at -600°, -480°, -240°, -120°, 120°, 240°, 480° and 600°; maxima at -360°, 0° and 360°; " +
-        "minima at -540°, -180°, 180° and 540°.");
+          "Primary: zeros at -600°, -480°, -240°, -120°, 120°, 240°, 480° and 600°; maxima at -360°, 0° and 360°; " +
+          "minima at -540°, -180°, 180° and 540°.",
+      );
     } finally {
       await page.close();
     }
@@ -98,7 +112,10 @@ describe("read aloud", () => {
         assert.ok(said.includes(line), `"${line}" is said:\n${said.join("\n")}`);
       }
       const screen = (await accessibilityTree(page)).find((n) => n.role?.toLowerCase() === "canvas");
-      assert.match(screen.description, /Secondary: 9 zeros, every 180°; poles at -630°, -450°, -270°, -90°, 90°, 270°, 450° and 630°\.$/);
+      assert.match(
+        screen.description,
+        /Secondary: 9 zeros, every 180°; poles at -630°, -450°, -270°, -90°, 90°, 270°, 450° and 630°\.$/,
+      );
       if (process.env.PELMORVIAN_SHOW_SPEECH) console.log([...said, screen.description].join("\n"));
     } finally {
       await page.close();

@@ -9,7 +9,15 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { inflateRawSync } from "node:zlib";
 import { projectRoot } from "./browser.mjs";
-import { browserAndSite, canvasRgb, nativeBinary, pixelDifference, playThrough, runNative, withLoggedPage } from "./grapher_page.mjs";
+import {
+  browserAndSite,
+  canvasRgb,
+  nativeBinary,
+  pixelDifference,
+  playThrough,
+  runNative,
+  withLoggedPage,
+} from "./grapher_page.mjs";
 
 const readme = readFileSync(join(projectRoot, "README.md"), "utf8");
 const manPage = readFileSync(join(projectRoot, "docs", "pelmorvian-grapher.1.in"), "utf8");
@@ -112,7 +120,10 @@ describe("the README's links", () => {
     const hash = clean.slice(clean.indexOf("#"));
     if (hash.startsWith("#keys=")) return decodeURIComponent(hash.slice(6));
     if (hash.startsWith("#lesson=")) return inflateRawSync(Buffer.from(hash.slice(8), "base64url")).toString("utf8");
-    return readFileSync(join(lessonsFolder, new URLSearchParams(clean.slice(clean.indexOf("?"))).get("lesson").slice(8)), "utf8");
+    return readFileSync(
+      join(lessonsFolder, new URLSearchParams(clean.slice(clean.indexOf("?"))).get("lesson").slice(8)),
+      "utf8",
+    );
   }
 
   const links = Array.from(readme.matchAll(/`(index\.html\?[^`]+)`/g), (m) => m[1]);

@@ -41,7 +41,10 @@ test("on a phone the message area shows under the screen in large type, as the p
       const expected = messageArea(script);
       assert.ok(expected.length > 0, script);
       await page.waitForFunction((text) => document.getElementById("message-area").textContent === text, expected);
-      const style = await shown.evaluate((e) => ({ size: parseFloat(getComputedStyle(e).fontSize), top: e.getBoundingClientRect().top }));
+      const style = await shown.evaluate((e) => ({
+        size: parseFloat(getComputedStyle(e).fontSize),
+        top: e.getBoundingClientRect().top,
+      }));
       const screen = await page.locator("#screen").boundingBox();
       assert.ok(style.size >= 16, `${style.size} px`);
       assert.ok(style.top >= screen.y + screen.height, "not under the screen");
@@ -74,7 +77,10 @@ test("Type here shows what is typed until Enter sends it", async () => {
   });
 });
 
-for (const [name, options] of [["upright", phone], ["on its side", sideways]]) {
+for (const [name, options] of [
+  ["upright", phone],
+  ["on its side", sideways],
+]) {
   test(`on a phone held ${name}, focusing Type here keeps the screen in view`, async () => {
     await withPage(options, async (page) => {
       await openGrapher(page, held.site.url, "mute");
@@ -82,7 +88,10 @@ for (const [name, options] of [["upright", phone], ["on its side", sideways]]) {
       await page.waitForTimeout(200);
       const screen = await page.locator("#screen").evaluate((e) => e.getBoundingClientRect().toJSON());
       const { height } = options.viewport;
-      assert.ok(screen.top >= -1 && screen.bottom <= height + 1, `the screen from ${screen.top} to ${screen.bottom} of ${height}`);
+      assert.ok(
+        screen.top >= -1 && screen.bottom <= height + 1,
+        `the screen from ${screen.top} to ${screen.bottom} of ${height}`,
+      );
     });
   });
 }

@@ -38,6 +38,11 @@ var LibraryPelmorvianPage = {
       HEAPU8.set(tail, at + name.length);
       return [name.length, tail.length];
     },
+    // A wait: `start` is given the function that ends it. The JSPI build's waits return a Promise,
+    // which suspends the program; the Asyncify build's unwind it and rewind it when it ends.
+    suspend: function (start) {
+      return typeof Asyncify == "object" ? Asyncify.handleSleep(start) : new Promise(start);
+    },
     awaken: function () {
       const wake = grapherPage.wake;
       grapherPage.wake = null;
@@ -98,15 +103,9 @@ var LibraryPelmorvianPage = {
   // Until a key comes, or any call in wakes the program.
   pelmorvian_web_await_key__deps: ["$grapherPage"],
   pelmorvian_web_await_key: function () {
-#if ASYNCIFY
-    return Asyncify.handleSleep(function (wakeUp) {
-      grapherPage.wake = wakeUp;
+    return grapherPage.suspend(function (resume) {
+      grapherPage.wake = resume;
     });
-#else
-    return new Promise(function (resolve) {
-      grapherPage.wake = resolve;
-    });
-#endif
   },
 
   // A turn of the page with no delay: a message comes back as soon as the page is idle, where a
@@ -122,31 +121,21 @@ var LibraryPelmorvianPage = {
         if (resume) resume();
       };
     }
-    const start = function (resolve) {
-      page.resume = resolve;
+    return page.suspend(function (resume) {
+      page.resume = resume;
       page.channel.port2.postMessage(0);
-    };
-#if ASYNCIFY
-    return Asyncify.handleSleep(start);
-#else
-    return new Promise(start);
-#endif
+    });
   },
 
   // `ms` milliseconds.
+  pelmorvian_web_sleep__deps: ["$grapherPage"],
   pelmorvian_web_sleep: function (ms) {
-#if ASYNCIFY
-    return Asyncify.handleSleep(function (wakeUp) {
-      setTimeout(wakeUp, ms);
+    return grapherPage.suspend(function (resume) {
+      setTimeout(resume, ms);
     });
-#else
-    return new Promise(function (resolve) {
-      setTimeout(resolve, ms);
-    });
-#endif
   },
 
-#if !ASYNCIFY
+  // The JSPI build only (the program calls it there alone).
   // Runs program(context) where the three waits can suspend it, once main has returned: its frames
   // in memory then start where main's did, and every call of the page's while it waits (each one
   // returning before the next) lies below them, which a program started inside main would not
@@ -163,7 +152,6 @@ var LibraryPelmorvianPage = {
     "_pelmorvian_web_await_key = new WebAssembly.Suspending(_pelmorvian_web_await_key);" +
     "_pelmorvian_web_yield = new WebAssembly.Suspending(_pelmorvian_web_yield);" +
     "_pelmorvian_web_sleep = new WebAssembly.Suspending(_pelmorvian_web_sleep);",
-#endif
 
   // Draws rows [top, top + rows) of the RGBA pixels into Module.canvas, or all of them when the
   // canvas lost what it showed (a 2D context can be lost and restored blank). Reads the pixels
@@ -283,7 +271,8 @@ var LibraryPelmorvianPage = {
 
   // Module.onGrapherProgress({step, steps, keysDone, keys}).
   pelmorvian_web_progress: function (step, steps, keysDone, keys) {
-    if (Module.onGrapherProgress) Module.onGrapherProgress({ step: step, steps: steps, keysDone: keysDone, keys: keys });
+    if (Module.onGrapherProgress)
+      Module.onGrapherProgress({ step: step, steps: steps, keysDone: keysDone, keys: keys });
   },
 
   // The replay has paused itself, at a step point or after Next's one key; it waits for
