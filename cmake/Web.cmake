@@ -1,5 +1,5 @@
 # The web build: the program on the browser backend as a static page in the build folder's site/:
-# index.html with its CSS, script and icon, and pelmorvian-grapher.js with its .wasm.
+# index.html with its CSS, scripts and icon, and the program in two builds, each a .js and its .wasm.
 
 # emcmake's default emulator passes a flag Node 20 rejects; nothing here is run under one.
 set(CMAKE_CROSSCOMPILING_EMULATOR "" CACHE STRING "Runs no built program" FORCE)
@@ -21,19 +21,20 @@ target_compile_options(pelmorvian_program_jspi PRIVATE -fwasm-exceptions -flto)
 target_compile_options(pelmorvian_program PRIVATE -fexceptions)
 
 set(pelmorvian_web_library "${CMAKE_CURRENT_SOURCE_DIR}/src/backends/web/web_library.js")
+set(pelmorvian_page_sources
+  src/app/curve_sound.cpp
+  src/app/options.cpp
+  src/app/page_curves.cpp
+  src/app/web_main.cpp
+  src/backends/common/key_script.cpp
+  src/backends/output/screen_text.cpp
+  src/backends/web/spoken_screen.cpp
+  src/backends/web/web_keys.cpp
+  src/backends/web/web_platform.cpp
+  src/backends/web/web_session.cpp
+)
 function(pelmorvian_page_program name core)
-  add_executable(${name}
-    src/app/curve_sound.cpp
-    src/app/options.cpp
-    src/app/page_curves.cpp
-    src/app/web_main.cpp
-    src/backends/common/key_script.cpp
-    src/backends/output/screen_text.cpp
-    src/backends/web/spoken_screen.cpp
-    src/backends/web/web_keys.cpp
-    src/backends/web/web_platform.cpp
-    src/backends/web/web_session.cpp
-  )
+  add_executable(${name} ${pelmorvian_page_sources})
   target_compile_definitions(${name} PRIVATE PELMORVIAN_VERSION="${PROJECT_VERSION}")
   target_link_libraries(${name} PRIVATE ${core})
   set_target_properties(${name} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${pelmorvian_site}"
@@ -52,20 +53,26 @@ function(pelmorvian_page_program name core)
   )
 endfunction()
 
-pelmorvian_page_program(pelmorvian-grapher pelmorvian_program_jspi -fwasm-exceptions -sMALLOC=emmalloc -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 "-sINCOMING_MODULE_JS_API=arguments,print,printErr")
-
-# The JSPI build is compiled for size but for the code a plot spends its time in (the samples,
-# their pixels and the plot's pass), which stays at the build's own optimisation.
-set(pelmorvian_small_sources ${pelmorvian_program_sources}
-  src/app/curve_sound.cpp src/app/options.cpp src/app/page_curves.cpp src/app/web_main.cpp
-  src/backends/common/key_script.cpp src/backends/output/screen_text.cpp src/backends/web/spoken_screen.cpp
-  src/backends/web/web_keys.cpp src/backends/web/web_platform.cpp src/backends/web/web_session.cpp)
+pelmorvian_page_program(pelmorvian-grapher pelmorvian_program_jspi
+  -fwasm-exceptions
+  # What the page loads before its first frame, made smaller: a smaller allocator (nothing the
+  # page times allocates much), the browser's own UTF-8 decoder, no errno or Module settings
+  # the page never gives.
+  -sMALLOC=emmalloc
+  -sTEXTDECODER=2
+  -sSUPPORT_ERRNO=0
+  "-sINCOMING_MODULE_JS_API=arguments,print,printErr"
+)
+target_compile_options(pelmorvian-grapher PRIVATE -fwasm-exceptions -flto)
+target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_JSPI)
+# Also for size, the JSPI build is optimised across its sources (-flto above and on its core) and
+# compiled for size but for the code a plot and a replot spend their time in: the samples and the
+# plot's pass, the screen's pixels and the backend's polls, which stay at the build's own level.
+set(pelmorvian_small_sources ${pelmorvian_program_sources} ${pelmorvian_page_sources})
 list(FILTER pelmorvian_small_sources EXCLUDE REGEX "src/plot/|src/console/screen\\.cpp|src/backends/web/(web_platform|web_session)\\.cpp")
 set_property(TARGET pelmorvian_program_jspi pelmorvian-grapher PROPERTY PELMORVIAN_SMALL ON)
 set_property(SOURCE ${pelmorvian_small_sources} APPEND PROPERTY COMPILE_OPTIONS
-            "$<$<BOOL:$<TARGET_PROPERTY:PELMORVIAN_SMALL>>:-Oz>")
-target_compile_options(pelmorvian-grapher PRIVATE -fwasm-exceptions -flto)
-target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_JSPI)
+             "$<$<BOOL:$<TARGET_PROPERTY:PELMORVIAN_SMALL>>:-Oz>")
 
 pelmorvian_page_program(pelmorvian-grapher-asyncify pelmorvian_program
   -fexceptions

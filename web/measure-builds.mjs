@@ -7,18 +7,21 @@
 // key again), every picture checked against the native screen; then each build's floor page's first
 // frame. Min and median of every figure, and the ratios of the medians. With a CPU throttling rate
 // above 1, the pages run that much slower (Chromium's Emulation.setCPUThrottlingRate) and each
-// ratio to the native program is to RATE times its time.
-// Usage: node measure-builds.mjs ROUNDS RATE FLOOR_JSPI FLOOR_ASYNCIFY   (scripts/measure-page-builds)
+// ratio to the native program is to RATE times its time. With BEFORE_SITE, an earlier build of the
+// page (one program, Asyncify) is measured in each round too, against the Asyncify floor.
+// Usage: node measure-builds.mjs ROUNDS RATE FLOOR_JSPI FLOOR_ASYNCIFY [BEFORE_SITE]
+//   (scripts/measure-page-builds)
 import { spawnSync } from "node:child_process";
 import { chromium } from "playwright-core";
-import { chromiumPath, servedSite } from "./tests/browser.mjs";
+import { browserFlags, chromiumPath, servedSite } from "./tests/browser.mjs";
 import { serve } from "./serve.mjs";
 import { canvasRgb, nativeBinary, pixelDifference, pressKey, runNative, untilWaiting } from "./tests/grapher_page.mjs";
 import { parseKeyScript } from "./tests/key_script.mjs";
 
 const rounds = Number(process.argv[2] || 9);
 const rate = Number(process.argv[3] || 1);
-const floorFolders = { jspi: process.argv[4], asyncify: process.argv[5] };
+const floorFolders = { jspi: process.argv[4], asyncify: process.argv[5], before: process.argv[5] };
+const beforeFolder = process.argv[6];
 const warmReplots = 5;
 const nativeRepeats = 20;
 
@@ -81,20 +84,22 @@ async function timeKey(tab, key) {
 }
 
 const blank = () => ({ frame: [], cold: [], warm: [], floor: [] });
-const figures = { jspi: blank(), asyncify: blank() };
+const builds = beforeFolder ? ["jspi", "asyncify", "before"] : ["jspi", "asyncify"];
+const figures = Object.fromEntries(builds.map((b) => [b, blank()]));
 const native = { bare: [], cold: [], warm: [] };
-const builds = ["jspi", "asyncify"];
 const expected = runNative(setUp + replot).rgb;
 const steps = parseKeyScript(setUp + replot);
 const warmSteps = parseKeyScript(again);
 
-const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: ["--disable-gpu"] });
+const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: browserFlags });
 const site = await servedSite();
+const beforeSite = beforeFolder && (await serve(beforeFolder, 0));
 const floors = Object.fromEntries(await Promise.all(builds.map(async (b) => [b, await serve(floorFolders[b], 0)])));
+const pageUrl = (build) => `${build === "before" ? beforeSite.url : site.url}?test&mute&plotRate=0`;
 
 async function freshPage(build) {
   const context = await browser.newContext({ serviceWorkers: "block" });
-  if (build === "asyncify") {
+  if (build !== "jspi") {
     await context.addInitScript(() => {
       delete WebAssembly.Suspending;
       delete WebAssembly.promising;
@@ -122,10 +127,10 @@ try {
     }
     for (const build of builds) {
       const { context, tab } = await freshPage(build);
-      figures[build].frame.push(await firstFrame(tab, `${site.url}?test&mute&plotRate=0`));
+      figures[build].frame.push(await firstFrame(tab, pageUrl(build)));
       const loaded = await tab.evaluate(() => window.grapherBuild);
-      if (loaded !== (build === "jspi" ? "pelmorvian-grapher" : "pelmorvian-grapher-asyncify"))
-        throw new Error(`the ${build} page loaded ${loaded}`);
+      const wanted = { jspi: "pelmorvian-grapher", asyncify: "pelmorvian-grapher-asyncify", before: undefined };
+      if (loaded !== wanted[build]) throw new Error(`the ${build} page loaded ${loaded}`);
       for (let i = 0; i < steps.length - 1; i++) {
         await untilWaiting(tab, i, 60000);
         await pressKey(tab, steps[i].key);
@@ -155,6 +160,7 @@ try {
 } finally {
   await browser.close();
   await site.close();
+  await beforeSite?.close();
   for (const f of Object.values(floors)) await f.close();
 }
 

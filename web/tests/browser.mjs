@@ -26,7 +26,7 @@ export function chromiumPath() {
 }
 
 // The machine has no network: nothing in the browser may try to reach one.
-const flags = [
+export const browserFlags = [
   "--disable-gpu",
   "--disable-quic",
   "--no-first-run",
@@ -55,7 +55,7 @@ export async function prepareContext(context) {
 }
 
 export async function launch() {
-  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: flags });
+  const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: browserFlags });
   const newContext = browser.newContext.bind(browser);
   browser.newContext = async (options) => prepareContext(await newContext(options));
   const newPage = browser.newPage.bind(browser);

@@ -8,7 +8,7 @@ import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSyn
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { chromiumPath, launch, prepareContext, servedSite, siteFolder } from "./browser.mjs";
+import { browserFlags, chromiumPath, launch, prepareContext, servedSite, siteFolder } from "./browser.mjs";
 import { serve } from "../serve.mjs";
 import {
   canvasRgb,
@@ -181,16 +181,7 @@ test("the browser can install the page, with the page's colours and icons that l
     await chromium.launchPersistentContext(profile, {
       executablePath: chromiumPath(),
       headless: true,
-      args: [
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--disable-default-apps",
-        "--disable-extensions",
-      ],
+      args: browserFlags,
     }),
   );
   try {

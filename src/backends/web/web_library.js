@@ -27,16 +27,17 @@ var LibraryPelmorvianPage = {
     context: null,
     blank: true,
     listener: null,
-    // Writes a string as UTF-8 (at most `limit` bytes) and bytes after it into the program's
-    // inbox; returns the byte count of each.
-    toInbox: function (text, bytes, limit) {
-      const encoded = new TextEncoder().encode(text);
-      const name = encoded.subarray(0, limit);
-      const tail = bytes || new Uint8Array(0);
-      const at = Module["_pelmorvian_page_inbox"](grapherPage.handle, name.length + tail.length);
-      HEAPU8.set(name, at);
-      HEAPU8.set(tail, at + name.length);
-      return [name.length, tail.length];
+    encoder: null, // made at run time: this object is copied into the program as text
+    // Writes the byte arrays one after another into the program's inbox.
+    toInbox: function (parts) {
+      let at = Module["_pelmorvian_page_inbox"](
+        grapherPage.handle,
+        parts.reduce((size, part) => size + part.length, 0),
+      );
+      for (const part of parts) {
+        HEAPU8.set(part, at);
+        at += part.length;
+      }
     },
     // A wait: `start` is given the function that ends it. The JSPI build's waits return a Promise,
     // which suspends the program; the Asyncify build's unwind it and rewind it when it ends.
@@ -60,8 +61,11 @@ var LibraryPelmorvianPage = {
     page.listener = function (e) {
       let modifiers = 0;
       for (const name in flags) if (e[name]) modifiers |= flags[name];
-      const [size] = page.toInbox(e.key || "", null, 64);
-      const answer = Module["_pelmorvian_page_key"](page.handle, size, modifiers);
+      // A key value is a name or one character: more than 64 bytes of it is never a key.
+      if (!page.encoder) page.encoder = new TextEncoder();
+      const key = page.encoder.encode(e.key || "").subarray(0, 64);
+      page.toInbox([key]);
+      const answer = Module["_pelmorvian_page_key"](page.handle, key.length, modifiers);
       if (answer & 1) e.preventDefault(); // the browser's own action is the program's key
       if (answer & 2) page.awaken(); // a key for the program
     };
@@ -70,8 +74,8 @@ var LibraryPelmorvianPage = {
     Module.grapherLesson = function (name, bytes) {
       // Only enough of a long script for the program to tell that it is too long.
       const shown = bytes.subarray(0, scriptLimit + 1);
-      const [nameSize] = page.toInbox(new TextDecoder().decode(name), shown, 4096);
-      Module["_pelmorvian_page_lesson"](page.handle, nameSize, shown.length, bytes.length);
+      page.toInbox([name, shown]);
+      Module["_pelmorvian_page_lesson"](page.handle, name.length, shown.length, bytes.length);
       page.awaken();
     };
     Module.grapherSetReplay = function (r) {

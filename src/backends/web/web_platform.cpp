@@ -182,9 +182,10 @@ __attribute__((used)) char* pelmorvian_page_inbox(WebPlatform::Impl* m, int size
 // must be prevented; bit 1, the program has a key.
 __attribute__((used)) int pelmorvian_page_key(WebPlatform::Impl* m, int size, int modifiers) {
   if (m->ended) return 0;
-  const std::string_view key(m->inbox.data(), static_cast<std::size_t>(std::clamp(size, 0, static_cast<int>(m->inbox.size()))));
-  const KeyDecision d = decideKey({key, (modifiers & kCtrl) != 0, (modifiers & kAlt) != 0, (modifiers & kMeta) != 0,
-                                   (modifiers & kRepeat) != 0});
+  const std::string_view key(m->inbox.data(),
+                             static_cast<std::size_t>(std::clamp(size, 0, static_cast<int>(m->inbox.size()))));
+  const KeyDecision d = decideKey(
+      {key, (modifiers & kCtrl) != 0, (modifiers & kAlt) != 0, (modifiers & kMeta) != 0, (modifiers & kRepeat) != 0});
   if (!d.key) return d.taken ? 1 : 0;
   if (!m->options.mute) pelmorvian_web_unlock_audio();
   m->keys.push(*d.key);

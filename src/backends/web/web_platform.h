@@ -89,7 +89,7 @@ class WebPlatform final : public Platform {
   void showMessageArea(std::string_view lines);
   // At the command bar: the functions as they now are.
   void showFunctions(const PageFunctions& functions);
-  // Whether the last key taken came from a slider's drag (Module.grapherLive).
+  // Whether the last key taken came from a slider's drag (Module.grapherSetLive).
   bool live() const;
 
   // Shows the last picture, stops taking keys and tells the page the program has ended.
