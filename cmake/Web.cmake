@@ -61,7 +61,7 @@ pelmorvian_page_program(pelmorvian-grapher pelmorvian_program_jspi
   -sMALLOC=emmalloc
   -sTEXTDECODER=2
   -sSUPPORT_ERRNO=0
-  "-sINCOMING_MODULE_JS_API=arguments,print,printErr"
+  "-sINCOMING_MODULE_JS_API=arguments,instantiateWasm,print,printErr"
 )
 target_compile_options(pelmorvian-grapher PRIVATE -fwasm-exceptions -flto)
 target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_JSPI)

@@ -241,6 +241,13 @@ var Module = (function () {
   };
   const module = {
     arguments: args,
+    // The program's .wasm, compiled while the page was read (index.html).
+    instantiateWasm: (imports, receive) => {
+      grapherWasm
+        .then((compiled) => WebAssembly.instantiate(compiled, imports))
+        .then(receive, (e) => module.printErr(`The grapher could not start: ${e.message || e}`));
+      return {};
+    },
     onGrapherReady: () => {},
     canvas: canvas,
     // lessons.js adds the lessons' own work to the start and the end of a run.
