@@ -39,10 +39,12 @@ package: deps-test site-if-possible
 	$(MAKE) build TESTS=OFF
 	cd $(BUILD) && cpack
 
-# The web page goes into make install and the package where emscripten can build it.
+# The web page goes into make install and the package where emscripten and web/'s npm packages
+# can build it.
 site-if-possible:
-	@if command -v emcc >/dev/null 2>&1; then $(MAKE) web SKIP_DEPS=1; \
-	else echo "no emscripten: the web page is neither installed nor packaged"; fi
+	@if ! command -v emcc >/dev/null 2>&1; then echo "no emscripten: the web page is neither installed nor packaged"; \
+	elif [ ! -x web/node_modules/.bin/terser ]; then echo "no web/node_modules (scripts/install-deps web): the web page is neither installed nor packaged"; \
+	else $(MAKE) web SKIP_DEPS=1; fi
 
 # The built web page as one zip for any static web server: build/pelmorvian-grapher-web-VERSION.zip
 # (site-zip alone zips the page already built, into $(BUILD)).

@@ -87,14 +87,27 @@ pelmorvian_page_program(pelmorvian-grapher-asyncify pelmorvian_program
 )
 target_compile_options(pelmorvian-grapher-asyncify PRIVATE -fexceptions)
 
-# The page's own files, copied next to the program.
+# The page's own files next to the program; its scripts made smaller by Terser (comments and
+# blanks out, local names shortened: a third of what the page loads before its first frame), as
+# web/'s lock file pins it (scripts/install-deps web).
+find_program(PELMORVIAN_TERSER terser PATHS "${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin" NO_DEFAULT_PATH)
+if(NOT PELMORVIAN_TERSER)
+  message(FATAL_ERROR "The web page's build needs web/'s npm packages: run scripts/install-deps web")
+endif()
 set(pelmorvian_page_copies)
 foreach(f web/index.html web/grapher.css web/grapher.js web/lessons.js web/explore.js web/offline.js web/manifest.webmanifest
           data/org.pelmorvian.FunctionGrapher.svg)
   get_filename_component(name "${f}" NAME)
+  if(name MATCHES "\\.js$")
+    set(make_it "${PELMORVIAN_TERSER}" "${CMAKE_CURRENT_SOURCE_DIR}/${f}" --compress --mangle -o "${pelmorvian_site}/${name}")
+  else()
+    set(make_it ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/${f}" "${pelmorvian_site}/${name}")
+  endif()
   add_custom_command(OUTPUT "${pelmorvian_site}/${name}"
-    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/${f}" "${pelmorvian_site}/${name}"
-    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${pelmorvian_site}"
+    COMMAND ${make_it}
+    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${f}"
+    VERBATIM)
   list(APPEND pelmorvian_page_copies "${pelmorvian_site}/${name}")
 endforeach()
 
