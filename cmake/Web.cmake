@@ -16,7 +16,7 @@ set(pelmorvian_site "${CMAKE_CURRENT_BINARY_DIR}/site")
 get_target_property(pelmorvian_program_sources pelmorvian_program SOURCES)
 add_library(pelmorvian_program_jspi STATIC ${pelmorvian_program_sources})
 target_include_directories(pelmorvian_program_jspi PUBLIC src)
-target_compile_options(pelmorvian_program_jspi PRIVATE -fwasm-exceptions -flto)
+target_compile_options(pelmorvian_program_jspi PRIVATE -fwasm-exceptions -flto -fno-rtti)
 # ProgramEnd unwinds the program through frames suspended by Asyncify.
 target_compile_options(pelmorvian_program PRIVATE -fexceptions)
 
@@ -56,16 +56,19 @@ endfunction()
 pelmorvian_page_program(pelmorvian-grapher pelmorvian_program_jspi
   -fwasm-exceptions
   # What the page loads before its first frame, made smaller: a smaller allocator (nothing the
-  # page times allocates much), the browser's own UTF-8 decoder, no errno or Module settings
-  # the page never gives.
+  # page times allocates much), the link's own optimisation for size (what is compiled for speed
+  # below stays so), the browser's own UTF-8 decoder, no errno or Module settings the page never
+  # gives.
   -sMALLOC=emmalloc
+  -Oz
   -sTEXTDECODER=2
   -sSUPPORT_ERRNO=0
   "-sINCOMING_MODULE_JS_API=arguments,instantiateWasm,print,printErr"
 )
-target_compile_options(pelmorvian-grapher PRIVATE -fwasm-exceptions -flto)
+target_compile_options(pelmorvian-grapher PRIVATE -fwasm-exceptions -flto -fno-rtti)
 target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_JSPI)
-# Also for size, the JSPI build is optimised across its sources (-flto above and on its core) and
+# Also for size, the JSPI build is optimised across its sources (-flto above and on its core),
+# without run-time type information (nothing asks for it; what is thrown keeps its own), and
 # compiled for size but for the code a plot and a replot spend their time in: the samples and the
 # plot's pass, the screen's pixels and the backend's polls, which stay at the build's own level.
 set(pelmorvian_small_sources ${pelmorvian_program_sources} ${pelmorvian_page_sources})
