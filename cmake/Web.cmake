@@ -56,11 +56,9 @@ endfunction()
 pelmorvian_page_program(pelmorvian-grapher pelmorvian_program_jspi
   -fwasm-exceptions
   # What the page loads before its first frame, made smaller: a smaller allocator (nothing the
-  # page times allocates much), the link's own optimisation for size (what is compiled for speed
-  # below stays so), the browser's own UTF-8 decoder, no errno or Module settings the page never
-  # gives.
+  # page times allocates much), the browser's own UTF-8 decoder, no errno or Module settings the
+  # page never gives. (Linked for size too, it starts 10 ms later.)
   -sMALLOC=emmalloc
-  -Oz
   -sTEXTDECODER=2
   -sSUPPORT_ERRNO=0
   "-sINCOMING_MODULE_JS_API=arguments,instantiateWasm,print,printErr"
@@ -70,9 +68,10 @@ target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_JSPI)
 # Also for size, the JSPI build is optimised across its sources (-flto above and on its core),
 # without run-time type information (nothing asks for it; what is thrown keeps its own), and
 # compiled for size but for the code a plot and a replot spend their time in: the samples and the
-# plot's pass, the screen's pixels and the backend's polls, which stay at the build's own level.
+# plot's pass, the screen's pixels and the backend's polls, which stay at the build's own level
+# (the Explore panel's traces and features are remade only when a function changes).
 set(pelmorvian_small_sources ${pelmorvian_program_sources} ${pelmorvian_page_sources})
-list(FILTER pelmorvian_small_sources EXCLUDE REGEX "src/plot/|src/console/screen\\.cpp|src/backends/web/(web_platform|web_session)\\.cpp")
+list(FILTER pelmorvian_small_sources EXCLUDE REGEX "src/plot/(curve_evaluation|exact_double|plot_pass)\\.cpp|src/console/screen\\.cpp|src/backends/web/(web_platform|web_session)\\.cpp")
 set_property(TARGET pelmorvian_program_jspi pelmorvian-grapher PROPERTY PELMORVIAN_SMALL ON)
 set_property(SOURCE ${pelmorvian_small_sources} APPEND PROPERTY COMPILE_OPTIONS
              "$<$<BOOL:$<TARGET_PROPERTY:PELMORVIAN_SMALL>>:-Oz>")

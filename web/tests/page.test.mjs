@@ -69,6 +69,20 @@ describe("the program's build", () => {
       assert.deepEqual(loaded.sort(), [`${name}.js`, `${name}.wasm`]);
     });
   });
+
+  test("a server that gives the .wasm another type starts the program all the same", async () => {
+    await withPage({}, async (page) => {
+      await page.route("**/*.wasm", async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({
+          response,
+          headers: { ...response.headers(), "content-type": "application/octet-stream" },
+        });
+      });
+      await openGrapher(page, site.url, "mute");
+      assert.equal(pixelDifference(await canvasRgb(page), runNative("").rgb).count, 0);
+    });
+  });
 });
 
 describe("keys", () => {
