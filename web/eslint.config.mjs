@@ -18,7 +18,7 @@ export default [
     files: ["web/*.js"],
     languageOptions: {
       sourceType: "script",
-      globals: { ...globals.browser, Module: "writable", grapherBuild: "readonly" },
+      globals: { ...globals.browser, Module: "writable", grapherBuild: "readonly", grapherWasm: "readonly" },
     },
   },
   {

@@ -253,7 +253,8 @@ var LibraryPelmorvianPage = {
     if (Module.onGrapherRun) Module.onGrapherRun();
   },
 
-  // Texts come as UTF-8 of a given length, so that a NUL in them is kept.
+  // Texts come as UTF-8 with their length in bytes (none of them holds a NUL, where UTF8ToString
+  // would stop).
 
   // A lesson's replay starts or ends: Module.onGrapherReplaying(flag).
   pelmorvian_web_replaying: function (replaying) {
