@@ -70,7 +70,7 @@ BENCHMARK(BM_SecondaryPlotPass)->Unit(benchmark::kMicrosecond);
 void BM_FullReplot(benchmark::State& state) {
   LinkedPair pair;
   for (auto _ : state) {
-    replotRuleA(pair.grapher);
+    replotFunctions(pair.grapher);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 2 * kSamples);

@@ -50,7 +50,7 @@ void replotBoth(Grapher& g) {
 }  // namespace
 
 // After F2 and F7.
-void replotRuleA(Grapher& g) {
+void replotFunctions(Grapher& g) {
   if (!hasPrimary(g.state)) return;
   clearGraph(g.screen, g.state.graphArea);
   if (g.state.currentFunction == 2) {
@@ -61,7 +61,7 @@ void replotRuleA(Grapher& g) {
 }
 
 // After F3 and F4: only a linked pair shows the options.
-void replotRuleB(Grapher& g) {
+void replotLinkedPair(Grapher& g) {
   if (!hasPrimary(g.state) || g.state.currentFunction != 2) return;
   clearGraph(g.screen, g.state.graphArea);
   replotBoth(g);
@@ -136,17 +136,17 @@ void runGrapher(Grapher& g) {
       case ScanCode::kF2:
         clearMessageArea(g.screen);
         runDialog(g, adjustDensity);
-        replotRuleA(g);
+        replotFunctions(g);
         break;
       case ScanCode::kF3:
         clearMessageArea(g.screen);
         runDialog(g, toggleConnection);
-        replotRuleB(g);
+        replotLinkedPair(g);
         break;
       case ScanCode::kF4:
         clearMessageArea(g.screen);
         runDialog(g, toggleSummation);
-        replotRuleB(g);
+        replotLinkedPair(g);
         break;
       case ScanCode::kF5:
         clearMessageArea(g.screen);
@@ -158,7 +158,7 @@ void runGrapher(Grapher& g) {
       case ScanCode::kF7:
         clearMessageArea(g.screen);
         runDialog(g, editFunction);
-        replotRuleA(g);
+        replotFunctions(g);
         break;
       case ScanCode::kF8:
         runDialog(g, quitQuestion);

@@ -19,9 +19,9 @@ void initialiseState(GrapherState& state);
 void startUp(Grapher& g);
 
 // After F2 and F7: with a primary, clear the graph and plot it, then the linked secondary.
-void replotRuleA(Grapher& g);
+void replotFunctions(Grapher& g);
 // After F3 and F4: only a linked pair is cleared and replotted.
-void replotRuleB(Grapher& g);
+void replotLinkedPair(Grapher& g);
 
 // F6: graph, legend cells and options.
 void clearAll(Grapher& g);

@@ -13,8 +13,8 @@ WebSession::WebSession(WebPlatform& page, PageRestart start, double replayPause)
       cues_(page, replayPause),
       // The page hears of the run before the lesson's progress.
       replay_((page.beginRun(), page), std::move(start.lesson), &cues_),
-      told_(page, replay_),
-      recorder_(told_) {
+      feed_(page, replay_),
+      recorder_(feed_) {
   page.showReplaying(replay_.replaying());
   recorder_.onKeep([this](const ScriptKey& k) { page_.showRecorded(formatKeyScript({k}), replay_.lastFromLesson()); });
 }
@@ -25,12 +25,12 @@ void WebSession::finish() {
   }
 }
 
-void WebSession::Told::attach(const Framebuffer& framebuffer) {
+void WebSession::PageFeed::attach(const Framebuffer& framebuffer) {
   framebuffer_ = &framebuffer;
   replay_.attach(framebuffer);
 }
 
-Key WebSession::Told::waitKey() {
+Key WebSession::PageFeed::waitKey() {
   // The message area as it stands, for a page too narrow to read it on the screen.
   if (framebuffer_ && !page_.live()) {
     std::string area;
@@ -56,7 +56,7 @@ Key WebSession::Told::waitKey() {
   return taken(replay_.waitKey());
 }
 
-Key WebSession::Told::taken(Key k) {
+Key WebSession::PageFeed::taken(Key k) {
   if (k.isNone()) return k;
   // The answer is on the screen until the program takes its Enter.
   if (k.isChar(kEnterChar) && framebuffer_ && !page_.live()) page_.say(news_.answered(*framebuffer_));

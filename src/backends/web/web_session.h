@@ -28,9 +28,9 @@ class WebSession {
  private:
   // Between the replay and the recorder: sees each key the program takes, from the lesson or the
   // user, and each time the program waits; tells the page what changed.
-  class Told final : public Platform {
+  class PageFeed final : public Platform {
    public:
-    Told(WebPlatform& page, BasicReplayPlatform<WebPlatform>& replay)
+    PageFeed(WebPlatform& page, BasicReplayPlatform<WebPlatform>& replay)
         : page_(page), replay_(replay), replaying_(replay.replaying()) {}
     void attach(const Framebuffer& framebuffer) override;
     Key pollKey() override {
@@ -75,8 +75,8 @@ class WebSession {
   WebPlatform& page_;
   Cues cues_;
   BasicReplayPlatform<WebPlatform> replay_;
-  Told told_;
-  BasicRecordingPlatform<Told> recorder_;
+  PageFeed feed_;
+  BasicRecordingPlatform<PageFeed> recorder_;
 };
 
 }  // namespace pelmorvian
