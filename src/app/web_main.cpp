@@ -24,7 +24,7 @@ PageFunctions pageFunctions(const GrapherState& st, PageCurves& curves, bool liv
     f.functions[i] = {functionTypeName(s.type), s.amplitude, s.period, s.hShift, s.vShift};
   }
   f.linked = st.currentFunction == 2 && isDefined(st.functions[2]);
-  for (const FunctionTypeName& t : kFunctionTypeNames) f.types.push_back(t.name);
+  for (const FunctionTypeTraits& t : kFunctionTypes) f.types.push_back(t.name);
   f.curves = curves.names();
   f.featuresKnown = !live;
   if (!live) f.features = curves.features();

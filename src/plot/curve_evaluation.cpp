@@ -13,19 +13,9 @@ bool isWhole(long double q) { return std::floor(q) == q; }
 }  // namespace
 
 std::optional<long double> poleOffset(FunctionType type) {
-  switch (type) {
-    case FunctionType::kTan:
-    case FunctionType::kSec:
-      return 90.0L;
-    case FunctionType::kCsc:
-    case FunctionType::kCot:
-      return 0.0L;
-    case FunctionType::kSin:
-    case FunctionType::kCos:
-    case FunctionType::kNone:
-      return std::nullopt;
-  }
-  return std::nullopt;
+  const FunctionTypeTraits* t = traitsOf(type);
+  if (!t || t->firstPole < 0) return std::nullopt;
+  return static_cast<long double>(t->firstPole);
 }
 
 bool isPoleAngle(FunctionType type, long double theta) {

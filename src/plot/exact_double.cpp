@@ -68,14 +68,6 @@ float singleWithin(double s, double bound) {
   return single;
 }
 
-// What both attempts ask of the function type.
-struct Family {
-  explicit Family(FunctionType type)
-      : reciprocal(type == FunctionType::kCsc || type == FunctionType::kSec || type == FunctionType::kCot),
-        bounded(type == FunctionType::kSin || type == FunctionType::kCos) {}
-  bool reciprocal;  // csc, sec, cot
-  bool bounded;     // sin, cos
-};
 
 // |r - θ/dpr| for either path: the double path misses θ's rounding (u |θ|) and rounds the
 // division (u), the reference rounds both (U each).
@@ -91,7 +83,7 @@ double argumentError(double r) { return (2 * kRound + 3 * kRoundLong) * std::fab
 // attempt's; out of line, so that the first attempt stays small.
 [[gnu::noinline]] float settleCarefully(const CurveCoefficients& c, FunctionType type, float x, float dpr, double r,
                                         double g, double v) {
-  const Family family(type);
+  const FunctionTypeTraits& family = *traitsOf(type);
   const double product = static_cast<double>(c.angleFactor) * x;
   const double theta = product + c.hShift;
   const double dr = (std::fma(-r, dpr, theta) + sumError(product, c.hShift, theta)) / dpr;
@@ -99,13 +91,14 @@ double argumentError(double r) { return (2 * kRound + 3 * kRoundLong) * std::fab
   double offset = v;  // f(r) - anchor
   double offsetError = kLibrary + (family.reciprocal ? kRound : 0);
   double derivative = 0;
-  if (type == FunctionType::kTan || type == FunctionType::kCot) {
-    derivative = (type == FunctionType::kTan ? 1 : -1) * (1 + v * v);
+  if (family.base == BaseFunction::kTangent) {
+    // tan' = 1 + tan^2, cot' = -(1 + cot^2).
+    derivative = (family.reciprocal ? -1 : 1) * (1 + v * v);
   } else {
-    const bool sine = type == FunctionType::kSin || type == FunctionType::kCsc;
+    const bool sine = family.base == BaseFunction::kSine;
     const double h = sine ? std::cos(r) : std::sin(r);
     // sin' = cos, cos' = -sin, csc' = -cos csc^2, sec' = sin sec^2.
-    derivative = (sine ? 1 : -1) * h * (family.reciprocal ? -v * v : 1);
+    derivative = family.derivativeSign * h * (family.reciprocal ? -v * v : 1);
     if (family.reciprocal || std::fabs(g) >= 0.5) {
       anchor = g > 0 ? 1 : -1;
       const double distance = h * h / (1 + std::fabs(g));  // 1 - |g|
@@ -141,13 +134,15 @@ float evaluateSampleInDouble(const CurveCoefficients& c, FunctionType type, floa
   const double theta = product + c.hShift;
   if (!(std::fabs(theta) <= kThetaLimit)) return kUnsettled;  // also infinities and NaN
 
-  const Family family(type);
+  const FunctionTypeTraits* traits = traitsOf(type);
+  if (!traits) return kUnsettled;
+  const FunctionTypeTraits& family = *traits;
   if (family.reciprocal) {
     // The reference tests its θ rounded to long double. An exact θ is its own rounding, and its test
     // then fires exactly at the poles. An inexact one lies within |thetaError| + U|θ| of theta, and
     // the reference's test fires at most 4 of its ulps from a pole (the secant's θ - 90 rounds), so
     // a distance beyond 2^-50 |θ| keeps both paths off every pole.
-    const double distance = poleDistance(theta, type == FunctionType::kSec ? 90 : 0);
+    const double distance = poleDistance(theta, family.firstPole);
     if (sumError(product, c.hShift, theta) == 0) {
       if (distance == 0) return kPoleValue;
     } else if (!(distance > 0x1p-50 * std::fabs(theta))) {
@@ -157,21 +152,16 @@ float evaluateSampleInDouble(const CurveCoefficients& c, FunctionType type, floa
 
   const double r = theta / degreesPerRadian;
   double g = 0;
-  switch (type) {
-    case FunctionType::kSin:
-    case FunctionType::kCsc:
+  switch (family.base) {
+    case BaseFunction::kSine:
       g = std::sin(r);
       break;
-    case FunctionType::kCos:
-    case FunctionType::kSec:
+    case BaseFunction::kCosine:
       g = std::cos(r);
       break;
-    case FunctionType::kTan:
-    case FunctionType::kCot:
+    case BaseFunction::kTangent:
       g = std::tan(r);
       break;
-    case FunctionType::kNone:
-      return kUnsettled;
   }
   const double v = family.reciprocal ? 1 / g : g;
   const double slope = family.bounded ? 1 : 1 + v * v;
