@@ -1,12 +1,11 @@
 // The window front end of a build without the window backend.
-#include <cstdio>
-
 #include "app/window_run.h"
+#include "console/terminal_text.h"
 
 namespace pelmorvian {
 
 int runWindow(const Options&) {
-  std::fputs("pelmorvian-grapher: this build has no window; use --headless\n", stderr);
+  report("this build has no window; use --headless");
   return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/terminal_text.h"
 
@@ -33,9 +34,7 @@ int onXError(Display* display, XErrorEvent* event) {
 }
 
 int onXIOError(Display* display) {
-  const std::string line =
-      "pelmorvian-grapher: lost the connection to the X display " + escapedForTerminal(XDisplayString(display)) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  report(std::string("lost the connection to the X display ") + XDisplayString(display));
   // Returning hands over to the display's exit handler.
   return 0;
 }
