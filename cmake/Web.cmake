@@ -90,8 +90,8 @@ pelmorvian_page_program(pelmorvian-grapher-asyncify pelmorvian_program
 target_compile_options(pelmorvian-grapher-asyncify PRIVATE -fexceptions)
 
 # The page's own files next to the program; its scripts made smaller by Terser (comments and
-# blanks out, local names shortened: a third of what the page loads before its first frame), as
-# web/'s lock file pins it (scripts/install-deps web).
+# blanks out, local names shortened: half their size after gzip), as web/'s lock file pins it
+# (scripts/install-deps web).
 find_program(PELMORVIAN_TERSER terser PATHS "${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin" NO_DEFAULT_PATH)
 if(NOT PELMORVIAN_TERSER)
   message(FATAL_ERROR "The web page's build needs web/'s npm packages: run scripts/install-deps web")

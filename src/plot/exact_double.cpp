@@ -68,7 +68,6 @@ float singleWithin(double s, double bound) {
   return single;
 }
 
-
 // |r - θ/dpr| for either path: the double path misses θ's rounding (u |θ|) and rounds the
 // division (u), the reference rounds both (U each).
 double argumentError(double r) { return (2 * kRound + 3 * kRoundLong) * std::fabs(r); }

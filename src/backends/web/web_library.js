@@ -16,7 +16,8 @@
 //   Module.grapherHold(ordinal, polls)   a test's hold of a key, as {after N} in a headless script
 // and keydown events on #grapher, the program's keys, taken at the element in the bubbling phase.
 // Calls out (the program to the page) are the functions below, each named pelmorvian_web_*; the
-// page's own handlers (Module.onGrapher*) are optional.
+// page's own handlers (Module.onGrapher*) are optional. The page provides Module.canvas, the
+// 640x480 canvas inside #grapher.
 
 var LibraryPelmorvianPage = {
   $grapherPage: {
