@@ -1,15 +1,13 @@
 // Key scripts as the headless mode reads them, turned into the key presses a browser sends.
 
-const names = {
-  Enter: "Enter",
-  Esc: "Escape",
-  Backspace: "Backspace",
-  Left: "ArrowLeft",
-  Right: "ArrowRight",
-  Up: "ArrowUp",
-  Down: "ArrowDown",
-};
-for (let n = 1; n <= 10; n++) names[`F${n}`] = `F${n}`;
+import { readFileSync } from "node:fs";
+
+// The script's names and the key value a browser sends for each, from the program's own table of
+// named keys (its rows: {Key::..., "Name", {"BrowserName", ...}}).
+const table = readFileSync(new URL("../../src/backends/common/key_names.h", import.meta.url), "utf8");
+const names = {};
+for (const [, name, browser] of table.matchAll(/\{Key::[^}]*\),\s*"([^"]+)",\s*\{"([^"]+)"/g)) names[name] = browser;
+if (Object.keys(names).length < 23) throw new Error("the named keys' table of key_names.h was not read");
 
 // Steps of a script: {key} is the browser's key value to press, {after} the hold of {after N}.
 // Throws on what the headless mode refuses too.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/common/key_names.h"
 #include "console/cp437.h"
 #include "console/keys.h"
 
@@ -16,23 +17,6 @@ namespace pelmorvian {
 namespace {
 
 constexpr std::uint64_t kMaxAfter = 1'000'000'000'000ULL;
-
-// Every key the window can deliver has a name or is a character; F1 to F10 are made below.
-constexpr std::array<std::pair<std::string_view, Key>, 13> kNames = {{
-    {"Enter", Key::character(kEnterChar)},
-    {"Esc", Key::character(kEscChar)},
-    {"Backspace", Key::character(kBackspaceChar)},
-    {"Left", Key::extended(ScanCode::kLeft)},
-    {"Right", Key::extended(ScanCode::kRight)},
-    {"Up", Key::extended(ScanCode::kUp)},
-    {"Down", Key::extended(ScanCode::kDown)},
-    {"Home", Key::extended(ScanCode::kHome)},
-    {"End", Key::extended(ScanCode::kEnd)},
-    {"PageUp", Key::extended(ScanCode::kPageUp)},
-    {"PageDown", Key::extended(ScanCode::kPageDown)},
-    {"Insert", Key::extended(ScanCode::kInsert)},
-    {"Delete", Key::extended(ScanCode::kDelete)},
-}};
 
 // Joins pieces of a message (GCC 12 misreports "literal" + std::string chains).
 std::string cat(std::initializer_list<std::string_view> parts) {
@@ -59,19 +43,8 @@ std::optional<std::string_view> after(std::string_view name, std::string_view wo
 }
 
 std::optional<Key> namedKey(std::string_view name) {
-  for (const auto& [n, k] : kNames) {
-    if (sameLetters(name, n)) return k;
-  }
-  if (name.size() >= 2 && lower(name[0]) == 'f') {
-    const std::string_view digits = name.substr(1);
-    if (digits.size() <= 2 && digits[0] != '0') {
-      int n = 0;
-      for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + (c - '0');
-      }
-      if (n >= 1 && n <= 10) return Key::extended(functionKey(n));
-    }
+  for (const NamedKey& n : kNamedKeys) {
+    if (sameLetters(name, n.name)) return n.key;
   }
   return std::nullopt;
 }
@@ -88,18 +61,8 @@ std::uint64_t afterCount(std::string_view name) {
   return n <= kMaxAfter ? n : 0;
 }
 
-// The names a script may hold beside kNames, with what follows them as a script writes them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kOtherNames = {{
-    {"F1", ""},
-    {"F2", ""},
-    {"F3", ""},
-    {"F4", ""},
-    {"F5", ""},
-    {"F6", ""},
-    {"F7", ""},
-    {"F8", ""},
-    {"F9", ""},
-    {"F10", ""},
+// The names a script may hold beside the keys', with what follows them as a script writes them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kOtherNames = {{
     {"pause", ""},
     {"caption", " TEXT"},
     {"after", " N"},
@@ -136,7 +99,7 @@ std::string nearestName(std::string_view name) {
       best = {known, rest};
     }
   };
-  for (const auto& [known, key] : kNames) consider(known, "");
+  for (const NamedKey& n : kNamedKeys) consider(n.name, "");
   for (const auto& [known, rest] : kOtherNames) consider(known, rest);
   return cat({"{", best.first, best.second, "}"});
 }
@@ -308,16 +271,10 @@ std::string formatKeyScript(const std::vector<ScriptKey>& keys) {
       if (k.after > 0) out += '\n';
       continue;
     }
-    if (k.key.isExtended()) {
-      const int code = static_cast<int>(k.key.scanCode());
-      if (code >= static_cast<int>(ScanCode::kF1) && code <= static_cast<int>(ScanCode::kF10)) {
-        out += cat({"{F", std::to_string(code - static_cast<int>(ScanCode::kF1) + 1), "}"});
-        continue;
-      }
-    }
-    const auto named = std::find_if(kNames.begin(), kNames.end(), [&](const auto& n) { return n.second == k.key; });
-    if (named != kNames.end()) {
-      out += cat({"{", named->first, "}"});
+    const auto named =
+        std::find_if(kNamedKeys.begin(), kNamedKeys.end(), [&](const NamedKey& n) { return n.key == k.key; });
+    if (named != kNamedKeys.end()) {
+      out += cat({"{", named->name, "}"});
       if (k.key.isChar(kEnterChar)) out += '\n';  // one answer a line; line ends are not keys
     } else if (k.key.isChar('{')) {
       out += "{{";
