@@ -79,7 +79,7 @@ void runPage(void* context) {
   const auto& words = *static_cast<const std::vector<std::string>*>(context);
   const ParsedOptions parsed = parseOptions(words, LessonSource::kPage);
   const Options& options = parsed.options;
-  WebPlatform platform({options.mute, options.plotRate});
+  WebPlatform platform({.mute = options.mute, .plotRate = options.plotRate});
   if (!parsed.error.empty()) {
     report(parsed.error);
     platform.end(2);

@@ -90,7 +90,8 @@ int runWindow(const Options& options) {
     }
     return true;
   };
-  WindowOptions windowOptions{options.scale, options.mute, options.plotRate, {}, {}, kAudioTraceRate};
+  WindowOptions windowOptions{
+      .scale = options.scale, .mute = options.mute, .plotRate = options.plotRate, .audioTraceRate = kAudioTraceRate};
   // Ctrl+L in the window: the curves of the grapher's state, once there is one.
   const GrapherState* shown = nullptr;
   windowOptions.audioTrace = [&shown] {

@@ -17,10 +17,10 @@ struct WindowOptions {
   long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
   // Run when the display's connection is lost (the X server gone), just before the process ends
   // there with nothing unwound: what the session must keep is kept here.
-  std::function<void()> lastWords;
+  std::function<void()> lastWords = {};
   // The curves on the screen as an audio trace, mono samples at audioTraceRate a second; none
   // without a curve. Called on the program's thread, inside one of its calls (Ctrl+L).
-  std::function<std::vector<std::int16_t>()> audioTrace;
+  std::function<std::vector<std::int16_t>()> audioTrace = {};
   int audioTraceRate = 44100;
 };
 
