@@ -27,13 +27,20 @@ install(CODE "
   set(CMAKE_INSTALL_FULL_LIBDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\")
   set(CMAKE_INSTALL_FULL_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-  set(page \"${CMAKE_CURRENT_BINARY_DIR}/installed-man/pelmorvian-grapher.1\")
+  # A folder of this install's own, named by where it installs to: installs of one build tree to
+  # different places (make install, cpack's staging) may run at once.
+  string(SHA256 tag \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  string(SUBSTRING \"\${tag}\" 0 16 tag)
+  set(folder \"${CMAKE_CURRENT_BINARY_DIR}/installed-man-\${tag}\")
+  set(page \"\${folder}/pelmorvian-grapher.1\")
   configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/docs/pelmorvian-grapher.1.in\" \"\${page}\" @ONLY)
   execute_process(COMMAND gzip -9nf \"\${page}\" RESULT_VARIABLE failed)
   if(failed)
+    file(REMOVE_RECURSE \"\${folder}\")
     message(FATAL_ERROR \"cannot compress the man page\")
   endif()
   file(INSTALL \"\${page}.gz\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+  file(REMOVE_RECURSE \"\${folder}\")
 ")
 install(FILES data/${PELMORVIAN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${PELMORVIAN_APP_ID}.metainfo.xml"
