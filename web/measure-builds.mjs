@@ -13,9 +13,18 @@
 //   (scripts/measure-page-builds)
 import { spawnSync } from "node:child_process";
 import { chromium } from "playwright-core";
-import { browserFlags, chromiumPath, servedSite } from "./tests/browser.mjs";
+import { browserFlags, chromiumPath, servedSite, withoutJspi } from "./tests/browser.mjs";
 import { serve } from "./serve.mjs";
-import { canvasRgb, nativeBinary, pixelDifference, pressKey, runNative, untilWaiting } from "./tests/grapher_page.mjs";
+import {
+  canvasRgb,
+  firstFrameProbe,
+  nativeBinary,
+  pixelDifference,
+  pressKey,
+  runNative,
+  untilFirstFrame,
+  untilWaiting,
+} from "./tests/grapher_page.mjs";
 import { parseKeyScript } from "./tests/key_script.mjs";
 
 const rounds = Number(process.argv[2] || 9);
@@ -44,18 +53,7 @@ function nativeWall(script) {
   return Number(end - start) / 1e6;
 }
 
-// Stamps, in the page: the first picture drawn and the animation frame that shows it; and for the
-// next replot, its keydown and the program's wait for a key after it.
-const probe = () => {
-  const draw = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    if (window.firstDrawn === undefined) {
-      window.firstDrawn = performance.now();
-      requestAnimationFrame(() => (window.firstFrame = performance.now()));
-    }
-    return draw.apply(this, args);
-  };
-};
+// Stamps, in the page, the next replot's keydown and the program's wait for a key after it.
 async function timeKey(tab, key) {
   await tab.evaluate(() => {
     const m = (window.replot = {});
@@ -99,21 +97,14 @@ const pageUrl = (build) => `${build === "before" ? beforeSite.url : site.url}?te
 
 async function freshPage(build) {
   const context = await browser.newContext({ serviceWorkers: "block" });
-  if (build !== "jspi") {
-    await context.addInitScript(() => {
-      delete WebAssembly.Suspending;
-      delete WebAssembly.promising;
-    });
-  }
-  await context.addInitScript(probe);
+  if (build !== "jspi") await context.addInitScript(withoutJspi);
+  await context.addInitScript(firstFrameProbe);
   const tab = await context.newPage();
   if (rate > 1) await (await context.newCDPSession(tab)).send("Emulation.setCPUThrottlingRate", { rate });
   return { context, tab };
 }
 async function firstFrame(tab, url) {
-  await tab.goto(url, { waitUntil: "commit" });
-  do await new Promise((resolve) => setTimeout(resolve, 300));
-  while (!(await tab.evaluate(() => window.firstFrame !== undefined)));
+  await untilFirstFrame(tab, url);
   return tab.evaluate(() => window.firstFrame);
 }
 

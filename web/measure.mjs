@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import { launch, pageBuild, servedSite, siteFolder } from "./tests/browser.mjs";
-import { pixelDifference, runNative, untilWaiting } from "./tests/grapher_page.mjs";
+import { firstFrameProbe, pixelDifference, runNative, untilFirstFrame, untilWaiting } from "./tests/grapher_page.mjs";
 
 const loads = Number(process.argv[2] || 7);
 const kb = (n) => (n / 1024).toFixed(1) + " KB";
@@ -26,19 +26,6 @@ console.log(`the page as the ${pageBuild} build:`);
 
 const [browser, site] = await Promise.all([launch(), servedSite()]);
 try {
-  // The first picture drawn into the canvas, and the first animation frame after it (the frame
-  // that shows it), both in milliseconds since the navigation started.
-  const probe = () => {
-    const draw = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-      if (window.firstDrawn === undefined) {
-        window.firstDrawn = performance.now();
-        window.firstPicture = args[0].data.slice();
-        requestAnimationFrame(() => (window.firstFrame = performance.now()));
-      }
-      return draw.apply(this, args);
-    };
-  };
   const start = runNative("");
   const grapher = { url: `${site.url}?mute`, picture: start.rgb, name: "the start-up screen" };
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -47,12 +34,8 @@ try {
   async function load(context, i) {
     const target = grapher;
     const page = await context.newPage();
-    await page.addInitScript(probe);
-    // Nothing of the test's may run in the page while it starts: Playwright's waiting for the load
-    // event or polling for a function would take the page's main thread, which it shares.
-    const response = await page.goto(target.url, { waitUntil: "commit" });
-    do await new Promise((resolve) => setTimeout(resolve, 300));
-    while (!(await page.evaluate(() => window.firstFrame !== undefined)));
+    await page.addInitScript(firstFrameProbe);
+    const response = await untilFirstFrame(page, target.url);
     const [d, f, files] = await page.evaluate(() => [
       window.firstDrawn,
       window.firstFrame,

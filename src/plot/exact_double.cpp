@@ -92,7 +92,7 @@ double argumentError(double r) { return (2 * kRound + 3 * kRoundLong) * std::fab
   double derivative = 0;
   if (family.base == BaseFunction::kTangent) {
     // tan' = 1 + tan^2, cot' = -(1 + cot^2).
-    derivative = (family.reciprocal ? -1 : 1) * (1 + v * v);
+    derivative = family.derivativeSign * (family.reciprocal ? -1 : 1) * (1 + v * v);
   } else {
     const bool sine = family.base == BaseFunction::kSine;
     const double h = sine ? std::cos(r) : std::sin(r);

@@ -43,7 +43,8 @@ export const browserFlags = [
 export const pageBuild = process.env.PELMORVIAN_PAGE_BUILD || "jspi";
 if (!["jspi", "asyncify"].includes(pageBuild))
   throw new Error(`PELMORVIAN_PAGE_BUILD is jspi or asyncify, not ${pageBuild}`);
-const withoutJspi = () => {
+// An init script: the page then loads as in a browser without JavaScript Promise Integration.
+export const withoutJspi = () => {
   delete WebAssembly.Suspending;
   delete WebAssembly.promising;
 };

@@ -47,6 +47,31 @@ export function runNative(script) {
   }
 }
 
+// An init script that stamps, in the page, the first picture drawn into the canvas
+// (window.firstDrawn, its pixels window.firstPicture) and the animation frame after it, the frame
+// that shows it (window.firstFrame), in milliseconds since the navigation started.
+export const firstFrameProbe = () => {
+  const draw = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (window.firstDrawn === undefined) {
+      window.firstDrawn = performance.now();
+      window.firstPicture = args[0].data.slice();
+      requestAnimationFrame(() => (window.firstFrame = performance.now()));
+    }
+    return draw.apply(this, args);
+  };
+};
+
+// Opens `url` in a page with firstFrameProbe and waits for its first frame. Nothing of the test's
+// runs in the page meanwhile: Playwright's waiting for the load event or polling for a function
+// would take the page's main thread, which it shares. Returns the navigation's response.
+export async function untilFirstFrame(page, url) {
+  const response = await page.goto(url, { waitUntil: "commit" });
+  do await new Promise((resolve) => setTimeout(resolve, 300));
+  while (!(await page.evaluate(() => window.firstFrame !== undefined)));
+  return response;
+}
+
 // Resolves once the program waits for the key after `taken` keys, or has ended; returns the state.
 export async function untilWaiting(page, taken, timeout = 120000) {
   const handle = await page.waitForFunction(
