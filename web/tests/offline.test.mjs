@@ -93,6 +93,10 @@ test("once loaded the page runs with no network, and after one visit it also sta
     await context.setOffline(true);
     await expectRun(page);
 
+    // The worker may have been fetching its script when the network went: the browser says so
+    // itself, and the page registers it again once the network is back.
+    const unfetched = "error: An unknown error occurred when fetching the script.";
+    console.splice(0, console.length, ...console.filter((m) => m !== unfetched));
     await context.setOffline(false);
     await untilServedByWorker(page);
     await context.setOffline(true);
