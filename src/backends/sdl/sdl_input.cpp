@@ -1,68 +1,68 @@
 // SDL events to keys: characters only from text input, control keys only from key presses.
 #include "backends/sdl/sdl_input.h"
 
+#include <array>
 #include <string_view>
 
+#include "backends/common/key_names.h"
 #include "console/cp437.h"
 
 namespace pelmorvian {
 
-std::optional<ScanCode> scanCodeOf(SDL_Keycode sym, bool numLock) {
-  if (numLock && sym >= SDLK_KP_1 && sym <= SDLK_KP_PERIOD) return std::nullopt;
-  switch (sym) {
-    case SDLK_F1:
-      return ScanCode::kF1;
-    case SDLK_F2:
-      return ScanCode::kF2;
-    case SDLK_F3:
-      return ScanCode::kF3;
-    case SDLK_F4:
-      return ScanCode::kF4;
-    case SDLK_F5:
-      return ScanCode::kF5;
-    case SDLK_F6:
-      return ScanCode::kF6;
-    case SDLK_F7:
-      return ScanCode::kF7;
-    case SDLK_F8:
-      return ScanCode::kF8;
-    case SDLK_F9:
-      return ScanCode::kF9;
-    case SDLK_F10:
-      return ScanCode::kF10;
-    case SDLK_HOME:
-    case SDLK_KP_7:
-      return ScanCode::kHome;
-    case SDLK_UP:
-    case SDLK_KP_8:
-      return ScanCode::kUp;
-    case SDLK_PAGEUP:
-    case SDLK_KP_9:
-      return ScanCode::kPageUp;
-    case SDLK_LEFT:
-    case SDLK_KP_4:
-      return ScanCode::kLeft;
-    case SDLK_RIGHT:
-    case SDLK_KP_6:
-      return ScanCode::kRight;
-    case SDLK_END:
-    case SDLK_KP_1:
-      return ScanCode::kEnd;
-    case SDLK_DOWN:
-    case SDLK_KP_2:
-      return ScanCode::kDown;
-    case SDLK_PAGEDOWN:
-    case SDLK_KP_3:
-      return ScanCode::kPageDown;
-    case SDLK_INSERT:
-    case SDLK_KP_0:
-      return ScanCode::kInsert;
-    case SDLK_DELETE:
-    case SDLK_KP_PERIOD:
-      return ScanCode::kDelete;
-    default:
-      return std::nullopt;
+namespace {
+
+// The window's keys of each named key, in the named keys' order: its own key and the keypad's,
+// which types it only with Num Lock off (Enter's always).
+struct SdlKeys {
+  Key named;
+  SDL_Keycode key;
+  SDL_Keycode keypad;
+};
+constexpr SDL_Keycode kNone = SDLK_UNKNOWN;
+constexpr std::array<SdlKeys, kNamedKeys.size()> kSdlKeys = {{
+    {Key::character(kEnterChar), SDLK_RETURN, SDLK_KP_ENTER},
+    {Key::character(kEscChar), SDLK_ESCAPE, kNone},
+    {Key::character(kBackspaceChar), SDLK_BACKSPACE, kNone},
+    {Key::extended(ScanCode::kLeft), SDLK_LEFT, SDLK_KP_4},
+    {Key::extended(ScanCode::kRight), SDLK_RIGHT, SDLK_KP_6},
+    {Key::extended(ScanCode::kUp), SDLK_UP, SDLK_KP_8},
+    {Key::extended(ScanCode::kDown), SDLK_DOWN, SDLK_KP_2},
+    {Key::extended(ScanCode::kHome), SDLK_HOME, SDLK_KP_7},
+    {Key::extended(ScanCode::kEnd), SDLK_END, SDLK_KP_1},
+    {Key::extended(ScanCode::kPageUp), SDLK_PAGEUP, SDLK_KP_9},
+    {Key::extended(ScanCode::kPageDown), SDLK_PAGEDOWN, SDLK_KP_3},
+    {Key::extended(ScanCode::kInsert), SDLK_INSERT, SDLK_KP_0},
+    {Key::extended(ScanCode::kDelete), SDLK_DELETE, SDLK_KP_PERIOD},
+    {Key::extended(ScanCode::kF1), SDLK_F1, kNone},
+    {Key::extended(ScanCode::kF2), SDLK_F2, kNone},
+    {Key::extended(ScanCode::kF3), SDLK_F3, kNone},
+    {Key::extended(ScanCode::kF4), SDLK_F4, kNone},
+    {Key::extended(ScanCode::kF5), SDLK_F5, kNone},
+    {Key::extended(ScanCode::kF6), SDLK_F6, kNone},
+    {Key::extended(ScanCode::kF7), SDLK_F7, kNone},
+    {Key::extended(ScanCode::kF8), SDLK_F8, kNone},
+    {Key::extended(ScanCode::kF9), SDLK_F9, kNone},
+    {Key::extended(ScanCode::kF10), SDLK_F10, kNone},
+}};
+
+// A named key added without its row here does not compile.
+constexpr bool everyNamedKeyHasItsRow() {
+  for (std::size_t i = 0; i < kSdlKeys.size(); ++i) {
+    if (kSdlKeys[i].named != kNamedKeys[i].key || kSdlKeys[i].key == kNone) return false;
   }
+  return true;
+}
+static_assert(everyNamedKeyHasItsRow());
+
+}  // namespace
+
+std::optional<Key> namedKeyOf(SDL_Keycode sym, bool numLock) {
+  if (sym == kNone) return std::nullopt;
+  for (std::size_t i = 0; i < kSdlKeys.size(); ++i) {
+    const SDL_Keycode keypad = kSdlKeys[i].keypad;
+    if (sym == kSdlKeys[i].key || (sym == keypad && (!numLock || keypad == SDLK_KP_ENTER))) return kSdlKeys[i].named;
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -78,14 +78,7 @@ WindowAction translateKeyDown(const SDL_KeyboardEvent& e, std::deque<Key>& keys)
   if (sym == SDLK_l && (e.keysym.mod & KMOD_CTRL) && !(e.keysym.mod & (KMOD_ALT | KMOD_GUI))) {
     return e.repeat ? WindowAction::kNone : WindowAction::kListen;
   }
-  std::optional<Key> key;
-  if (enter || sym == SDLK_ESCAPE) {
-    key = Key::character(enter ? kEnterChar : kEscChar);
-  } else if (sym == SDLK_BACKSPACE) {
-    key = Key::character(kBackspaceChar);
-  } else if (const std::optional<ScanCode> code = scanCodeOf(sym, (e.keysym.mod & KMOD_NUM) != 0)) {
-    key = Key::extended(*code);
-  }
+  const std::optional<Key> key = namedKeyOf(sym, (e.keysym.mod & KMOD_NUM) != 0);
   if (key && (!e.repeat || repeatsWhenHeld(*key))) keys.push_back(*key);
   return WindowAction::kNone;
 }

@@ -17,8 +17,8 @@ enum class WindowAction { kNone, kQuit, kRepaint, kResized, kToggleFullscreen, k
 // Appends the keys an event carries (text input can carry several) and returns what else it asks.
 WindowAction translateEvent(const SDL_Event& event, std::deque<Key>& keys);
 
-// The extended key of an SDL key, or nothing. Keypad keys count only with Num Lock off: with it
-// on they type digits through text input instead.
-std::optional<ScanCode> scanCodeOf(SDL_Keycode sym, bool numLock);
+// The named key (Enter, an arrow, F1…) of an SDL key, or nothing. Keypad keys count only with Num
+// Lock off: with it on they type digits through text input instead.
+std::optional<Key> namedKeyOf(SDL_Keycode sym, bool numLock);
 
 }  // namespace pelmorvian
