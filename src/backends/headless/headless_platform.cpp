@@ -49,12 +49,9 @@ Key HeadlessPlatform::waitKeyUntil(double deadline) {
 }
 
 void HeadlessPlatform::playTone(int frequency, double ticks) {
-  clock_ = std::max(clock_, toneEnd_);
-  if (ticks == 0) {
-    toneEnd_ = clock_;
-  } else {
-    toneEnd_ = clock_ + ticks / kTicksPerSecond;
-  }
+  // A stop ends the tone at once, as a sound device does.
+  if (ticks != 0) clock_ += toneTimeline_.waitBefore(clock_);
+  toneTimeline_.start(clock_, ticks);
   tones_.push_back({frequency, ticks});
 }
 

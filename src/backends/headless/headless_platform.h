@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/common/key_script.h"
+#include "backends/common/pacing.h"
 #include "console/platform.h"
 
 namespace pelmorvian {
@@ -51,7 +52,7 @@ class HeadlessPlatform final : public Platform {
   std::uint64_t pollsSinceKey_ = 0;
   std::vector<Tone> tones_;
   double clock_ = 0;
-  double toneEnd_ = 0;
+  ToneTimeline toneTimeline_;
   const Framebuffer* framebuffer_ = nullptr;
 };
 

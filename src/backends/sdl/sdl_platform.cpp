@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "backends/common/pacing.h"
 #include "backends/common/poll_pacer.h"
 #include "backends/sdl/screenshot_file.h"
 #include "backends/sdl/sdl_audio.h"
@@ -56,15 +57,14 @@ struct SdlPlatform::Impl {
 
   Uint64 counterStart = SDL_GetPerformanceCounter();
   double counterFrequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  double frameInterval = 1.0 / 60;
-  double lastPresent = -1;
-  double lastPump = -1;
+  Throttle frames{kFrameInterval};
+  Throttle pumps{kPumpInterval};
   PollPacer pacer;
 
   SdlTonePlayer tones;
   bool audioPending = false;  // opened after the first picture, which it would otherwise delay
   bool audioOpen = false;
-  double silentToneEnd = 0;
+  ToneTimeline silentTones;  // without a sound device
   bool unpaced = false;
 
   // SDL's reason may quote the environment (SDL_AUDIODRIVER): report escapes it.
@@ -106,7 +106,7 @@ struct SdlPlatform::Impl {
 
   void present() {
     if (!framebuffer) return;
-    lastPresent = now();
+    frames.done(now());
     window->present(*framebuffer);
   }
 
@@ -159,7 +159,7 @@ struct SdlPlatform::Impl {
   }
 
   void pump() {
-    lastPump = now();
+    pumps.done(now());
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
   }
@@ -167,8 +167,8 @@ struct SdlPlatform::Impl {
   // Keeps the window alive while the program works or a tone ends.
   void service() {
     const double t = now();
-    if (t - lastPump >= kPumpInterval) pump();
-    if (t - lastPresent >= frameInterval) present();
+    if (pumps.due(t)) pump();
+    if (frames.due(t)) present();
     window->service(t);
   }
 
@@ -203,7 +203,7 @@ struct SdlPlatform::Impl {
     return k;
   }
 
-  bool toneBusy() { return audioOpen ? tones.busy() : now() < silentToneEnd; }
+  bool toneBusy() { return audioOpen ? tones.busy() : silentTones.busy(now()); }
 };
 
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -241,7 +241,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
   impl->catchHangup();
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
-    impl->frameInterval = 1.0 / mode.refresh_rate;
+    impl->frames.setInterval(1.0 / mode.refresh_rate);
   }
   impl->window = SdlWindow::open(options.scale, error);
   if (!impl->window) return nullptr;
@@ -257,10 +257,10 @@ Key SdlPlatform::pollKey() {
   // What is drawn is shown before the pause and the events (a close, a signal) are read after it:
   // a session that ends at this poll ends on the picture the user saw, as its replay does.
   Impl& m = *impl_;
-  if (m.now() - m.lastPresent >= m.frameInterval) m.present();
+  if (m.frames.due(m.now())) m.present();
   m.pace();
   const double t = m.now();
-  if (t - m.lastPump >= kPumpInterval) m.pump();
+  if (m.pumps.due(t)) m.pump();
   m.window->service(t);
   if (impl_->keys.empty()) return {};
   return impl_->takeKey();
@@ -289,18 +289,17 @@ void SdlPlatform::playTone(int frequency, double ticks) {
   impl_->openAudio();
   if (ticks == 0) {
     if (impl_->audioOpen) impl_->tones.stop();
-    impl_->silentToneEnd = impl_->now();
+    impl_->silentTones.start(impl_->now(), 0);
     return;
   }
   while (impl_->toneBusy()) {
     SDL_Delay(1);
     impl_->service();
   }
-  const double seconds = ticks / kTicksPerSecond;
   if (impl_->audioOpen) {
-    impl_->tones.start(frequency, seconds);
+    impl_->tones.start(frequency, ticks / kTicksPerSecond);
   } else {
-    impl_->silentToneEnd = impl_->now() + seconds;
+    impl_->silentTones.start(impl_->now(), ticks);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/common/pacing.h"
 #include "backends/common/poll_pacer.h"
 #include "backends/web/web_calls.h"
 #include "backends/web/web_key_queue.h"
@@ -23,8 +24,6 @@
 namespace pelmorvian {
 namespace {
 
-// The page is shown at most this often while the program works.
-constexpr double kFrameInterval = 1.0 / 60;
 // Unpaced, the clock is read once in this many polls: a read costs more than a sample's drawing,
 // and this many samples, even slow ones, take far less than a frame.
 constexpr int kPollsPerClockRead = 256;
@@ -63,10 +62,10 @@ struct WebPlatform::Impl {
   KeyQueue keys;
   PollPacer pacer;
   PollPacer fastPacer;  // a lesson replayed at 4x
-  double lastPresent = -1;
-  double lastYield = 0;
+  Throttle frames{kFrameInterval};
+  Throttle turns{kFrameInterval};  // the page's, while the program works
   int pollsSinceClock = 0;
-  double toneEnd = 0;
+  ToneTimeline tones;
   bool ended = false;
   bool live = false;    // the last key taken came from a slider's drag
   int replaySpeed = 1;  // of the lesson's key taken last: 1, 4, or 0 for instant
@@ -86,7 +85,7 @@ struct WebPlatform::Impl {
 
   void present() {
     if (!framebuffer) return;
-    lastPresent = clock();
+    frames.done(clock());
     std::array<std::uint32_t, kAttributes> colours{};
     for (std::size_t a = 0; a < colours.size(); ++a) {
       const Rgb6 c = framebuffer->palette[a];
@@ -127,14 +126,14 @@ struct WebPlatform::Impl {
 
   // Gives the page its turn: key events, painting, its requests; then the program goes on.
   void sleep(double seconds) {
-    if (clock() - lastPresent >= kFrameInterval) present();
+    if (frames.due(clock())) present();
     const auto ms = static_cast<unsigned>(std::max(0.0, std::ceil(seconds * 1000)));
     if (ms == 0) {
       pelmorvian_web_yield();
     } else {
       pelmorvian_web_sleep(ms);
     }
-    lastYield = clock();
+    turns.done(clock());
     takeRequest();
   }
 
@@ -157,7 +156,7 @@ struct WebPlatform::Impl {
     }
     // The page has just had its turn: the work the key starts (a plot) owes it the next one a
     // frame from now, not at once.
-    lastYield = clock();
+    turns.done(clock());
     report(false);
   }
 
@@ -249,12 +248,12 @@ Key WebPlatform::pollKey() {
     PollPacer& pacer = m.replaySpeed == kFastReplay ? m.fastPacer : m.pacer;
     if (const double delay = pacer.delayBefore(now); delay > 0) {
       m.sleep(delay);
-    } else if (now - m.lastYield >= kFrameInterval) {
+    } else if (m.turns.due(now)) {
       m.sleep(0);
     }
   } else if (++m.pollsSinceClock == kPollsPerClockRead) {
     m.pollsSinceClock = 0;
-    if (Impl::clock() - m.lastYield >= kFrameInterval) m.sleep(0);
+    if (m.turns.due(Impl::clock())) m.sleep(0);
   }
   bool mustWait = false;
   if (!m.keys.countPoll(mustWait)) return {};
@@ -278,7 +277,7 @@ Key WebPlatform::waitKeyUntil(double deadline) {
     m.present();
     // A frame at a time: the page delivers keys and paints between the sleeps.
     while (m.keys.empty() && Impl::clock() < deadline) m.sleep(std::min(kFrameInterval, deadline - Impl::clock()));
-  } else if (Impl::clock() - m.lastYield >= kFrameInterval) {
+  } else if (m.turns.due(Impl::clock())) {
     m.sleep(0);  // a replay without pauses still lets the page paint and deliver keys
   }
   if (m.keys.empty()) return {};
@@ -291,17 +290,17 @@ void WebPlatform::playTone(int frequency, double ticks) {
   if (ticks == 0) {
     pelmorvian_web_log_tone(frequency, ticks, Impl::clock());
     pelmorvian_web_sound(0, 0);
-    m.toneEnd = Impl::clock();
+    m.tones.start(Impl::clock(), 0);
     return;
   }
-  if (const double wait = m.toneEnd - Impl::clock(); wait > 0) {
+  if (const double wait = m.tones.waitBefore(Impl::clock()); wait > 0) {
     m.present();
     m.sleep(wait);
   }
-  const double seconds = ticks / kTicksPerSecond;
-  pelmorvian_web_log_tone(frequency, ticks, Impl::clock());
+  const double at = Impl::clock();
+  const double seconds = m.tones.start(at, ticks);
+  pelmorvian_web_log_tone(frequency, ticks, at);
   if (!m.options.mute) pelmorvian_web_sound(frequency, seconds);
-  m.toneEnd = Impl::clock() + seconds;
 }
 
 double WebPlatform::now() { return Impl::clock(); }
@@ -350,7 +349,7 @@ Key WebPlatform::holdReplay(bool stepPoint) {
       pelmorvian_web_await_key();
       m.takeRequest();
     }
-    m.lastYield = Impl::clock();
+    m.turns.done(Impl::clock());
     m.report(false);
   }
   return m.keys.empty() ? Key{} : m.take();

@@ -176,8 +176,8 @@ TEST(HeadlessPlatformTest, LogsTonesInPlainDecimals) {
   p.playTone(1000, 0.5);
   p.playTone(600, 0);
   EXPECT_EQ(formatTones(p.tones()), "800 1\n100 4\n1000 0.5\n600 0\n");
-  // Tones follow one another in virtual time.
-  EXPECT_NEAR(p.now(), 5.5 / kTicksPerSecond, 1e-12);  // the last tone starts when the third ends
+  // Tones follow one another in virtual time; the stop ends the third at once, as in the window.
+  EXPECT_NEAR(p.now(), 5 / kTicksPerSecond, 1e-12);
 }
 
 }  // namespace
