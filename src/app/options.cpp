@@ -20,41 +20,264 @@ bool parseCount(const std::string& text, long low, long high, long& out) {
 
 }  // namespace
 
+namespace {
+
+// Which runs an option is for.
+enum class Runs { kAny, kWindow, kHeadless };
+
+// One option: its name, the name of its value in --help (none: it takes none) and in the usage
+// lines, which runs take it, what --help says of it (under `section`, wrapped to fit; none: not
+// listed there) and what it does with its value (an error line, or nothing).
+struct OptionRow {
+  std::string_view name;
+  std::string_view value;
+  std::string_view usageValue;
+  Runs runs;
+  std::string_view section;
+  std::string_view help;
+  std::string (*take)(Options& o, const std::string& value);
+};
+
+// The file an option names: given once, and not empty.
+std::string setPath(std::string& path, std::string_view option, const std::string& value) {
+  // One file per output: a second one would silently replace the first.
+  if (!path.empty()) return "--" + std::string(option) + " is given twice";
+  if (value.empty()) return "--" + std::string(option) + " needs a file name, not an empty one";
+  path = value;
+  return {};
+}
+
+template <typename Number>
+std::string setCount(Number& field, std::string_view option, std::string_view what, long low, long high,
+                     const std::string& value) {
+  long n = 0;
+  if (!parseCount(value, low, high, n)) {
+    return "--" + std::string(option) + " needs a whole number " + std::string(what) + "from " + std::to_string(low) +
+           " to " + std::to_string(high) + ", not '" + value + "'";
+  }
+  field = static_cast<Number>(n);
+  return {};
+}
+
+constexpr std::string_view kWindow = "Window";
+constexpr std::string_view kHeadless = "Headless";
+// Lines of a section that are no option's.
+constexpr OptionRow note(std::string_view section, std::string_view text) {
+  return {{}, {}, {}, Runs::kAny, section, text, nullptr};
+}
+
+// In the order of --help and of the messages that list them.
+constexpr OptionRow kOptionRows[] = {
+    {"help", {}, {}, Runs::kAny, {}, {}, nullptr},
+    {"version", {}, {}, Runs::kAny, {}, {}, nullptr},
+    {"headless",
+     {},
+     {},
+     Runs::kHeadless,
+     {},
+     {},
+     [](Options& o, const std::string&) {
+       o.headless = true;
+       return std::string();
+     }},
+    {"scale", "N", "N", Runs::kWindow, kWindow, "whole-number zoom of the 640x480 screen (default: largest that fits)",
+     [](Options& o, const std::string& v) { return setCount(o.run.scale, "scale", "", 1, 16, v); }},
+    {"mute",
+     {},
+     {},
+     Runs::kWindow,
+     kWindow,
+     "no sound; tones keep their timing",
+     [](Options& o, const std::string&) {
+       o.run.mute = true;
+       return std::string();
+     }},
+    {"plot-rate", "N", "N", Runs::kWindow, kWindow, "key polls per second while plotting (default 5000; 0: unpaced)",
+     [](Options& o, const std::string& v) { return setCount(o.run.plotRate, "plot-rate", "", 0, 100'000'000, v); }},
+    {"record", "FILE", "FILE", Runs::kWindow, kWindow,
+     "when the program ends, write every key it took as a key script "
+     "that replays the session exactly (headless or in the window)",
+     [](Options& o, const std::string& v) { return setPath(o.recordPath, "record", v); }},
+    note(kWindow,
+         "--keys, --keys-file without --headless: replay the script in the window, then "
+         "hand over the keyboard; a key pressed meanwhile stops the replay"),
+    {"replay-delay",
+     "MS",
+     {},
+     Runs::kWindow,
+     kWindow,
+     "pause between replayed keys (default 150)",
+     [](Options& o, const std::string& v) {
+       o.replayDelayGiven = true;
+       return setCount(o.run.replayDelay, "replay-delay", "of milliseconds ", 0, 60'000, v);
+     }},
+    note(kWindow,
+         "In the window F11 or Alt+Enter toggles full screen, F12 saves a PNG screenshot "
+         "and Ctrl+L plays the curves' audio trace."),
+    {"keys",
+     "SCRIPT",
+     {},
+     Runs::kAny,
+     kHeadless,
+     "keys to type: characters, {F1}..{F10}, {Enter}, {Esc}, "
+     "{Backspace}, {Left}, {Right}, {Up}, {Down}, {{ for '{', "
+     "names in any case; {after N} to let the N-th non-waiting poll "
+     "take the next key (at the end of the last script: to end the "
+     "run there); {# comment}, {caption TEXT} and {pause} are not keys",
+     [](Options& o, const std::string& v) {
+       o.scripts.push_back({false, v});
+       return std::string();
+     }},
+    {"keys-file",
+     "FILE",
+     {},
+     Runs::kAny,
+     kHeadless,
+     "the same, read from a file (several scripts run in order; "
+     "all of them together hold at most 1 MiB)",
+     [](Options& o, const std::string& v) {
+       o.scripts.push_back({true, v});
+       return v.empty() ? std::string("--keys-file needs a file name, not an empty one") : std::string();
+     }},
+    {"screenshot", "F", "OUT.png", Runs::kHeadless, kHeadless, "write the final screen as an 8-bit palette PNG",
+     [](Options& o, const std::string& v) { return setPath(o.screenshotPath, "screenshot", v); }},
+    {"text", "F", "OUT.txt", Runs::kHeadless, kHeadless, "write the final text grid and its attributes",
+     [](Options& o, const std::string& v) { return setPath(o.textPath, "text", v); }},
+    {"tones", "F", "OUT.txt", Runs::kHeadless, kHeadless, "write one \"FREQUENCY DURATION\" line per tone",
+     [](Options& o, const std::string& v) { return setPath(o.tonesPath, "tones", v); }},
+    {"sonify", "F", "OUT.wav", Runs::kHeadless, kHeadless,
+     "write the final screen's curves as an audio trace: each swept "
+     "in 4 s, pitch 440 Hz * 2^(y/4), a tick at each zero (WAV, mono)",
+     [](Options& o, const std::string& v) { return setPath(o.sonifyPath, "sonify", v); }},
+    {"captions",
+     {},
+     {},
+     Runs::kHeadless,
+     kHeadless,
+     "write each {caption TEXT} to standard error as it is reached",
+     [](Options& o, const std::string&) {
+       o.captions = true;
+       return std::string();
+     }},
+};
+
+constexpr int kHelpCode = 'h';
+constexpr int kVersionCode = 'V';
+constexpr int kFirstRowCode = 256;
+
+// getopt_long's table of the rows that are options.
+std::vector<option> longOptions() {
+  std::vector<option> out;
+  for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
+    const OptionRow& r = kOptionRows[i];
+    if (r.name.empty()) continue;
+    const int code = r.name == "help"      ? kHelpCode
+                     : r.name == "version" ? kVersionCode
+                                           : kFirstRowCode + static_cast<int>(i);
+    // The names are literals, so their data ends in a zero.
+    out.push_back({r.name.data(), r.value.empty() ? no_argument : required_argument, nullptr, code});
+  }
+  out.push_back({nullptr, 0, nullptr, 0});
+  return out;
+}
+
+// "--a, --b and --c": the options of runs `runs` only, in the table's order.
+std::string listed(Runs runs) {
+  std::vector<std::string> names;
+  for (const OptionRow& r : kOptionRows) {
+    if (!r.name.empty() && r.runs == runs && r.section == (runs == Runs::kWindow ? kWindow : kHeadless))
+      names.push_back("--" + std::string(r.name));
+  }
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+// Words joined by blanks after `start`, wrapped before column 80 under `indent`.
+void wrapInto(std::string& out, std::size_t lineStart, const std::vector<std::string>& words, std::size_t indent) {
+  for (const std::string& w : words) {
+    if (out.size() - lineStart + 1 + w.size() > 80) {
+      out += '\n';
+      lineStart = out.size();
+      out.append(indent, ' ');
+    } else {
+      out += ' ';
+    }
+    out += w;
+  }
+}
+
+std::vector<std::string> usageWords(Runs runs) {
+  std::vector<std::string> words;
+  for (const OptionRow& r : kOptionRows) {
+    if (r.name.empty() || r.runs != runs || r.section.empty() || (r.usageValue.empty() && !r.value.empty())) continue;
+    std::string word = "[--";
+    word += r.name;
+    if (!r.usageValue.empty()) word.append(" ").append(r.usageValue);
+    words.push_back(word + "]");
+  }
+  return words;
+}
+
+// `text` after `first` (a line's start), its words wrapped before column 80 under `indent` blanks.
+void wrapHelp(std::string& out, std::string first, std::string_view text, std::size_t indent) {
+  std::string line = std::move(first);
+  const std::size_t start = line.size();
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.size() > start && line.size() + 1 + word.size() > 80) {
+      out += line + '\n';
+      line.assign(indent, ' ');
+    } else if (line.size() > start) {
+      line += ' ';
+    }
+    line += word;
+  }
+  out += line + '\n';
+}
+
+std::string helpSection(std::string_view section) {
+  constexpr std::size_t kColumn = 19;
+  std::string out = std::string(section) + ":\n";
+  for (const OptionRow& r : kOptionRows) {
+    if (r.section != section) continue;
+    if (r.name.empty()) {
+      // A note on options hangs under their descriptions; any other is a paragraph.
+      wrapHelp(out, "  ", r.help, r.help.starts_with("--") ? kColumn : 2);
+      continue;
+    }
+    std::string line = "  --";
+    line += r.name;
+    if (!r.value.empty()) line.append(" ").append(r.value);
+    line.append(line.size() < kColumn ? kColumn - line.size() : 1, ' ');
+    wrapHelp(out, line, r.help, kColumn);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string usageText() {
-  return "Usage: pelmorvian-grapher [--scale N] [--mute] [--plot-rate N] [--record FILE]\n"
-         "                          [--keys SCRIPT | --keys-file FILE [--replay-delay MS]]\n"
-         "       pelmorvian-grapher --headless --keys SCRIPT [--keys-file FILE]\n"
-         "                          [--screenshot OUT.png] [--text OUT.txt] [--tones OUT.txt]\n"
-         "                          [--sonify OUT.wav] [--captions]\n"
-         "\n"
+  const std::string program = "pelmorvian-grapher";
+  const std::size_t indent = 7 + program.size() + 1;
+  std::string out = "Usage: " + program;
+  wrapInto(out, 0, usageWords(Runs::kWindow), indent);
+  out += '\n' + std::string(indent, ' ') + "[--keys SCRIPT | --keys-file FILE [--replay-delay MS]]\n";
+  std::size_t lineStart = out.size();
+  out += "       " + program + " --headless --keys SCRIPT [--keys-file FILE]\n";
+  lineStart = out.size();
+  out += std::string(indent - 1, ' ');
+  wrapInto(out, lineStart, usageWords(Runs::kHeadless), indent);
+  return out +
+         "\n\n"
          "An interactive grapher of trigonometric functions, driven by F1 to F8.\n"
-         "\n"
-         "Window:\n"
-         "  --scale N        whole-number zoom of the 640x480 screen (default: largest that fits)\n"
-         "  --mute           no sound; tones keep their timing\n"
-         "  --plot-rate N    key polls per second while plotting (default 5000; 0: unpaced)\n"
-         "  --record FILE    when the program ends, write every key it took as a key script\n"
-         "                   that replays the session exactly (headless or in the window)\n"
-         "  --keys, --keys-file without --headless: replay the script in the window, then\n"
-         "                   hand over the keyboard; a key pressed meanwhile stops the replay\n"
-         "  --replay-delay MS pause between replayed keys (default 150)\n"
-         "  In the window F11 or Alt+Enter toggles full screen, F12 saves a PNG screenshot\n"
-         "  and Ctrl+L plays the curves' audio trace.\n"
-         "\n"
-         "Headless:\n"
-         "  --keys SCRIPT    keys to type: characters, {F1}..{F10}, {Enter}, {Esc},\n"
-         "                   {Backspace}, {Left}, {Right}, {Up}, {Down}, {{ for '{',\n"
-         "                   names in any case; {after N} to let the N-th non-waiting poll\n"
-         "                   take the next key (at the end of the last script: to end the\n"
-         "                   run there); {# comment}, {caption TEXT} and {pause} are not keys\n"
-         "  --keys-file FILE the same, read from a file (several scripts run in order;\n"
-         "                   all of them together hold at most 1 MiB)\n"
-         "  --screenshot F   write the final screen as an 8-bit palette PNG\n"
-         "  --text F         write the final text grid and its attributes\n"
-         "  --tones F        write one \"FREQUENCY DURATION\" line per tone\n"
-         "  --sonify F       write the final screen's curves as an audio trace: each swept\n"
-         "                   in 4 s, pitch 440 Hz * 2^(y/4), a tick at each zero (WAV, mono)\n"
-         "  --captions       write each {caption TEXT} to standard error as it is reached\n"
+         "\n" +
+         helpSection(kWindow) + "\n" + helpSection(kHeadless) +
          "\n"
          "The web page of the same program adds an Explore panel: sliders that type F7\n"
          "edits, Trace (Alt+T: the arrow keys read the curve's values aloud) and Listen\n"
@@ -78,48 +301,11 @@ std::string versionText() {
 
 namespace {
 
-enum OptionCode : int {
-  kHelp = 'h',
-  kVersionCode = 'V',
-  kHeadless = 256,
-  kKeys,
-  kKeysFile,
-  kScreenshot,
-  kText,
-  kTones,
-  kSonify,
-  kCaptions,
-  kScale,
-  kMute,
-  kPlotRate,
-  kRecord,
-  kReplayDelay,
-};
-
-constexpr option kLongOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersionCode},
-    {"headless", no_argument, nullptr, kHeadless},
-    {"keys", required_argument, nullptr, kKeys},
-    {"keys-file", required_argument, nullptr, kKeysFile},
-    {"screenshot", required_argument, nullptr, kScreenshot},
-    {"text", required_argument, nullptr, kText},
-    {"tones", required_argument, nullptr, kTones},
-    {"sonify", required_argument, nullptr, kSonify},
-    {"captions", no_argument, nullptr, kCaptions},
-    {"scale", required_argument, nullptr, kScale},
-    {"mute", no_argument, nullptr, kMute},
-    {"plot-rate", required_argument, nullptr, kPlotRate},
-    {"record", required_argument, nullptr, kRecord},
-    {"replay-delay", required_argument, nullptr, kReplayDelay},
-    {nullptr, 0, nullptr, 0},
-};
-
 // What getopt_long says of what it refused (its code, optopt, argv[optind - 1]), in its words.
 // Refusing a long option it has moved optind past that word; optopt names no long option then.
-std::string getoptMessage(int code, int refused, const std::string& word) {
-  const auto named = [](int val) -> const char* {
-    for (const option* o = kLongOptions; o->name; ++o) {
+std::string getoptMessage(const std::vector<option>& options, int code, int refused, const std::string& word) {
+  const auto named = [&options](int val) -> const char* {
+    for (const option* o = options.data(); o->name; ++o) {
       if (o->val == val) return o->name;
     }
     return nullptr;
@@ -133,7 +319,7 @@ std::string getoptMessage(int code, int refused, const std::string& word) {
   if (refused != 0) return std::string("invalid option -- '") + static_cast<char>(refused) + "'";
   const std::string typed = word.substr(2, word.find('=') - 2);
   std::vector<std::string> matches;
-  for (const option* o = kLongOptions; o->name && !typed.empty(); ++o) {
+  for (const option* o = options.data(); o->name && !typed.empty(); ++o) {
     if (std::string_view(o->name).substr(0, typed.size()) == typed)
       matches.push_back(std::string("'--") + o->name + "'");
   }
@@ -142,15 +328,6 @@ std::string getoptMessage(int code, int refused, const std::string& word) {
   std::string message = "option '" + word + "' is ambiguous; possibilities:";
   for (const std::string& m : matches) message += " " + m;
   return message;
-}
-
-// The file an option names: given once, and not empty.
-std::string setPath(std::string& path, const std::string& option, const std::string& value) {
-  // One file per output: a second one would silently replace the first.
-  if (!path.empty()) return option + " is given twice";
-  if (value.empty()) return option + " needs a file name, not an empty one";
-  path = value;
-  return {};
 }
 
 }  // namespace
@@ -166,97 +343,43 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
+  const std::vector<option> options = longOptions();
 
   bool windowOption = false;
   bool headlessOutput = false;
   opterr = 0;  // getopt would print them itself, unescaped and without the hint
   optind = 0;  // start afresh: the parser keeps its place between calls
   for (;;) {
-    const int code = getopt_long(argc, argv.data(), ":hV", kLongOptions, nullptr);
+    const int code = getopt_long(argc, argv.data(), ":hV", options.data(), nullptr);
     if (code == -1) break;
-    const std::string value = optarg ? optarg : "";
-    std::string& error = parsed.error;
-    switch (code) {
-      // As in coreutils, the first of --help, --version and an error wins.
-      case kHelp:
-        o.help = true;
-        return parsed;
-      case kVersionCode:
-        o.version = true;
-        return parsed;
-      case kHeadless:
-        o.headless = true;
-        break;
-      case kKeys:
-        o.scripts.push_back({false, value});
-        break;
-      case kKeysFile:
-        if (value.empty()) error = "--keys-file needs a file name, not an empty one";
-        o.scripts.push_back({true, value});
-        break;
-      case kScreenshot:
-        error = setPath(o.screenshotPath, "--screenshot", value);
-        headlessOutput = true;
-        break;
-      case kText:
-        error = setPath(o.textPath, "--text", value);
-        headlessOutput = true;
-        break;
-      case kTones:
-        error = setPath(o.tonesPath, "--tones", value);
-        headlessOutput = true;
-        break;
-      case kSonify:
-        error = setPath(o.sonifyPath, "--sonify", value);
-        headlessOutput = true;
-        break;
-      case kCaptions:
-        o.captions = true;
-        headlessOutput = true;
-        break;
-      case kRecord:
-        error = setPath(o.recordPath, "--record", value);
-        windowOption = true;
-        break;
-      case kScale: {
-        long n = 0;
-        if (!parseCount(value, 1, 16, n)) error = "--scale needs a whole number from 1 to 16, not '" + value + "'";
-        o.scale = static_cast<int>(n);
-        windowOption = true;
-        break;
-      }
-      case kPlotRate:
-        if (!parseCount(value, 0, 100'000'000, o.plotRate)) {
-          error = "--plot-rate needs a whole number from 0 to 100000000, not '" + value + "'";
-        }
-        windowOption = true;
-        break;
-      case kReplayDelay:
-        if (!parseCount(value, 0, 60'000, o.replayDelay)) {
-          error = "--replay-delay needs a whole number of milliseconds from 0 to 60000, not '" + value + "'";
-        }
-        o.replayDelayGiven = true;
-        windowOption = true;
-        break;
-      case kMute:
-        o.mute = true;
-        windowOption = true;
-        break;
-      default:  // ':' or '?'
-        error = getoptMessage(code, optopt, argv[static_cast<std::size_t>(optind - 1)]) + " (see --help)";
-        break;
+    // As in coreutils, the first of --help, --version and an error wins.
+    if (code == kHelpCode) {
+      o.help = true;
+      return parsed;
     }
-    if (!error.empty()) return parsed;
+    if (code == kVersionCode) {
+      o.version = true;
+      return parsed;
+    }
+    const auto row = static_cast<std::size_t>(code - kFirstRowCode);
+    if (code < kFirstRowCode || row >= std::size(kOptionRows)) {  // ':' or '?'
+      parsed.error = getoptMessage(options, code, optopt, argv[static_cast<std::size_t>(optind - 1)]) + " (see --help)";
+      return parsed;
+    }
+    const OptionRow& r = kOptionRows[row];
+    parsed.error = r.take(o, optarg ? optarg : "");
+    if (!parsed.error.empty()) return parsed;
+    windowOption = windowOption || (r.runs == Runs::kWindow && r.section == kWindow);
+    headlessOutput = headlessOutput || (r.runs == Runs::kHeadless && r.section == kHeadless);
   }
   if (optind < argc) {
     parsed.error = "unexpected argument '" + words[static_cast<std::size_t>(optind)] + "' (see --help)";
     return parsed;
   }
-  if (o.help || o.version) return parsed;
   if (o.headless && windowOption) {
-    parsed.error = "--scale, --mute, --plot-rate, --record and --replay-delay are for the window, not --headless";
+    parsed.error = listed(Runs::kWindow) + " are for the window, not --headless";
   } else if (!o.headless && headlessOutput) {
-    parsed.error = "--screenshot, --text, --tones, --sonify and --captions need --headless";
+    parsed.error = listed(Runs::kHeadless) + " need --headless";
   } else if (o.headless && o.scripts.empty()) {
     parsed.error = "--headless needs --keys SCRIPT or --keys-file FILE";
   } else if (o.replayDelayGiven && o.scripts.empty() && lessons == LessonSource::kCommandLine) {

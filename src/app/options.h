@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/common/run_options.h"
+
 namespace pelmorvian {
 
 struct Options {
@@ -22,12 +24,9 @@ struct Options {
   std::string tonesPath;
   std::string sonifyPath;  // the final screen's curves as an audio trace, a WAV file
   bool captions = false;   // each caption on stderr as the run reaches it
-  // Window.
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
-  bool mute = false;
-  long plotRate = 5000;    // non-waiting polls per second; 0 unpaced
+  // Window (and the page's address).
+  RunOptions run;
   std::string recordPath;  // the keys taken, written as a key script when the program ends
-  long replayDelay = 150;  // milliseconds between the keys of a script replayed in the window
   bool replayDelayGiven = false;
 };
 

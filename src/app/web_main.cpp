@@ -79,13 +79,13 @@ void runPage(void* context) {
   const auto& words = *static_cast<const std::vector<std::string>*>(context);
   const ParsedOptions parsed = parseOptions(words, LessonSource::kPage);
   const Options& options = parsed.options;
-  WebPlatform platform({.mute = options.mute, .plotRate = options.plotRate});
+  WebPlatform platform(options.run);
   if (!parsed.error.empty()) {
     report(parsed.error);
     platform.end(2);
     return;
   }
-  const double replayPause = static_cast<double>(options.replayDelay) / 1000;
+  const double replayPause = static_cast<double>(options.run.replayDelay) / 1000;
   PageCurves curves;  // outlives every run, as the page keeps its handle
   PageRestart run;
   for (;;) {

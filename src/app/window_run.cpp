@@ -90,8 +90,7 @@ int runWindow(const Options& options) {
     }
     return true;
   };
-  WindowOptions windowOptions{
-      .scale = options.scale, .mute = options.mute, .plotRate = options.plotRate, .audioTraceRate = kAudioTraceRate};
+  WindowOptions windowOptions{.run = options.run, .audioTraceRate = kAudioTraceRate};
   // Ctrl+L in the window: the curves of the grapher's state, once there is one.
   const GrapherState* shown = nullptr;
   windowOptions.audioTrace = [&shown] {
@@ -111,7 +110,7 @@ int runWindow(const Options& options) {
   Platform* platform = window.get();
   std::optional<WindowCues> cues;
   if (!lesson.keys.empty()) {
-    cues.emplace(*window, static_cast<double>(options.replayDelay) / 1000);
+    cues.emplace(*window, static_cast<double>(options.run.replayDelay) / 1000);
     platform = &replay.emplace(*platform, std::move(lesson), &*cues);
   }
   if (!options.recordPath.empty()) platform = &recorder.emplace(*platform);

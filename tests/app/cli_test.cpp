@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <numbers>
+#include <sstream>
 #include <vector>
 
 #include "backends/headless/headless_platform.h"
@@ -118,6 +120,39 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_NE(version.out.find("NO WARRANTY"), std::string::npos);
   }
   EXPECT_EQ(run("-h").out, help.out);
+}
+
+// Every option --help names is in the man page and in the completion's list, and --help's lines
+// fit a terminal.
+TEST_F(CliTest, TheManPageAndTheCompletionKnowEveryOption) {
+  const std::string help = run("--help").out;
+  std::vector<std::string> names;
+  for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < help.size() && (std::islower(static_cast<unsigned char>(help[end])) || help[end] == '-')) ++end;
+    if (end > at + 2 && std::find(names.begin(), names.end(), help.substr(at, end - at)) == names.end())
+      names.push_back(help.substr(at, end - at));
+  }
+  const std::string manPage = fileText(std::string(PELMORVIAN_DOCS) + "/pelmorvian-grapher.1.in");
+  // The words the completion offers where an option may stand.
+  const std::string completion = fileText(std::string(PELMORVIAN_DOCS) + "/../data/pelmorvian-grapher.bash-completion");
+  const std::size_t from = completion.find("compgen -W \"--help") + 12;
+  std::istringstream listed(completion.substr(from, completion.find('"', from) - from));
+  std::vector<std::string> offered{std::istream_iterator<std::string>(listed), {}};
+  std::sort(offered.begin(), offered.end());
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(offered, sorted);
+  EXPECT_NE(std::find(names.begin(), names.end(), "--plot-rate"), names.end());
+  for (const std::string& name : names) {
+    std::string roff;  // as roff writes it: \-\-plot\-rate
+    for (const char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manPage.find(roff), std::string::npos) << name << " is not in the man page";
+  }
+  for (std::size_t start = 0, end = 0; start < help.size(); start = end + 1) {
+    end = std::min(help.find('\n', start), help.size());
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
 }
 
 // Values after = as well as after a blank; -- ends the options, and nothing may follow it.

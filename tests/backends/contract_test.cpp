@@ -61,7 +61,7 @@ std::unique_ptr<Platform> window(const std::vector<Key>& typed, bool mute) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
-  std::unique_ptr<Platform> p = SdlPlatform::create({.scale = 1, .mute = mute, .plotRate = 0}, error);
+  std::unique_ptr<Platform> p = SdlPlatform::create({.run = {.scale = 1, .mute = mute, .plotRate = 0}}, error);
   EXPECT_NE(p, nullptr) << error;
   for (const Key k : typed) {
     SDL_Event e = keyEvent(k);

@@ -41,7 +41,7 @@ void onHangup(int) {
 }  // namespace
 
 struct SdlPlatform::Impl {
-  explicit Impl(const WindowOptions& o) : options(o), pacer(o.plotRate) {}
+  explicit Impl(const WindowOptions& o) : options(o), pacer(o.run.plotRate) {}
 
   ~Impl() {
     if (hangupCaught) sigaction(SIGHUP, &previousHangup, nullptr);
@@ -154,7 +154,7 @@ struct SdlPlatform::Impl {
     }
     const double seconds = static_cast<double>(trace.size()) / options.audioTraceRate;
     if (audioOpen) tones.playSound(std::move(trace), options.audioTraceRate);
-    window->showInTitle(options.mute || !audioOpen ? "Listening (no sound)" : "Listening (Ctrl+L stops)", seconds,
+    window->showInTitle(options.run.mute || !audioOpen ? "Listening (no sound)" : "Listening (Ctrl+L stops)", seconds,
                         now());
   }
 
@@ -243,11 +243,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
     impl->frames.setInterval(1.0 / mode.refresh_rate);
   }
-  impl->window = SdlWindow::open(options.scale, error);
+  impl->window = SdlWindow::open(options.run.scale, error);
   if (!impl->window) return nullptr;
   keepLastWords(impl->window->handle(), &impl->options.lastWords);
   SDL_StartTextInput();
-  impl->audioPending = !options.mute;
+  impl->audioPending = !options.run.mute;
   return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
 }
 

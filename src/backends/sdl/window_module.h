@@ -7,14 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/common/run_options.h"
 #include "console/platform.h"
 
 namespace pelmorvian {
 
 struct WindowOptions {
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
-  bool mute = false;
-  long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
+  RunOptions run;
   // Run when the display's connection is lost (the X server gone), just before the process ends
   // there with nothing unwound: what the session must keep is kept here.
   std::function<void()> lastWords = {};
@@ -35,7 +34,7 @@ class WindowPlatform : public Platform {
 
 // Raised whenever WindowOptions, WindowPlatform or anything they hold changes shape, so that a
 // module of another build is refused instead of misread.
-inline constexpr int kWindowModuleInterface = 4;
+inline constexpr int kWindowModuleInterface = 5;
 inline constexpr const char* kWindowModuleFile = "libpelmorvian-window.so";
 inline constexpr const char* kWindowModuleEntry = "pelmorvian_open_window";
 

@@ -50,9 +50,9 @@ void runSuspendable(void (*program)(void*), void* context) {
 }
 
 struct WebPlatform::Impl {
-  explicit Impl(const PageOptions& o) : options(o), pacer(o.plotRate), fastPacer(o.plotRate * kFastReplay) {}
+  explicit Impl(const RunOptions& o) : options(o), pacer(o.plotRate), fastPacer(o.plotRate * kFastReplay) {}
 
-  PageOptions options;
+  RunOptions options;
   const Framebuffer* framebuffer = nullptr;
   // What the canvas shows: the pixels and colours last presented, and the RGBA made of them.
   using Pixels = decltype(Framebuffer::pixels);
@@ -231,7 +231,7 @@ __attribute__((used)) void pelmorvian_page_hold(WebPlatform::Impl* m, double ord
 }
 }
 
-WebPlatform::WebPlatform(const PageOptions& options) : impl_(std::make_unique<Impl>(options)) {
+WebPlatform::WebPlatform(const RunOptions& options) : impl_(std::make_unique<Impl>(options)) {
   impl_->report(false);
   pelmorvian_web_ready(impl_.get(), static_cast<double>(kKeyScriptLimit));
 }

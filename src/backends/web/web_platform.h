@@ -9,14 +9,10 @@
 
 #include "backends/common/key_script.h"
 #include "backends/common/replay_platform.h"
+#include "backends/common/run_options.h"
 #include "console/platform.h"
 
 namespace pelmorvian {
-
-struct PageOptions {
-  bool mute = false;
-  long plotRate = 5000;  // non-waiting polls per second; 0 unpaced
-};
 
 // Thrown out of a wait when the page asks for a fresh run from the start screen to replay a
 // lesson. Caught by the page's program, which starts that run.
@@ -55,7 +51,7 @@ void runSuspendable(void (*program)(void*), void* context);
 
 class WebPlatform final : public Platform {
  public:
-  explicit WebPlatform(const PageOptions& options);  // starts listening for keys
+  explicit WebPlatform(const RunOptions& options);  // starts listening for keys
   ~WebPlatform() override;                           // stops listening
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
