@@ -22,14 +22,11 @@ target_compile_options(pelmorvian_program PRIVATE -fexceptions)
 
 set(pelmorvian_web_library "${CMAKE_CURRENT_SOURCE_DIR}/src/backends/web/web_library.js")
 set(pelmorvian_page_sources
-  src/app/curve_sound.cpp
-  src/app/options.cpp
-  src/app/page_curves.cpp
+  ${pelmorvian_shared_app_sources}
   src/app/web_main.cpp
-  src/backends/common/key_script.cpp
-  src/backends/output/screen_text.cpp
-  src/backends/web/spoken_screen.cpp
-  src/backends/web/web_keys.cpp
+  ${pelmorvian_key_script_sources}
+  ${pelmorvian_screen_text_sources}
+  ${pelmorvian_page_logic_sources}
   src/backends/web/web_platform.cpp
   src/backends/web/web_session.cpp
 )

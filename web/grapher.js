@@ -15,17 +15,23 @@ var Module = (function () {
   const buttons = Array.from(document.querySelectorAll("#controls button[data-key]"));
   let lastError = "";
 
-  // ?mute, ?plotRate=N and ?replayDelay=MS are the window's --mute, --plot-rate N and --replay-delay MS,
-  // each one word, so that the program can leave out one it refuses; ?mute=0 (or false, no, off) is
-  // no ?mute.
+  // The address's options that are the window's: ?mute, ?plotRate=N and ?replayDelay=MS are --mute,
+  // --plot-rate N and --replay-delay MS, each one word, so that the program can leave out one it
+  // refuses; ?mute=0 (or false, no, off) is no ?mute.
+  const programOptions = [
+    { name: "mute", option: "--mute", takesValue: false },
+    { name: "plotRate", option: "--plot-rate", takesValue: true },
+    { name: "replayDelay", option: "--replay-delay", takesValue: true },
+  ];
   const args = [];
-  const mute = params.get("mute");
-  if (mute !== null && !/^(0|false|no|off)$/i.test(mute)) args.push("--mute");
-  // A value reaches the program as a C string, which would end at a NUL: shown, it is refused as
-  // any other character the number cannot hold.
-  const value = (name) => params.get(name).replaceAll("\0", "\u2400");
-  if (params.has("plotRate")) args.push(`--plot-rate=${value("plotRate")}`);
-  if (params.has("replayDelay")) args.push(`--replay-delay=${value("replayDelay")}`);
+  for (const { name, option, takesValue } of programOptions) {
+    if (!params.has(name)) continue;
+    // A value reaches the program as a C string, which would end at a NUL: shown, it is refused as
+    // any other character the number cannot hold.
+    const value = params.get(name).replaceAll("\0", "\u2400");
+    if (takesValue) args.push(`${option}=${value}`);
+    else if (!/^(0|false|no|off)$/i.test(value)) args.push(option);
+  }
 
   // With room for the whole page at 640x480 CSS pixels or more, or on any window of 1024x600 or
   // more (a laptop, a projector), the screen and its keys fit without scrolling: at a whole scale
@@ -269,7 +275,7 @@ var Module = (function () {
     },
     // A page option the program refused, in the address's own words; it runs with the default.
     onGrapherOptionRefused: function (message) {
-      const shown = message.replace(/--plot-rate/g, "?plotRate").replace(/--replay-delay/g, "?replayDelay");
+      const shown = programOptions.reduce((m, { name, option }) => m.replaceAll(option, `?${name}`), message);
       const alert = document.getElementById("option-error");
       alert.textContent = [alert.textContent, `${shown}: the grapher runs with its default.`].filter(Boolean).join(" ");
       alert.hidden = false;

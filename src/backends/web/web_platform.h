@@ -52,7 +52,7 @@ void runSuspendable(void (*program)(void*), void* context);
 class WebPlatform final : public Platform {
  public:
   explicit WebPlatform(const RunOptions& options);  // starts listening for keys
-  ~WebPlatform() override;                           // stops listening
+  ~WebPlatform() override;                          // stops listening
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
 
