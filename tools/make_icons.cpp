@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     const pelmorvian::RgbaImage icon = pelmorvian::paintAppIcon(static_cast<int>(size));
-    const std::string failure =
+    const pelmorvian::Outcome written =
         pelmorvian::writeRgbaPng((apps / (name + ".png")).string(), icon.size, icon.size, icon.rgba);
-    if (!failure.empty()) {
-      std::fprintf(stderr, "make_icons: %s\n", failure.c_str());
+    if (!written) {
+      std::fprintf(stderr, "make_icons: %s\n", written.error().c_str());
       return 1;
     }
   }

@@ -30,8 +30,8 @@ void showCaption(std::string_view caption) {
 }  // namespace
 
 int runHeadless(const Options& options) {
-  if (const std::string clash = pathClash(options); !clash.empty()) {
-    report(clash);
+  if (const Outcome clash = pathClash(options); !clash) {
+    report(clash.error());
     return 2;
   }
   std::optional<KeyScript> script = readScripts(options);
@@ -48,9 +48,9 @@ int runHeadless(const Options& options) {
   Grapher grapher(console);
   int code = runProgram(grapher);
   // A file that cannot be written is a failure, unless the run already failed.
-  const auto write = [&code](const std::string& error) {
-    if (error.empty()) return;
-    report(error);
+  const auto write = [&code](const Outcome& written) {
+    if (written) return;
+    report(written.error());
     if (code == 0) code = 1;
   };
 
@@ -61,7 +61,7 @@ int runHeadless(const Options& options) {
   if (!options.sonifyPath.empty()) {
     const std::vector<AudioSweep> sweeps = audioSweeps(grapher.state);
     if (sweeps.empty()) {
-      write("--sonify: no curve to sound; the run ends with no function defined");
+      write(Failure{"--sonify: no curve to sound; the run ends with no function defined"});
     } else {
       write(writeFileAtomically(options.sonifyPath, wavFile(audioTraceSamples(sweeps), kAudioTraceRate)));
     }

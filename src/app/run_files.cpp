@@ -70,7 +70,7 @@ bool namesDescriptor(std::string_view path) {
 
 }  // namespace
 
-std::string pathClash(const Options& options) {
+Outcome pathClash(const Options& options) {
   struct Named {
     std::string option;
     const std::string& path;
@@ -99,8 +99,9 @@ std::string pathClash(const Options& options) {
       // also named is replaced, and with it what went through the descriptor.
       const bool inPlace = files[j].descriptor || j >= outputs;
       if (files[i].descriptor && inPlace) continue;
-      if (j >= outputs) return files[i].option + " " + files[i].path + " would overwrite the key file " + files[j].path;
-      return files[i].option + " and " + files[j].option + " name the same file (" + files[j].path + ")";
+      if (j >= outputs)
+        return Failure{files[i].option + " " + files[i].path + " would overwrite the key file " + files[j].path};
+      return Failure{files[i].option + " and " + files[j].option + " name the same file (" + files[j].path + ")"};
     }
   }
   return {};

@@ -9,13 +9,14 @@
 
 #include "app/options.h"
 #include "backends/common/key_script.h"
+#include "console/result.h"
 #include "console/terminal_text.h"
 
 namespace pelmorvian {
 
-// A file written (an output, the recording) that names the same file as another one or as a
-// key file, as a message; "" when there is none.
-std::string pathClash(const Options& options);
+// Fails when a file written (an output, the recording) names the same file as another one or as
+// a key file.
+Outcome pathClash(const Options& options);
 
 // All the scripts in order as one, or nothing after reporting why they cannot run.
 std::optional<KeyScript> readScripts(const Options& options);

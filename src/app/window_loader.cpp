@@ -30,12 +30,10 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<WindowPlatform> openWindowModule(const WindowOptions& options, const std::string& moduleDir,
-                                                 std::string& error) {
+Result<std::unique_ptr<WindowPlatform>> openWindowModule(const WindowOptions& options, const std::string& moduleDir) {
   const std::string folder = executableFolder();
   if (folder.empty()) {
-    error = std::string("cannot find the window module: /proc/self/exe: ") + std::strerror(errno);
-    return nullptr;
+    return Failure{std::string("cannot find the window module: /proc/self/exe: ") + std::strerror(errno)};
   }
   const std::array<std::string, 2> candidates = {folder + "/" + kWindowModuleFile,
                                                  folder + "/" + moduleDir + "/" + kWindowModuleFile};
@@ -47,27 +45,24 @@ std::unique_ptr<WindowPlatform> openWindowModule(const WindowOptions& options, c
     }
   }
   if (!found) {
-    error = std::string("no window: the window module ") + kWindowModuleFile + " is in neither " + folder + " nor " +
-            folder + "/" + moduleDir + "; --headless works without it";
-    return nullptr;
+    return Failure{std::string("no window: the window module ") + kWindowModuleFile + " is in neither " + folder +
+                   " nor " + folder + "/" + moduleDir + "; --headless works without it"};
   }
   // Never closed: SDL's threads and handlers stay with the process until it ends. Bound lazily:
   // resolving every symbol of SDL's many libraries up front would delay the first picture.
   void* module = ::dlopen(found->c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!module) {
     const char* why = ::dlerror();
-    error = "cannot load the window module: " + std::string(why ? why : *found);
-    return nullptr;
+    return Failure{"cannot load the window module: " + std::string(why ? why : *found)};
   }
   void* entry = ::dlsym(module, kWindowModuleEntry);
   if (!entry) {
-    error = "cannot load the window module: " + *found + " has no " + kWindowModuleEntry;
-    return nullptr;
+    return Failure{"cannot load the window module: " + *found + " has no " + kWindowModuleEntry};
   }
   const auto open = reinterpret_cast<OpenWindowFunction>(entry);
   std::array<char, 512> reason{};
   std::unique_ptr<WindowPlatform> platform(open(kWindowModuleInterface, &options, reason.data(), reason.size()));
-  if (!platform) error = reason.data();
+  if (!platform) return Failure{reason.data()};
   return platform;
 }
 

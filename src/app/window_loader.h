@@ -6,13 +6,13 @@
 
 #include "backends/sdl/window_module.h"
 #include "console/platform.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 
 // Loads the window module from beside the executable (a build tree) or from its library folder
 // moduleDir, relative to the executable's folder (an installed tree), and opens the window.
-// Nothing, with the reason in error (one line), when there is no module or no window.
-std::unique_ptr<WindowPlatform> openWindowModule(const WindowOptions& options, const std::string& moduleDir,
-                                                 std::string& error);
+// Fails with the reason (one line) when there is no module or no window.
+Result<std::unique_ptr<WindowPlatform>> openWindowModule(const WindowOptions& options, const std::string& moduleDir);
 
 }  // namespace pelmorvian

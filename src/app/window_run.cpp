@@ -57,8 +57,8 @@ class WindowCues final : public ReplayCues {
 
 int runWindow(const Options& options) {
   // The files first: a bad script or a recording over a key file opens no window.
-  if (const std::string clash = pathClash(options); !clash.empty()) {
-    report(clash);
+  if (const Outcome clash = pathClash(options); !clash) {
+    report(clash.error());
     return 2;
   }
   KeyScript lesson;
@@ -71,8 +71,8 @@ int runWindow(const Options& options) {
   // The recording's file is made now: a folder it cannot go to is found before the lesson is taught.
   std::optional<PendingFile> recording;
   if (!options.recordPath.empty()) {
-    if (const std::string& failed = recording.emplace(options.recordPath).error(); !failed.empty()) {
-      report(failed);
+    if (const Outcome& opened = recording.emplace(options.recordPath).opened(); !opened) {
+      report(opened.error());
       return 2;
     }
   }
@@ -84,8 +84,8 @@ int runWindow(const Options& options) {
   const auto keep = [&recording, &kept](const std::vector<ScriptKey>& keys) {
     if (kept) return true;
     kept = true;
-    if (const std::string failed = recording->commit(formatKeyScript(keys)); !failed.empty()) {
-      report(failed);
+    if (const Outcome written = recording->commit(formatKeyScript(keys)); !written) {
+      report(written.error());
       return false;
     }
     return true;
@@ -101,17 +101,18 @@ int runWindow(const Options& options) {
     if (recorder) keep(recorder->keys());
   };
 
-  std::string error;
-  std::unique_ptr<WindowPlatform> window = openWindowModule(windowOptions, PELMORVIAN_WINDOW_MODULE_DIR, error);
-  if (!window) {
-    report(error);
+  std::unique_ptr<WindowPlatform> window;
+  if (Result<std::unique_ptr<WindowPlatform>> opened = openWindowModule(windowOptions, PELMORVIAN_WINDOW_MODULE_DIR)) {
+    window = std::move(*opened);
+  } else {
+    report(opened.error());
     return 1;
   }
   Platform* platform = window.get();
-  std::optional<WindowCues> cues;
+  std::unique_ptr<WindowCues> cues;  // on the heap: GCC 12 misreads an optional one as uninitialised
   if (!lesson.keys.empty()) {
-    cues.emplace(*window, static_cast<double>(options.run.replayDelay) / 1000);
-    platform = &replay.emplace(*platform, std::move(lesson), &*cues);
+    cues = std::make_unique<WindowCues>(*window, static_cast<double>(options.run.replayDelay) / 1000);
+    platform = &replay.emplace(*platform, std::move(lesson), cues.get());
   }
   if (!options.recordPath.empty()) platform = &recorder.emplace(*platform);
 

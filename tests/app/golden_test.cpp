@@ -33,7 +33,7 @@ TEST(GoldenTest, AFullSessionDrawsTheGoldenScreen) {
     samePalette = golden->palette[a] == std::array<std::uint8_t, 3>{to8Bit(c.red), to8Bit(c.green), to8Bit(c.blue)};
   }
   if (!samePixels || !samePalette) {
-    writeScreenshot("full_session.actual.png", s.fb());
+    writeScreenshot("full_session.actual.png", s.fb()).error();
     ADD_FAILURE() << "against " << fixturePath("full_session.png") << ": " << (samePixels ? "" : samePixels.message())
                   << (samePixels || samePalette ? "" : ", and ") << (samePalette ? "" : "the palette differs")
                   << "; see full_session.actual.png";

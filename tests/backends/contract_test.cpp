@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,9 @@ SDL_Event keyEvent(Key k) {
 std::unique_ptr<Platform> window(const std::vector<Key>& typed, bool mute) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  std::string error;
-  std::unique_ptr<Platform> p = SdlPlatform::create({.run = {.scale = 1, .mute = mute, .plotRate = 0}}, error);
-  EXPECT_NE(p, nullptr) << error;
+  Result<std::unique_ptr<SdlPlatform>> opened = SdlPlatform::create({.run = {.scale = 1, .mute = mute, .plotRate = 0}});
+  if (!opened) throw std::runtime_error("no window: " + opened.error());
+  std::unique_ptr<Platform> p = std::move(*opened);
   for (const Key k : typed) {
     SDL_Event e = keyEvent(k);
     EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();

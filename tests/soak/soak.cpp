@@ -150,7 +150,7 @@ std::string killedWriters(long kills, std::uint64_t seed) {
     if (child < 0) return "fork failed";
     if (child == 0) {
       for (long n = k;; ++n) {
-        if (!writeFileAtomically(target, content(n % kContents)).empty()) ::_exit(3);
+        if (!writeFileAtomically(target, content(n % kContents)).ok()) ::_exit(3);
       }
     }
     ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 20000)(rng)));

@@ -84,7 +84,8 @@ int writeIcon(Display* display, Window window, const char* out) {
     const auto argb = static_cast<std::uint32_t>(values[static_cast<std::size_t>(i) + 2]);
     for (const int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<std::uint8_t>(argb >> shift));
   }
-  const std::string error = pelmorvian::writeRgbaPng(out, static_cast<int>(width), static_cast<int>(height), rgba);
+  const std::string error =
+      pelmorvian::writeRgbaPng(out, static_cast<int>(width), static_cast<int>(height), rgba).error();
   if (!error.empty()) {
     std::fprintf(stderr, "window_props: %s\n", error.c_str());
     return 1;

@@ -31,7 +31,7 @@ constexpr int kNameAttempts = 100;
 constexpr std::chrono::milliseconds kReaderWait{2000};
 constexpr std::chrono::milliseconds kReaderPoll{20};
 
-std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+Failure failure(const std::string& path, int error) { return {path + ": " + std::strerror(error)}; }
 
 class Descriptor {
  public:
@@ -277,31 +277,31 @@ bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR |
 PendingFile::PendingFile(const std::string& path) : path_(path) {
   Place place;
   if (const int error = locate(path, place); error != 0) {
-    error_ = failure(path, error);
+    opened_ = failure(path, error);
     return;
   }
   if (place.stream >= 0) {
     const int flags = ::fcntl(place.stream, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) error_ = failure(path, EBADF);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) opened_ = failure(path, EBADF);
     fd_ = place.stream;
     return;
   }
   const struct stat& status = place.status;
   if (place.exists && S_ISDIR(status.st_mode)) {
-    error_ = failure(path, EISDIR);
+    opened_ = failure(path, EISDIR);
     return;
   }
   if (place.exists && !S_ISREG(status.st_mode)) {
     way_ = Way::Device;
     fd_ = clearOfStandard(openDevice(place.folder.get(), place.name, status.st_mode));
-    if (fd_ < 0) error_ = failure(path, errno);
+    if (fd_ < 0) opened_ = failure(path, errno);
     return;
   }
   if (place.exists && status.st_nlink > 1) {
     way_ = Way::Shared;
     fd_ =
         clearOfStandard(::openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
-    if (fd_ < 0) error_ = failure(path, errno);
+    if (fd_ < 0) opened_ = failure(path, errno);
     return;
   }
   way_ = Way::Replace;
@@ -315,12 +315,12 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
   const mode_t initial = existing_ ? 0600 : 0666;
   fd_ = clearOfStandard(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, initial));
   if (fd_ < 0 && !noUnnamedFiles(errno)) {
-    error_ = failure(path, errno);
+    opened_ = failure(path, errno);
     return;
   }
   // Only /proc can name an unnamed file.
   if (fd_ >= 0 && ::access(procPath(fd_).c_str(), F_OK) == 0) {
-    if (const int error = keepOwnerAndMode(fd_); error != 0) error_ = failure(path, error);
+    if (const int error = keepOwnerAndMode(fd_); error != 0) opened_ = failure(path, error);
     return;
   }
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
@@ -330,7 +330,7 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
   std::string temporary;
   const int probe = createNamed(folder_, name_, 0600, temporary);
   if (probe < 0) {
-    error_ = failure(path, errno);
+    opened_ = failure(path, errno);
     return;
   }
   ::close(probe);
@@ -342,8 +342,8 @@ PendingFile::~PendingFile() {
   if (folder_ >= 0) ::close(folder_);
 }
 
-std::string PendingFile::commit(std::string_view content) {
-  if (!error_.empty()) return error_;
+Outcome PendingFile::commit(std::string_view content) {
+  if (!opened_) return opened_;
   int error = 0;
   switch (way_) {
     case Way::Stream:
@@ -358,10 +358,10 @@ std::string PendingFile::commit(std::string_view content) {
     case Way::Replace:
       return replace(content);
   }
-  return error == 0 ? std::string() : failure(path_, error);
+  return error == 0 ? Outcome() : failure(path_, error);
 }
 
-std::string PendingFile::writeShared(std::string_view content) {
+Outcome PendingFile::writeShared(std::string_view content) {
   const Descriptor fd(std::exchange(fd_, -1));
   const auto size = static_cast<off_t>(content.size());
   // The room first, so that a full disk is found before the old content is touched.
@@ -370,14 +370,14 @@ std::string PendingFile::writeShared(std::string_view content) {
     while ((error = ::posix_fallocate(fd.get(), 0, size)) == EINTR) {
     }
   }
-  if (error != 0) return failure(path_, error) + " (the old content is kept)";
+  if (error != 0) return Failure{failure(path_, error).why + " (the old content is kept)"};
   error = writeAll(fd.get(), content);
   if (error == 0 && ::ftruncate(fd.get(), size) != 0) error = errno;
   if (error == 0) error = syncError(fd.get());
-  return error == 0 ? std::string() : failure(path_, error) + " (the file is written in part)";
+  return error == 0 ? Outcome() : Failure{failure(path_, error).why + " (the file is written in part)"};
 }
 
-std::string PendingFile::replace(std::string_view content) {
+Outcome PendingFile::replace(std::string_view content) {
   std::string temporary;
   if (fd_ >= 0) {
     Descriptor fd(std::exchange(fd_, -1));
@@ -385,7 +385,7 @@ std::string PendingFile::replace(std::string_view content) {
     const EndingSignalsHeld held;
     int error = nameUnnamed(fd.get(), folder_, name_, temporary);
     if (error == 0) error = install(fd.release(), temporary);
-    return error == 0 ? std::string() : failure(path_, error);
+    return error == 0 ? Outcome() : failure(path_, error);
   }
   const EndingSignalsHeld held;
   const int fd = createNamed(folder_, name_, existing_ ? 0600 : 0666, temporary);
@@ -398,7 +398,7 @@ std::string PendingFile::replace(std::string_view content) {
     return failure(path_, error);
   }
   error = install(fd, temporary);
-  return error == 0 ? std::string() : failure(path_, error);
+  return error == 0 ? Outcome() : failure(path_, error);
 }
 
 // 0 or the errno; an owner the process may not give is left as it is.
@@ -421,7 +421,7 @@ int PendingFile::install(int fd, const std::string& temporary) {
   return 0;
 }
 
-std::string writeFileAtomically(const std::string& path, std::string_view content) {
+Outcome writeFileAtomically(const std::string& path, std::string_view content) {
   PendingFile file(path);
   return file.commit(content);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/result.h"
+
 namespace pelmorvian {
 
 // An output opened before its content exists, so that a path that cannot be written is known at
@@ -30,20 +32,20 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // "" when the path can be written, else why not.
-  const std::string& error() const { return error_; }
-  // Writes content; "" or the message (the open's error when there was one). Called once.
-  std::string commit(std::string_view content);
+  // Whether the path can be written, and why not.
+  const Outcome& opened() const { return opened_; }
+  // Writes content; its failure is the open's when there was one. Called once.
+  Outcome commit(std::string_view content);
 
  private:
   enum class Way { Stream, Device, Shared, Replace };
-  std::string writeShared(std::string_view content);
-  std::string replace(std::string_view content);
+  Outcome writeShared(std::string_view content);
+  Outcome replace(std::string_view content);
   int keepOwnerAndMode(int fd) const;
   int install(int fd, const std::string& temporary);
 
   std::string path_;
-  std::string error_;
+  Outcome opened_;
   Way way_ = Way::Stream;
   int fd_ = -1;      // where the content goes; when replacing, the unnamed temporary file if any
   int folder_ = -1;  // the replaced file's folder and its name in it
@@ -54,7 +56,7 @@ class PendingFile {
   gid_t group_ = 0;
 };
 
-// Opens path and commits content at once: "" or "PATH: reason", as PendingFile.
-std::string writeFileAtomically(const std::string& path, std::string_view content);
+// Opens path and commits content at once, as PendingFile.
+Outcome writeFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace pelmorvian

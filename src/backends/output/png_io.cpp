@@ -97,10 +97,10 @@ std::string encodePng(const PngPicture& picture, std::string& out) {
   return {};
 }
 
-// Encodes picture and writes it to path whole; returns "" or "PATH: reason".
-std::string writePng(const std::string& path, const PngPicture& picture) {
+// Encodes picture and writes it to path whole.
+Outcome writePng(const std::string& path, const PngPicture& picture) {
   std::string png;
-  if (const std::string error = encodePng(picture, png); !error.empty()) return path + ": " + error;
+  if (const std::string error = encodePng(picture, png); !error.empty()) return Failure{path + ": " + error};
   return writeFileAtomically(path, png);
 }
 
@@ -157,7 +157,7 @@ std::optional<DecodedPng> readPng(const std::string& path, int colourType, std::
 
 }  // namespace
 
-std::string writeScreenshot(const std::string& path, const Framebuffer& fb) {
+Outcome writeScreenshot(const std::string& path, const Framebuffer& fb) {
   std::array<png_color, kAttributes> palette{};
   for (int a = 0; a < kAttributes; ++a) {
     const Rgb6 c = fb.palette[static_cast<std::size_t>(a)];
@@ -167,12 +167,12 @@ std::string writeScreenshot(const std::string& path, const Framebuffer& fb) {
                   {kScreenWidth, kScreenHeight, PNG_COLOR_TYPE_PALETTE, palette, fb.pixels.data(), kScreenWidth, true});
 }
 
-std::string writeRgbaPng(const std::string& path, int width, int height, std::span<const std::uint8_t> rgba) {
+Outcome writeRgbaPng(const std::string& path, int width, int height, std::span<const std::uint8_t> rgba) {
   // The pixels must be exactly as many as the size says (checked without overflow).
   const std::size_t pixels = rgba.size() / 4;
   if (width <= 0 || height <= 0 || rgba.size() % 4 != 0 || pixels % static_cast<std::size_t>(width) != 0 ||
       pixels / static_cast<std::size_t>(width) != static_cast<std::size_t>(height)) {
-    return path + ": " + std::strerror(EINVAL);
+    return Failure{path + ": " + std::strerror(EINVAL)};
   }
   return writePng(path,
                   {width, height, PNG_COLOR_TYPE_RGBA, {}, rgba.data(), static_cast<std::size_t>(width) * 4, false});

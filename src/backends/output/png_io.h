@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "console/framebuffer.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 
 // Writes the framebuffer with its 16 current colours, whole or not at all (writeFileAtomically);
-// returns "" or "PATH: reason".
-std::string writeScreenshot(const std::string& path, const Framebuffer& fb);
+// fails with "PATH: reason".
+Outcome writeScreenshot(const std::string& path, const Framebuffer& fb);
 
 // Writes a width x height picture of 4 bytes a pixel, red, green, blue and alpha (not
-// premultiplied), row by row; whole or not at all, as writeScreenshot. Returns "" or "PATH: reason".
-std::string writeRgbaPng(const std::string& path, int width, int height, std::span<const std::uint8_t> rgba);
+// premultiplied), row by row; whole or not at all, as writeScreenshot.
+Outcome writeRgbaPng(const std::string& path, int width, int height, std::span<const std::uint8_t> rgba);
 
 struct PaletteImage {
   int width = 0;

@@ -179,9 +179,9 @@ std::optional<std::string> commandOutput(const std::vector<std::string>& command
   return out;
 }
 
-std::optional<std::string> picturesFolder(std::string& error) {
+Result<std::string> picturesFolder() {
   const char* homeVariable = std::getenv("HOME");
-  if (!homeVariable || homeVariable[0] != '/') return std::nullopt;
+  if (!homeVariable || homeVariable[0] != '/') return Failure{};
   const std::string home = homeVariable;
   std::optional<std::string> folder;
   if (std::optional<std::string> said = commandOutput({"xdg-user-dir", "PICTURES"}, kCommandSeconds)) {
@@ -199,10 +199,9 @@ std::optional<std::string> picturesFolder(std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
   if (ec) {
-    error = *folder + ": " + ec.message();
-    return std::nullopt;
+    return Failure{*folder + ": " + ec.message()};
   }
-  return folder;
+  return *folder;
 }
 
 std::string saveScreenshotFile(const Framebuffer& framebuffer) {
@@ -212,17 +211,16 @@ std::string saveScreenshotFile(const Framebuffer& framebuffer) {
   localtime_r(&t, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string saved = freeName("", stamp);
-  std::string error = writeScreenshot(saved, framebuffer);
+  std::string error = writeScreenshot(saved, framebuffer).error();
   if (!error.empty()) {
     // A current folder that cannot be written (read-only, removed, not the user's): the
     // pictures folder instead.
-    std::string why;
-    if (const std::optional<std::string> folder = picturesFolder(why)) {
+    if (Result<std::string> folder = picturesFolder()) {
       saved = freeName(*folder, stamp);
-      const std::string again = writeScreenshot(saved, framebuffer);
-      error = again.empty() ? std::string() : error + "; " + again;
-    } else if (!why.empty()) {
-      error += "; " + why;
+      const Outcome again = writeScreenshot(saved, framebuffer);
+      error = again ? std::string() : error + "; " + again.error();
+    } else if (!folder.error().empty()) {
+      error += "; " + folder.error();
     }
   }
   if (!error.empty()) {

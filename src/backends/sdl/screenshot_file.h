@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/framebuffer.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 
@@ -21,8 +22,8 @@ std::string saveScreenshotFile(const Framebuffer& framebuffer);
 
 // The user's pictures folder, created when missing: what `xdg-user-dir PICTURES` says where that
 // command exists, else XDG_PICTURES_DIR in the user-dirs.dirs file it reads, else ~/Pictures.
-// Nothing without a home folder, or with the reason in error when it cannot be made.
-std::optional<std::string> picturesFolder(std::string& error);
+// Fails with no reason without a home folder, with the reason when the folder cannot be made.
+Result<std::string> picturesFolder();
 
 // XDG_PICTURES_DIR in the text of a user-dirs.dirs file: "$HOME/..." or a whole path, quoted,
 // the last one set counting; nothing when it is not set or is neither.

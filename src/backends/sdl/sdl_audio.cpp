@@ -90,7 +90,7 @@ void SdlTonePlayer::close() {
   impl_->device = 0;
 }
 
-std::string SdlTonePlayer::open() {
+Outcome SdlTonePlayer::open() {
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -100,7 +100,7 @@ std::string SdlTonePlayer::open() {
   want.userdata = impl_.get();
   SDL_AudioSpec have{};
   impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (impl_->device == 0) return SDL_GetError();
+  if (impl_->device == 0) return Failure{SDL_GetError()};
   impl_->rate = have.freq;
   SDL_PauseAudioDevice(impl_->device, 0);
   return {};

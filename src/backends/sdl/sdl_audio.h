@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/result.h"
+
 namespace pelmorvian {
 
 // Keeps libasound's messages off stderr for the rest of the run, when it is loaded: SDL's ALSA
@@ -21,8 +23,8 @@ class SdlTonePlayer {
   SdlTonePlayer(const SdlTonePlayer&) = delete;
   SdlTonePlayer& operator=(const SdlTonePlayer&) = delete;
 
-  // Needs SDL's audio subsystem; returns an error text, or "" when the device is open.
-  std::string open();
+  // Needs SDL's audio subsystem; fails with SDL's reason when no device opens.
+  Outcome open();
   // Starts a tone now, replacing any that plays; frequency 0 is a rest.
   void start(int frequency, double seconds);
   // True while a tone plays.

@@ -82,8 +82,8 @@ struct SdlPlatform::Impl {
       return;
     }
     if (quiet) silenceAlsaMessages();
-    if (const std::string e = tones.open(); !e.empty()) {
-      noSound(e);
+    if (const Outcome opened = tones.open(); !opened) {
+      noSound(opened.error());
     } else {
       audioOpen = true;
     }
@@ -209,7 +209,7 @@ struct SdlPlatform::Impl {
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlPlatform::~SdlPlatform() = default;
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, std::string& error) {
+Result<std::unique_ptr<SdlPlatform>> SdlPlatform::create(const WindowOptions& options) {
   // The window's surface as the X server's own image, not as a texture of an OpenGL renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would otherwise fall back to its offscreen driver, a window nobody sees or types into.
@@ -218,22 +218,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
     const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
     const bool x11 = std::getenv("DISPLAY") != nullptr;
     if (!wayland && !x11) {
-      error = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-      return nullptr;
+      return Failure{"no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
     }
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   installX11ErrorHandler();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display available (") + SDL_GetError() + ")";
+    Failure failed{std::string("no display available (") + SDL_GetError() + ")"};
     SDL_Quit();
-    return nullptr;
+    return failed;
   }
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
-    error = "no display available (only SDL's " + driver + " driver)";
     SDL_Quit();
-    return nullptr;
+    return Failure{"no display available (only SDL's " + driver + " driver)"};
   }
   installX11IOErrorHandler();
   // From here on the Impl owns SDL and shuts it down.
@@ -243,8 +241,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const WindowOptions& options, s
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
     impl->frames.setInterval(1.0 / mode.refresh_rate);
   }
-  impl->window = SdlWindow::open(options.run.scale, error);
-  if (!impl->window) return nullptr;
+  Result<std::unique_ptr<SdlWindow>> window = SdlWindow::open(options.run.scale);
+  if (!window) return Failure{window.error()};
+  impl->window = std::move(*window);
   keepLastWords(impl->window->handle(), &impl->options.lastWords);
   SDL_StartTextInput();
   impl->audioPending = !options.run.mute;

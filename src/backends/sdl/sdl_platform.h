@@ -7,13 +7,14 @@
 
 #include "backends/sdl/window_module.h"
 #include "console/platform.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 
 class SdlPlatform final : public WindowPlatform {
  public:
-  // Nothing, with the reason in error, when no window can be opened.
-  static std::unique_ptr<SdlPlatform> create(const WindowOptions& options, std::string& error);
+  // Fails with the reason when no window can be opened.
+  static Result<std::unique_ptr<SdlPlatform>> create(const WindowOptions& options);
   ~SdlPlatform() override;  // closes the window, which gives the display back
 
   void attach(const Framebuffer& framebuffer) override;

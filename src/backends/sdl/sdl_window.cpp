@@ -39,7 +39,7 @@ void nameApplicationForSdl() {
   SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::open(int scale, std::string& error) {
+Result<std::unique_ptr<SdlWindow>> SdlWindow::open(int scale) {
   std::unique_ptr<SdlWindow> w(new SdlWindow);
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
@@ -54,13 +54,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(int scale, std::string& error) {
   const int y = known && height > usable.h ? usable.y : SDL_WINDOWPOS_CENTERED;
   w->window_ = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
-    error = failure("cannot open a window");
-    return nullptr;
+    return Failure{failure("cannot open a window")};
   }
   SDL_SetWindowMinimumSize(w->window_, kScreenWidth, kScreenHeight);
   if (!SDL_GetWindowSurface(w->window_)) {
-    error = failure("cannot draw in the window");
-    return nullptr;
+    return Failure{failure("cannot draw in the window")};
   }
   return w;
 }

@@ -11,6 +11,7 @@
 
 #include "backends/sdl/scaled_picture.h"
 #include "console/framebuffer.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 
@@ -26,9 +27,9 @@ void nameApplicationForSdl();
 // which on a machine without a GPU costs more than everything else the window does.
 class SdlWindow {
  public:
-  // Needs SDL's video subsystem. Nothing, with the reason in error, when no window can be made.
+  // Needs SDL's video subsystem. Fails with the reason when no window can be made.
   // Scale 0: the largest whole factor that fits the desktop.
-  static std::unique_ptr<SdlWindow> open(int scale, std::string& error);
+  static Result<std::unique_ptr<SdlWindow>> open(int scale);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;

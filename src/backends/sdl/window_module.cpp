@@ -28,11 +28,13 @@ extern "C" __attribute__((visibility("default"))) pelmorvian::WindowPlatform* pe
   }
   // Nothing may be thrown back into the loader.
   try {
-    std::string reason;
     nameApplicationForSdl();
-    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(*options, reason);
-    if (!platform) setError(error, errorSize, reason);
-    return platform.release();
+    Result<std::unique_ptr<SdlPlatform>> platform = SdlPlatform::create(*options);
+    if (!platform) {
+      setError(error, errorSize, platform.error());
+      return nullptr;
+    }
+    return platform->release();
   } catch (const std::bad_alloc&) {
     setError(error, errorSize, "out of memory");
   } catch (const std::exception& e) {

@@ -118,7 +118,7 @@ class AtomicFileTest : public ::testing::Test {
 
 TEST_F(AtomicFileTest, ANewFileGetsTheContentTheUsualPermissionsAndNoCompany) {
   const mode_t mask = ::umask(022);
-  EXPECT_EQ(writeFileAtomically(path("new.txt"), "content\n"), "");
+  EXPECT_EQ(writeFileAtomically(path("new.txt"), "content\n").error(), "");
   ::umask(mask);
   EXPECT_EQ(fileText(path("new.txt")), "content\n");
   EXPECT_EQ(fs::status(path("new.txt")).permissions() & fs::perms::all,
@@ -129,7 +129,7 @@ TEST_F(AtomicFileTest, ANewFileGetsTheContentTheUsualPermissionsAndNoCompany) {
 TEST_F(AtomicFileTest, AnOldFileIsReplacedAndKeepsItsPermissions) {
   writeFile(path("old.txt"), "a longer old content\n");
   fs::permissions(path("old.txt"), fs::perms::owner_read | fs::perms::group_read);
-  EXPECT_EQ(writeFileAtomically(path("old.txt"), "new\n"), "");
+  EXPECT_EQ(writeFileAtomically(path("old.txt"), "new\n").error(), "");
   EXPECT_EQ(fileText(path("old.txt")), "new\n");
   EXPECT_EQ(fs::status(path("old.txt")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(listing(), std::vector<std::string>{"old.txt"});
@@ -142,7 +142,7 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
   writeFile(path("owned.txt"), "old\n");
   ASSERT_EQ(::chown(path("owned.txt").c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
   ASSERT_EQ(::chmod(path("owned.txt").c_str(), 0640), 0);
-  EXPECT_EQ(writeFileAtomically(path("owned.txt"), "new\n"), "");
+  EXPECT_EQ(writeFileAtomically(path("owned.txt"), "new\n").error(), "");
   struct stat status {};
   ASSERT_EQ(::stat(path("owned.txt").c_str(), &status), 0);
   EXPECT_EQ(fileText(path("owned.txt")), "new\n");
@@ -177,7 +177,8 @@ TEST_F(AtomicFileTest, LinksAreFollowedNeverReplaced) {
     for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
     const std::vector<std::string> before = listing(dir / "real");
 
-    EXPECT_EQ(writeFileAtomically(path(c.written), "new\n"), c.message.empty() ? "" : path(c.written) + c.message)
+    EXPECT_EQ(writeFileAtomically(path(c.written), "new\n").error(),
+              c.message.empty() ? "" : path(c.written) + c.message)
         << c.written;
     for (const auto& [name, target] : c.links) EXPECT_EQ(fs::read_symlink(dir / name), target) << c.written;
     if (!c.reached.empty()) {
@@ -196,7 +197,7 @@ TEST_F(AtomicFileTest, AFileWithSeveralNamesIsRewrittenInPlaceForAllOfThem) {
   for (const char* content : {"a much longer new content\n", "new\n", ""}) {
     writeFile(path("one"), "the old content\n");
     fs::create_hard_link(path("one"), path("two"));
-    EXPECT_EQ(writeFileAtomically(path("two"), content), "");
+    EXPECT_EQ(writeFileAtomically(path("two"), content).error(), "");
     EXPECT_EQ(fileText(path("one")), content);
     EXPECT_EQ(fileText(path("two")), content);
     EXPECT_TRUE(fs::equivalent(path("one"), path("two")));
@@ -214,8 +215,8 @@ TEST_F(AtomicFileTest, PathsUpToTheLongestAreWritten) {
     fs::create_directories(folder);
     const std::string file = (folder / std::string(length - folder.string().size() - 1, 'f')).string();
     ASSERT_EQ(file.size(), length);
-    EXPECT_EQ(writeFileAtomically(file, "new\n"), "") << length;
-    EXPECT_EQ(writeFileAtomically(file, "again\n"), "") << length;
+    EXPECT_EQ(writeFileAtomically(file, "new\n").error(), "") << length;
+    EXPECT_EQ(writeFileAtomically(file, "again\n").error(), "") << length;
     EXPECT_EQ(fileText(file), "again\n") << length;
     EXPECT_EQ(listing(folder).size(), 1u) << length;
     fs::remove_all(dir / std::string(200, 'd'));
@@ -224,8 +225,8 @@ TEST_F(AtomicFileTest, PathsUpToTheLongestAreWritten) {
 
 TEST_F(AtomicFileTest, DevicesAreWrittenWhereTheyAre) {
   const std::optional<std::string> said = withPrivateDev([] {
-    std::string result = writeFileAtomically("/dev/null", "gone\n") + "|";
-    result += writeFileAtomically("/dev/full", "lost\n") + "|";
+    std::string result = writeFileAtomically("/dev/null", "gone\n").error() + "|";
+    result += writeFileAtomically("/dev/full", "lost\n").error() + "|";
     return result + privateDevListing();
   });
   if (!said) GTEST_SKIP() << "needs a mount namespace of its own";
@@ -252,7 +253,7 @@ TEST_F(AtomicFileTest, AFifoIsWrittenToItsReaderOrFailsInAFewSeconds) {
       });
     }
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(writeFileAtomically(path("fifo"), "through\n"), c.message) << c.readerDelayMs;
+    EXPECT_EQ(writeFileAtomically(path("fifo"), "through\n").error(), c.message) << c.readerDelayMs;
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(4)) << c.readerDelayMs;
     if (c.readerDelayMs < 0) {
@@ -271,7 +272,7 @@ TEST_F(AtomicFileTest, AUnixSocketGetsAConnection) {
   path("socket").copy(address.sun_path, sizeof address.sun_path - 1);
   ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(listener, 1), 0);
-  EXPECT_EQ(writeFileAtomically(path("socket"), "spoken\n"), "");
+  EXPECT_EQ(writeFileAtomically(path("socket"), "spoken\n").error(), "");
   const int connection = ::accept(listener, nullptr, nullptr);
   EXPECT_EQ(drain(connection), "spoken\n");
   ::close(connection);
@@ -286,8 +287,8 @@ TEST_F(AtomicFileTest, StandardStreamNamesWriteToTheDescriptorItself) {
   const std::string piped = std::to_string(ends[1]);
   fs::create_symlink("/dev/fd/" + piped, dir / "to-stream");
   for (const std::string& name : {"/dev/fd/" + piped, "/proc/self/fd/" + piped, path("to-stream")}) {
-    EXPECT_EQ(writeFileAtomically(name, "one\n"), "") << name;
-    EXPECT_EQ(writeFileAtomically(name, "two\n"), "") << name;
+    EXPECT_EQ(writeFileAtomically(name, "one\n").error(), "") << name;
+    EXPECT_EQ(writeFileAtomically(name, "two\n").error(), "") << name;
   }
   ::close(ends[1]);
   EXPECT_EQ(drain(ends[0]), "one\ntwo\none\ntwo\none\ntwo\n");
@@ -295,7 +296,7 @@ TEST_F(AtomicFileTest, StandardStreamNamesWriteToTheDescriptorItself) {
 
   writeFile(path("log"), "old\n");
   const int log = ::open(path("log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  EXPECT_EQ(writeFileAtomically("/dev/fd/" + std::to_string(log), "appended\n"), "");
+  EXPECT_EQ(writeFileAtomically("/dev/fd/" + std::to_string(log), "appended\n").error(), "");
   ::close(log);
   EXPECT_EQ(fileText(path("log")), "old\nappended\n");
 
@@ -304,7 +305,7 @@ TEST_F(AtomicFileTest, StandardStreamNamesWriteToTheDescriptorItself) {
   ::close(spare);
   const std::string closed = "/dev/fd/" + std::to_string(spare);
   for (const std::string& name : {closed, "/dev/fd/" + std::to_string(readOnly), std::string("/dev/fd/99999999999")}) {
-    EXPECT_EQ(writeFileAtomically(name, "lost\n"), name + ": Bad file descriptor");
+    EXPECT_EQ(writeFileAtomically(name, "lost\n").error(), name + ": Bad file descriptor");
   }
   ::close(readOnly);
   EXPECT_EQ(listing(), (std::vector<std::string>{"log", "to-stream"}));
@@ -320,13 +321,13 @@ TEST_F(AtomicFileTest, DashDevStdoutAndDevStderrAreDescriptorsOneAndTwo) {
     ::dup2(ends[1], 2);
     ::close(ends[1]);
     // A statement each, as the operands of + are evaluated in no set order.
-    std::string result = writeFileAtomically("-", "dash\n");
-    result += writeFileAtomically("/dev/stdout", "out\n");
-    result += writeFileAtomically("/dev/stderr", "err\n");
+    std::string result = writeFileAtomically("-", "dash\n").error();
+    result += writeFileAtomically("/dev/stdout", "out\n").error();
+    result += writeFileAtomically("/dev/stderr", "err\n").error();
     ::close(1);
     ::close(2);
     result += drain(ends[0]);
-    result += writeFileAtomically("/dev/stdout", "lost\n") + "|";
+    result += writeFileAtomically("/dev/stdout", "lost\n").error() + "|";
     return result + privateDevListing();
   });
   if (!said) GTEST_SKIP() << "needs a mount namespace of its own";
@@ -336,19 +337,19 @@ TEST_F(AtomicFileTest, DashDevStdoutAndDevStderrAreDescriptorsOneAndTwo) {
 TEST_F(AtomicFileTest, APendingFileFailsAtOnceOrShowsNothingUntilCommitted) {
   {
     PendingFile missing(path("missing/file.txt"));
-    EXPECT_EQ(missing.error(), path("missing/file.txt") + ": No such file or directory");
-    EXPECT_EQ(missing.commit("lost\n"), missing.error());
+    EXPECT_EQ(missing.opened().error(), path("missing/file.txt") + ": No such file or directory");
+    EXPECT_EQ(missing.commit("lost\n").error(), missing.opened().error());
   }
   writeFile(path("kept.txt"), "old\n");
   {
     PendingFile discarded(path("kept.txt"));
-    EXPECT_EQ(discarded.error(), "");
+    EXPECT_EQ(discarded.opened().error(), "");
   }
   EXPECT_EQ(fileText(path("kept.txt")), "old\n");
   PendingFile file(path("new.txt"));
-  EXPECT_EQ(file.error(), "");
+  EXPECT_EQ(file.opened().error(), "");
   EXPECT_EQ(listing(), std::vector<std::string>{"kept.txt"});
-  EXPECT_EQ(file.commit("recorded\n"), "");
+  EXPECT_EQ(file.commit("recorded\n").error(), "");
   EXPECT_EQ(fileText(path("new.txt")), "recorded\n");
   EXPECT_EQ(listing(), (std::vector<std::string>{"kept.txt", "new.txt"}));
 }
@@ -371,7 +372,7 @@ TEST_F(AtomicFileTest, AFailureNamesTheFileAndItsReasonAndChangesNothing) {
       {"", "No such file or directory"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(writeFileAtomically(c.target, "new\n"), c.target + ": " + c.reason);
+    EXPECT_EQ(writeFileAtomically(c.target, "new\n").error(), c.target + ": " + c.reason);
     EXPECT_EQ(fileText(path("file")), "old\n") << c.target;
     EXPECT_TRUE(fs::is_empty(dir / "folder")) << c.target;
     EXPECT_EQ(listing(), (std::vector<std::string>{"file", "folder"})) << c.target;
@@ -393,7 +394,8 @@ TEST_F(AtomicFileTest, AWriteThatFailsHalfwayLeavesTheOldFile) {
     const rlimit limit{8, 8};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const std::string big(100, 'x');
-    const std::string said = writeFileAtomically(path("single"), big) + "\n" + writeFileAtomically(path("shared"), big);
+    const std::string said =
+        writeFileAtomically(path("single"), big).error() + "\n" + writeFileAtomically(path("shared"), big).error();
     (void)!::write(ends[1], said.data(), said.size());
     ::_exit(0);
   }

@@ -44,7 +44,7 @@ TEST_F(RgbaPngTest, WhatIsWrittenReadsBackExactlyAtEverySize) {
   for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {2, 5}, {64, 64}, {257, 3}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     const std::vector<std::uint8_t> rgba = pattern(width, height);
-    ASSERT_EQ(writeRgbaPng(path("p.png"), width, height, rgba), "");
+    ASSERT_EQ(writeRgbaPng(path("p.png"), width, height, rgba).error(), "");
     const std::optional<RgbaPicture> back = readRgbaPng(path("p.png"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->width, width);
@@ -54,11 +54,11 @@ TEST_F(RgbaPngTest, WhatIsWrittenReadsBackExactlyAtEverySize) {
 }
 
 TEST_F(RgbaPngTest, RgbaAndPaletteFilesAreNotTakenForEachOther) {
-  ASSERT_EQ(writeRgbaPng(path("rgba.png"), 2, 2, pattern(2, 2)), "");
+  ASSERT_EQ(writeRgbaPng(path("rgba.png"), 2, 2, pattern(2, 2)).error(), "");
   Framebuffer fb;
   fb.palette[1] = {63, 0, 0};
   fb.pixels[5] = 1;
-  ASSERT_EQ(writeScreenshot(path("screen.png"), fb), "");
+  ASSERT_EQ(writeScreenshot(path("screen.png"), fb).error(), "");
   EXPECT_FALSE(readPalettePng(path("rgba.png")).has_value());
   EXPECT_FALSE(readRgbaPng(path("screen.png")).has_value());
   const std::optional<PaletteImage> screen = readPalettePng(path("screen.png"));
@@ -76,7 +76,7 @@ TEST_F(RgbaPngTest, PixelsThatDoNotFitTheSizeWriteNothing) {
                         Case{2, 3, 28}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " with " + std::to_string(c.bytes));
     const std::vector<std::uint8_t> rgba(c.bytes, 9);
-    EXPECT_EQ(writeRgbaPng(path("bad.png"), c.width, c.height, rgba), path("bad.png") + ": Invalid argument");
+    EXPECT_EQ(writeRgbaPng(path("bad.png"), c.width, c.height, rgba).error(), path("bad.png") + ": Invalid argument");
     EXPECT_FALSE(fs::exists(path("bad.png")));
   }
 }

@@ -115,10 +115,17 @@ class PicturesFolderTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
+// The folder picturesFolder gives, or nothing with its reason in error.
+std::optional<std::string> folderOf(std::string& error) {
+  Result<std::string> folder = picturesFolder();
+  error = folder.error();
+  return folder ? std::optional<std::string>(*folder) : std::nullopt;
+}
+
 TEST_F(PicturesFolderTest, PicturesInHomeMadeWhenMissing) {
   ::setenv("HOME", (dir / "home").c_str(), 1);
   std::string error;
-  EXPECT_EQ(picturesFolder(error), (dir / "home" / "Pictures").string());
+  EXPECT_EQ(folderOf(error), (dir / "home" / "Pictures").string());
   EXPECT_EQ(error, "");
   EXPECT_TRUE(fs::is_directory(dir / "home" / "Pictures"));
 }
@@ -127,11 +134,11 @@ TEST_F(PicturesFolderTest, TheUserDirsFileInTheConfigFolder) {
   ::setenv("HOME", (dir / "home").c_str(), 1);
   writeFile(dir / "home" / ".config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
   std::string error;
-  EXPECT_EQ(picturesFolder(error), (dir / "home" / "Bilder").string());
+  EXPECT_EQ(folderOf(error), (dir / "home" / "Bilder").string());
   EXPECT_TRUE(fs::is_directory(dir / "home" / "Bilder"));
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   writeFile(dir / "config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
-  EXPECT_EQ(picturesFolder(error), (dir / "home" / "Fotos").string());
+  EXPECT_EQ(folderOf(error), (dir / "home" / "Fotos").string());
 }
 
 TEST_F(PicturesFolderTest, WhatXdgUserDirSaysComesFirst) {
@@ -140,20 +147,20 @@ TEST_F(PicturesFolderTest, WhatXdgUserDirSaysComesFirst) {
   writeFile(dir / "bin" / "xdg-user-dir", "#!/bin/sh\n[ \"$1\" = PICTURES ] && echo \"$HOME/From command\"\n");
   fs::permissions(dir / "bin" / "xdg-user-dir", fs::perms::owner_all);
   std::string error;
-  EXPECT_EQ(picturesFolder(error), (dir / "home" / "From command").string());
+  EXPECT_EQ(folderOf(error), (dir / "home" / "From command").string());
   EXPECT_TRUE(fs::is_directory(dir / "home" / "From command"));
 }
 
 TEST_F(PicturesFolderTest, NoHomeOrOneThatCannotHoldFolders) {
   std::string error;
   ::unsetenv("HOME");
-  EXPECT_EQ(picturesFolder(error), std::nullopt);
+  EXPECT_EQ(folderOf(error), std::nullopt);
   EXPECT_EQ(error, "");
   ::setenv("HOME", "relative/home", 1);
-  EXPECT_EQ(picturesFolder(error), std::nullopt);
+  EXPECT_EQ(folderOf(error), std::nullopt);
   writeFile(dir / "file", "");
   ::setenv("HOME", (dir / "file").c_str(), 1);
-  EXPECT_EQ(picturesFolder(error), std::nullopt);
+  EXPECT_EQ(folderOf(error), std::nullopt);
   EXPECT_EQ(error, (dir / "file" / "Pictures").string() + ": Not a directory");
 }
 

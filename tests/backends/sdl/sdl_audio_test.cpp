@@ -57,7 +57,7 @@ std::vector<std::int16_t> playedOnDisk(const std::function<void(SdlTonePlayer&)>
   EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
   {
     SdlTonePlayer player;
-    EXPECT_EQ(player.open(), "");
+    EXPECT_EQ(player.open().error(), "");
     rate = player.sampleRate();
     play(player);
     SDL_Delay(50);

@@ -1,0 +1,49 @@
+// What a call that can fail gives back: its value (or nothing), or the one line that says why not,
+// which report() writes escaped.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace pelmorvian {
+
+struct Failure {
+  std::string why;
+};
+
+// Done, or failed with a reason.
+class [[nodiscard]] Outcome {
+ public:
+  Outcome() = default;
+  Outcome(Failure failure) : why_(std::move(failure.why)) {}  // NOLINT(google-explicit-constructor)
+
+  bool ok() const { return why_.empty(); }
+  explicit operator bool() const { return ok(); }
+  // Empty when done.
+  const std::string& error() const { return why_; }
+
+ private:
+  std::string why_;
+};
+
+// A value, or a reason there is none.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}              // NOLINT(google-explicit-constructor)
+  Result(Failure failure) : why_(std::move(failure.why)) {}  // NOLINT(google-explicit-constructor)
+
+  bool ok() const { return value_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  T& operator*() { return *value_; }
+  T* operator->() { return &*value_; }
+  // Empty when there is a value.
+  const std::string& error() const { return why_; }
+
+ private:
+  std::optional<T> value_;
+  std::string why_;
+};
+
+}  // namespace pelmorvian
