@@ -32,9 +32,11 @@ class WindowPlatform : public Platform {
   virtual void setUnpaced(bool unpaced) = 0;
 };
 
-// Raised whenever WindowOptions, WindowPlatform or anything they hold changes shape, so that a
-// module of another build is refused instead of misread.
-inline constexpr int kWindowModuleInterface = 5;
+// What the program and its window module must agree on, so that a module of another build is
+// refused instead of misread: raised by hand whenever WindowPlatform or anything WindowOptions holds
+// changes shape, and on its own when WindowOptions (a new RunOptions field) changes size.
+inline constexpr int kWindowModuleInterface = 5 * 4096 + static_cast<int>(sizeof(WindowOptions));
+static_assert(sizeof(WindowOptions) < 4096);
 inline constexpr const char* kWindowModuleFile = "libpelmorvian-window.so";
 inline constexpr const char* kWindowModuleEntry = "pelmorvian_open_window";
 
