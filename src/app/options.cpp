@@ -7,6 +7,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "backends/common/key_names.h"
+
 namespace pelmorvian {
 namespace {
 
@@ -119,8 +121,7 @@ constexpr OptionRow kOptionRows[] = {
      {},
      Runs::kAny,
      kHeadless,
-     "keys to type: characters, {F1}..{F10}, {Enter}, {Esc}, "
-     "{Backspace}, {Left}, {Right}, {Up}, {Down}, {{ for '{', "
+     "keys to type: characters, {named keys}, {{ for '{', "
      "names in any case; {after N} to let the N-th non-waiting poll "
      "take the next key (at the end of the last script: to end the "
      "run there); {# comment}, {caption TEXT} and {pause} are not keys",
@@ -241,6 +242,23 @@ void wrapHelp(std::string& out, std::string first, std::string_view text, std::s
   out += line + '\n';
 }
 
+// The named keys as a list: {Enter}, {Esc}, ..., {F1}..{F10}.
+std::string namedKeyList() {
+  std::string out;
+  std::vector<std::string_view> functionKeys;
+  for (const NamedKey& n : kNamedKeys) {
+    if (n.name.size() > 1 && n.name[0] == 'F' && n.name[1] >= '0' && n.name[1] <= '9') {
+      functionKeys.push_back(n.name);
+    } else {
+      out.append(out.empty() ? "{" : ", {").append(n.name).append("}");
+    }
+  }
+  if (!functionKeys.empty()) {
+    out.append(", {").append(functionKeys.front()).append("}..{").append(functionKeys.back()).append("}");
+  }
+  return out;
+}
+
 std::string helpSection(std::string_view section) {
   constexpr std::size_t kColumn = 19;
   std::string out = std::string(section) + ":\n";
@@ -255,7 +273,11 @@ std::string helpSection(std::string_view section) {
     line += r.name;
     if (!r.value.empty()) line.append(" ").append(r.value);
     line.append(line.size() < kColumn ? kColumn - line.size() : 1, ' ');
-    wrapHelp(out, line, r.help, kColumn);
+    std::string help(r.help);
+    if (const std::size_t at = help.find("{named keys}"); at != std::string::npos) {
+      help.replace(at, std::string_view("{named keys}").size(), namedKeyList());
+    }
+    wrapHelp(out, line, help, kColumn);
   }
   return out;
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "backends/common/key_names.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/output/png_io.h"
 #include "support/read_file.h"
@@ -152,6 +153,23 @@ TEST_F(CliTest, TheManPageAndTheCompletionKnowEveryOption) {
   for (std::size_t start = 0, end = 0; start < help.size(); start = end + 1) {
     end = std::min(help.find('\n', start), help.size());
     EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
+}
+
+// --help, the man page and the README's table of the key-script language name every named key
+// (the function keys as a range).
+TEST_F(CliTest, EveryNamedKeyIsNamedInTheHelpAndTheDocuments) {
+  const std::string help = run("--help").out;
+  const std::string manPage = fileText(std::string(PELMORVIAN_DOCS) + "/pelmorvian-grapher.1.in");
+  const std::string readme = fileText(std::string(PELMORVIAN_DOCS) + "/../README.md");
+  std::string joined;  // --help's lines as one, so that a name wrapped over two still counts
+  for (const char c : help) joined += c == '\n' ? ' ' : c;
+  for (const NamedKey& n : kNamedKeys) {
+    const std::string name = "{" + std::string(n.name) + "}";
+    if (n.name.starts_with('F') && n.name != "F1" && n.name != "F10") continue;
+    EXPECT_NE(joined.find(name), std::string::npos) << name << " is not in --help";
+    EXPECT_NE(manPage.find(name), std::string::npos) << name << " is not in the man page";
+    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name << " is not in the README";
   }
 }
 
