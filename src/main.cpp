@@ -9,6 +9,7 @@
 
 #include "app/headless_run.h"
 #include "app/options.h"
+#include "app/process_start.h"
 #include "app/run_files.h"
 #include "app/window_run.h"
 
@@ -40,6 +41,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pelmorvian::prepareProcess();
   // Anything thrown past the program's own end is fatal, but it ends with a message, not an abort.
   try {
     return run(argc, argv);

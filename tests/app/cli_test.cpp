@@ -165,7 +165,7 @@ TEST_F(CliTest, EveryNamedKeyIsNamedInTheHelpAndTheDocuments) {
   std::string joined;  // --help's lines as one, so that a name wrapped over two still counts
   for (const char c : help) joined += c == '\n' ? ' ' : c;
   for (const NamedKey& n : kNamedKeys) {
-    const std::string name = "{" + std::string(n.name) + "}";
+    const std::string name = std::string("{").append(n.name).append("}");
     if (n.name.starts_with('F') && n.name != "F1" && n.name != "F10") continue;
     EXPECT_NE(joined.find(name), std::string::npos) << name << " is not in --help";
     EXPECT_NE(manPage.find(name), std::string::npos) << name << " is not in the man page";
@@ -335,6 +335,41 @@ TEST_F(CliTest, AnUnwritableOutputIsAnError) {
   const Result r = run("--headless --keys '' --screenshot /nonexistent/dir/s.png");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("/nonexistent/dir/s.png"), std::string::npos);
+}
+
+// A reader gone (a pipe or FIFO closed by the other end) and a file-size limit fail the write they
+// stop with its own message; the other outputs are still written and the run ends with 1.
+TEST_F(CliTest, ABrokenPipeOrAFileSizeLimitFailsItsWriteAlone) {
+  const std::string script = quote("{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}");
+  const std::string fifo = quote(path("fifo"));
+  // The shell opens the FIFO's writing end, waits until its one reader has left, then runs.
+  const Result piped =
+      runShell("mkfifo " + fifo + "; (exec <" + fifo + ") & exec >" + fifo + "; wait; exec " + PELMORVIAN_BINARY +
+               " --headless --keys " + script + " --text - --tones " + quote(path("tones.txt")));
+  EXPECT_EQ(piped.exitCode, 1);
+  EXPECT_EQ(piped.err, "pelmorvian-grapher: -: Broken pipe\n");
+  ASSERT_EQ(run("--headless --keys " + script + " --tones " + quote(path("expected.txt"))).exitCode, 0);
+  EXPECT_EQ(fileText(path("tones.txt")), fileText(path("expected.txt")));
+
+  // 512-byte blocks: the screenshot is larger, the tones are not.
+  const Result limited = runLimited("ulimit -f 1", "--headless --keys " + script + " --screenshot " +
+                                                       quote(path("big.png")) + " --tones " + quote(path("small.txt")));
+  EXPECT_EQ(limited.exitCode, 1);
+  EXPECT_EQ(limited.err, std::string("pelmorvian-grapher: ").append(path("big.png")).append(": File too large\n"));
+  EXPECT_FALSE(fs::exists(path("big.png")));
+  EXPECT_TRUE(fs::exists(path("small.txt")));
+  EXPECT_EQ(listing(dir), (std::vector<std::string>{"expected.txt", "fifo", "small.txt", "tones.txt"}));
+}
+
+// Standard descriptors closed at start stay closed to the program's writes: no output lands
+// where one of them was, and a write to one fails as before.
+TEST_F(CliTest, ClosedStandardDescriptorsTakeNoOutput) {
+  const Result r = runShell("exec 0<&- 1>&-; " + std::string(PELMORVIAN_BINARY) + " --headless --keys " +
+                            quote("{F1}sin{Enter}") + " --text " + quote(path("screen.txt")) + " --tones -");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "pelmorvian-grapher: -: Bad file descriptor\n");
+  ASSERT_EQ(run("--headless --keys " + quote("{F1}sin{Enter}") + " --text " + quote(path("expected.txt"))).exitCode, 0);
+  EXPECT_EQ(fileText(path("screen.txt")), fileText(path("expected.txt")));
 }
 
 TEST_F(CliTest, HelpAndVersionThatCannotBeWrittenAreAnError) {

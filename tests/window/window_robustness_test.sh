@@ -1,7 +1,8 @@
 #!/bin/sh
 # The window under Xvfb: the close button, SIGTERM and Ctrl+C end it with 0 and no output, also
-# in the middle of a plot; a resized window keeps the picture centred at a whole scale; losing the
-# focus loses nothing; a held arrow key repeats in the density adjuster.
+# in the middle of a plot and when it started with stderr closed; a resized
+# window keeps the picture centred at a whole scale; losing the focus loses nothing; a held arrow
+# key repeats in the density adjuster.
 set -u
 binary="$1"
 compare="$2"
@@ -36,6 +37,15 @@ expect_clean_end "SIGTERM at the command bar"
 start
 kill -INT "$app_pid"
 expect_clean_end "Ctrl+C at the command bar"
+
+# Stderr closed at start: the X connection cannot take its number, so "no sound (...)", written
+# there, never reaches the X server, and SIGTERM still ends the window.
+env SDL_AUDIODRIVER=none-such "$binary" --scale 1 </dev/null >"$work/app.out" 2>&- &
+app_pid=$!
+find_window 0.5
+kill -TERM "$app_pid"
+wait_for_app_exit "SIGTERM did not end a window started with stderr closed"
+[ "$rc" -eq 0 ] || fail "exit code $rc for a window started with stderr closed"
 
 # SIGTERM while a density-10 plot is being drawn (about three seconds at the default rate).
 start
