@@ -4,7 +4,7 @@
 # does, with 0 and no output; on a desktop smaller than the window its top-left corner stays on
 # the screen; with --record, the session is written on both failures; without a sound device the
 # program's one line is all stderr shows, and ALSA's own lines come back with
-# PELMORVIAN_DEBUG_AUDIO=1.
+# PELMORVIAN_DEBUG_AUDIO=1; a display variable holding terminal controls is refused, escaped.
 set -u
 binary="$1"
 . "$(dirname "$0")/xvfb.sh"
@@ -38,6 +38,15 @@ expect_one_line_failure() {
 }
 
 start_xvfb 1024x768x24
+
+# A display variable holding terminal controls (here a socket path libwayland would print raw)
+# is refused in the program's own escaped line before any display library sees it.
+hostile="$(printf 'x\033]0;owned\007%0120d' 0)"
+env WAYLAND_DISPLAY="$hostile" XDG_RUNTIME_DIR="$work" "$binary" --mute >"$work/app.out" 2>"$work/app.err"
+rc=$?
+[ "$rc" -eq 1 ] || fail "exit code $rc with a hostile WAYLAND_DISPLAY"
+[ "$(cat "$work/app.err")" = "pelmorvian-grapher: no display available (WAYLAND_DISPLAY holds control characters: x\\e]0;owned\\a$(printf '%0120d' 0))" ] ||
+  fail "not the program's escaped line with a hostile WAYLAND_DISPLAY: $(od -c "$work/app.err" | head -3)"
 
 start --scale 1
 kill -HUP "$app_pid"

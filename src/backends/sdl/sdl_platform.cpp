@@ -210,6 +210,16 @@ SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlPlatform::~SdlPlatform() = default;
 
 Result<std::unique_ptr<SdlPlatform>> SdlPlatform::create(const WindowOptions& options) {
+  // The display libraries print some of these unescaped in their own lines (libwayland a socket
+  // path too long): one that holds what a terminal would act on is refused before they see it.
+  for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DISPLAY"}) {
+    const char* value = std::getenv(name);
+    std::string shownAsIs;  // what escaping makes of a value with nothing to escape but backslashes
+    for (const char* c = value; c && *c; ++c) shownAsIs.append(*c == '\\' ? 2 : 1, *c);
+    if (value && escapedForTerminal(value) != shownAsIs) {
+      return Failure{std::string("no display available (") + name + " holds control characters: " + value + ")"};
+    }
+  }
   // The window's surface as the X server's own image, not as a texture of an OpenGL renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL would otherwise fall back to its offscreen driver, a window nobody sees or types into.
