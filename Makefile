@@ -16,7 +16,7 @@ SEED ?= 1
 KILLS ?= 1000
 SECONDS ?= 60
 
-.PHONY: install uninstall package site site-zip site-if-possible run test test-release test-sanitize test-nowindow bench soak fuzz pictures lint build configure \
+.PHONY: install uninstall package site site-zip site-if-possible run test test-release test-sanitize test-nowindow bench soak fuzz test-fuzz run-fuzz pictures lint build configure \
 	deps-run deps-test deps-fuzz clean web serve test-web deps-web
 
 run: deps-run
@@ -58,12 +58,14 @@ site-zip:
 
 # Every test in a Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then a build without the window as on a machine without SDL2's development files, then the web
-# page in headless Chromium.
+# page in headless Chromium, then each fuzz target for a few seconds (a harness the parser has
+# outgrown fails here, not in a long run).
 test: deps-test
 	$(MAKE) test-release
 	$(MAKE) test-sanitize
 	$(MAKE) test-nowindow
 	$(MAKE) test-web
+	$(MAKE) test-fuzz
 	$(MAKE) lint
 
 test-release:
@@ -116,11 +118,19 @@ soak: deps-test
 	./$(BUILD)/tests/soak --scripts $(SCRIPTS) --kills $(KILLS) --seed $(SEED)
 
 fuzz: deps-fuzz
+	$(MAKE) run-fuzz FUZZ_SECONDS=$(SECONDS)
+
+test-fuzz:
+	$(MAKE) run-fuzz FUZZ_SECONDS=5
+
+# Each target for FUZZ_SECONDS, from the checked-in corpus; what it finds new stays in the build.
+run-fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORVIAN_FUZZ=ON -DPELMORVIAN_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_script_fuzz
 	for t in line_input key_script; do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
-	  ./$(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(SECONDS) $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/findings/$$t && \
+	  ./$(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(FUZZ_BUILD)/findings/$$t/ \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 
 # The README's pictures, rendered headless from docs/keys.
