@@ -361,6 +361,65 @@ TEST_F(CliTest, ABrokenPipeOrAFileSizeLimitFailsItsWriteAlone) {
   EXPECT_EQ(listing(dir), (std::vector<std::string>{"expected.txt", "fifo", "small.txt", "tones.txt"}));
 }
 
+// As a shell's redirect would, a user's write is refused where the file's mode and ACL do not let
+// the user write; a file of another owner or group the user may write is written in place, its
+// owner, group, mode and ACL kept. The user is a bare number of no account (setpriv).
+TEST_F(CliTest, AFileTheUserMayNotWriteIsRefusedAndAForeignOneKeepsItsOwner) {
+  if (::geteuid() != 0 || runShell("command -v setpriv && command -v setfacl").exitCode != 0) {
+    GTEST_SKIP() << "needs root, setpriv and setfacl";
+  }
+  constexpr int kUser = 54321;
+  const fs::path home = dir / "user";
+  fs::create_directories(home);
+  ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+  struct File {
+    std::string name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::string acl;      // setfacl's entries, if any
+    std::string refusal;  // empty: written
+  };
+  const std::vector<File> files{
+      {"mine-read-only.txt", kUser, kUser, 0444, "", "Permission denied"},
+      {"roots.txt", 0, 0, 0644, "", "Permission denied"},
+      {"roots-acl-denies.txt", 0, 0, 0666, "u:54321:r", "Permission denied"},
+      {"roots-acl-grants.txt", 0, 0, 0644, "u:54321:rw", ""},
+      {"mine-in-roots-group.txt", kUser, 0, 0664, "", ""},
+  };
+  const std::string script = quote("{F1}sin{Enter}");
+  ASSERT_EQ(run("--headless --keys " + script + " --text " + quote(path("expected.txt"))).exitCode, 0);
+  for (const File& f : files) {
+    const std::string file = (home / f.name).string();
+    writeFile(file, "old\n");
+    ASSERT_EQ(::chown(file.c_str(), f.owner, f.group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), f.mode), 0);
+    if (!f.acl.empty()) {
+      ASSERT_EQ(runShell("setfacl -m " + f.acl + " " + quote(file)).exitCode, 0);
+    }
+    const std::string aclBefore = runShell("getfacl -cp " + quote(file)).out;
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const Result r = runShell("setpriv --reuid=54321 --regid=54321 --clear-groups " + std::string(PELMORVIAN_BINARY) +
+                              " --headless --keys " + script + " --text " + quote(file));
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    if (f.refusal.empty()) {
+      EXPECT_EQ(r.exitCode, 0) << f.name << ": " << r.err;
+      EXPECT_EQ(fileText(file), fileText(path("expected.txt"))) << f.name;
+    } else {
+      EXPECT_EQ(r.exitCode, 1) << f.name;
+      EXPECT_EQ(r.err, std::string("pelmorvian-grapher: ").append(file).append(": ").append(f.refusal).append("\n"));
+      EXPECT_EQ(fileText(file), "old\n") << f.name;
+    }
+    EXPECT_EQ(status.st_uid, f.owner) << f.name;
+    EXPECT_EQ(status.st_gid, f.group) << f.name;
+    EXPECT_EQ(status.st_mode, before.st_mode) << f.name;
+    EXPECT_EQ(runShell("getfacl -cp " + quote(file)).out, aclBefore) << f.name;
+  }
+  EXPECT_EQ(listing(home).size(), files.size());
+}
+
 // Standard descriptors closed at start stay closed to the program's writes: no output lands
 // where one of them was, and a write to one fails as before.
 TEST_F(CliTest, ClosedStandardDescriptorsTakeNoOutput) {

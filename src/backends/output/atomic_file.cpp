@@ -2,15 +2,19 @@
 // what cannot be replaced is written where it is.
 #include "backends/output/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -19,8 +23,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace pelmorvian {
 namespace {
@@ -195,6 +201,10 @@ int locate(const std::string& path, Place& place) {
   return ELOOP;
 }
 
+// What marks this program's temporary files, after the hidden name of the file they replace:
+// ".NAME.pelmorvian-PID-XXXXXX", PID the writing process's.
+constexpr std::string_view kTemporaryMark = ".pelmorvian-";
+
 // A hidden name beside base, valid whatever base's length and unlikely to be taken.
 std::string temporaryName(const std::string& base) {
   constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -205,9 +215,101 @@ std::string temporaryName(const std::string& base) {
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(ticks >>= 5);
   }
   std::string name(1, '.');
-  name.append(base, 0, 200).push_back('.');
+  name.append(base, 0, 200).append(kTemporaryMark).append(std::to_string(::getpid())).push_back('-');
   for (const unsigned char byte : bytes) name += kLetters[byte % kLetters.size()];
   return name;
+}
+
+// The writer's process of a name temporaryName made, or 0 for any other name.
+pid_t temporaryOwner(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const std::size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || rest.size() - dash - 1 != 6) return 0;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  return error == std::errc() && end == rest.data() + dash && pid > 0 ? pid : 0;
+}
+
+// Removes the temporary files of this program in folder whose writer is gone (killed between
+// making one and renaming it) and that belong to this user; a folder that cannot be listed is
+// left as it is.
+void removeStaleTemporaries(int folder) {
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* dir = ::fdopendir(listed);
+  if (!dir) {
+    ::close(listed);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t owner = temporaryOwner(entry->d_name);
+    if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat status {};
+    if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::geteuid()) {
+      ::unlinkat(folder, entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
+// Whether the process can give a file this owner and group, as a replacement must have them.
+bool mayOwnAs(uid_t owner, gid_t group) {
+  if (::geteuid() == 0) return true;
+  if (owner != ::geteuid()) return false;
+  if (group == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+  if (count <= 0 || ::getgroups(count, groups.data()) != count) return false;
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// The names of fd's extended attributes, each ending in a zero; empty where there are none or
+// the file system keeps none. False when they cannot be read.
+bool attributeNames(int fd, std::vector<char>& names) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? (names.clear(), true) : false;
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // grown meanwhile: again
+  }
+}
+
+bool hasName(const std::vector<char>& names, std::string_view name) {
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+    if (name == names.data() + at) return true;
+  }
+  return false;
+}
+
+// Gives `to` exactly the extended attributes of `from`, its ACL among them; false when one cannot
+// be read, set or removed.
+bool copyAttributes(int from, int to) {
+  std::vector<char> wanted;
+  std::vector<char> present;
+  if (!attributeNames(from, wanted) || !attributeNames(to, present)) return false;
+  // What the folder's default ACL gave the new file and the old one lacks goes.
+  for (std::size_t at = 0; at < present.size(); at += std::strlen(present.data() + at) + 1) {
+    if (!hasName(wanted, present.data() + at) && ::fremovexattr(to, present.data() + at) != 0) return false;
+  }
+  std::vector<char> value;
+  for (std::size_t at = 0; at < wanted.size(); at += std::strlen(wanted.data() + at) + 1) {
+    const char* name = wanted.data() + at;
+    ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<std::size_t>(size));
+    size = ::fgetxattr(from, name, value.data(), value.size());
+    if (size < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return false;
+  }
+  return true;
 }
 
 // A new hidden file beside base in folder: its descriptor, or -1 and errno.
@@ -291,22 +393,27 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
     opened_ = failure(path, EISDIR);
     return;
   }
+  // As a shell's redirect checks it: write permission for the effective user, ACLs included.
+  if (place.exists && ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0) {
+    opened_ = failure(path, errno);
+    return;
+  }
   if (place.exists && !S_ISREG(status.st_mode)) {
     way_ = Way::Device;
     fd_ = clearOfStandard(openDevice(place.folder.get(), place.name, status.st_mode));
     if (fd_ < 0) opened_ = failure(path, errno);
     return;
   }
-  if (place.exists && status.st_nlink > 1) {
-    way_ = Way::Shared;
-    fd_ =
-        clearOfStandard(::openat(place.folder.get(), place.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
-    if (fd_ < 0) opened_ = failure(path, errno);
+  folder_ = place.folder.release();
+  name_ = place.name;
+  // Every name of the file must see the new content; a file of another owner or group could not
+  // be made again as it is.
+  if (place.exists && (status.st_nlink > 1 || !mayOwnAs(status.st_uid, status.st_gid))) {
+    writeInPlace();
     return;
   }
   way_ = Way::Replace;
-  folder_ = place.folder.release();
-  name_ = place.name;
+  removeStaleTemporaries(folder_);
   existing_ = place.exists;
   mode_ = status.st_mode & 07777;
   owner_ = status.st_uid;
@@ -320,7 +427,12 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
   }
   // Only /proc can name an unnamed file.
   if (fd_ >= 0 && ::access(procPath(fd_).c_str(), F_OK) == 0) {
-    if (const int error = keepOwnerAndMode(fd_); error != 0) opened_ = failure(path, error);
+    if (const int error = keepOwnerAndMode(fd_); error == kAttributesDiffer) {
+      ::close(std::exchange(fd_, -1));
+      writeInPlace();
+    } else if (error != 0) {
+      opened_ = failure(path, error);
+    }
     return;
   }
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
@@ -361,9 +473,19 @@ Outcome PendingFile::commit(std::string_view content) {
   return error == 0 ? Outcome() : failure(path_, error);
 }
 
+void PendingFile::writeInPlace() {
+  way_ = Way::Shared;
+  fd_ = clearOfStandard(::openat(folder_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  if (fd_ < 0) opened_ = failure(path_, errno);
+}
+
 Outcome PendingFile::writeShared(std::string_view content) {
   const Descriptor fd(std::exchange(fd_, -1));
   const auto size = static_cast<off_t>(content.size());
+  // Whole against another writer of this program, and against the signals that end it.
+  while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  const EndingSignalsHeld held;
   // The room first, so that a full disk is found before the old content is touched.
   int error = 0;
   if (size > 0) {
@@ -387,7 +509,7 @@ Outcome PendingFile::replace(std::string_view content) {
     if (error == 0) error = install(fd.release(), temporary);
     return error == 0 ? Outcome() : failure(path_, error);
   }
-  const EndingSignalsHeld held;
+  std::optional<EndingSignalsHeld> held(std::in_place);
   const int fd = createNamed(folder_, name_, existing_ ? 0600 : 0666, temporary);
   if (fd < 0) return failure(path_, errno);
   int error = keepOwnerAndMode(fd);
@@ -395,17 +517,27 @@ Outcome PendingFile::replace(std::string_view content) {
   if (error != 0) {
     ::close(fd);
     ::unlinkat(folder_, temporary.c_str(), 0);
-    return failure(path_, error);
+    if (error != kAttributesDiffer) return failure(path_, error);
+    held.reset();
+    writeInPlace();
+    return opened_ ? writeShared(content) : opened_;
   }
   error = install(fd, temporary);
   return error == 0 ? Outcome() : failure(path_, error);
 }
 
-// 0 or the errno; an owner the process may not give is left as it is.
+// 0, the errno, or kAttributesDiffer when the old file's extended attributes (its ACL among
+// them) cannot be given to the new one.
 int PendingFile::keepOwnerAndMode(int fd) const {
   if (!existing_) return 0;
-  if (::fchown(fd, owner_, group_) != 0 && errno != EPERM) return errno;
-  return ::fchmod(fd, mode_) == 0 ? 0 : errno;
+  if (::fchown(fd, owner_, group_) != 0 || ::fchmod(fd, mode_) != 0) return errno;
+  // Read or written, whichever this user may: either reads the attributes.
+  Descriptor old(::openat(folder_, name_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  if (old.get() < 0 && errno == EACCES) {
+    old = Descriptor(::openat(folder_, name_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  }
+  if (old.get() < 0) return errno;
+  return copyAttributes(old.get(), fd) ? 0 : kAttributesDiffer;
 }
 
 // Closes the written, named temporary file and renames it over the target, or removes it.

@@ -15,13 +15,18 @@ namespace pelmorvian {
 // - "-", /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are the program's own
 //   descriptor as it is (appending if it appends); it is never opened anew nor closed.
 // - A symbolic link is followed, never replaced, as a shell redirect does; a dangling one has
-//   its target created.
+//   its target created. A file the effective user may not write (its mode or ACL) is refused, as
+//   a redirect refuses it.
 // - A regular file, or a new one, is written to an unnamed temporary file in its folder, synced,
-//   given a hidden name and renamed over the target, keeping an old file's mode and, where the
-//   process may, its owner and group. The program's ending signals wait while the hidden name
-//   exists. On any failure the target keeps its old content and no temporary file is left.
-// - A regular file with several hard links is rewritten in place so that every name sees the new
-//   content; its message says whether the old content is kept.
+//   given a hidden name (".NAME.pelmorvian-PID-XXXXXX") and renamed over the target, with an old
+//   file's owner, group, mode and extended attributes (its ACL among them) exactly. The program's
+//   ending signals wait while the hidden name exists, and a write into the folder removes the
+//   hidden files of writers gone (killed outright). On any failure the target keeps its old
+//   content.
+// - A regular file with several hard links, or one the program could not make again as it is
+//   (another owner or group, attributes it cannot set), is rewritten in place, locked against
+//   other writers of this program and with the ending signals held; its message says whether
+//   the old content is kept.
 // - Devices, FIFOs (waited for a reader for about two seconds) and Unix sockets are written where
 //   they are.
 // Messages are "PATH: reason", with PATH as given.
@@ -39,6 +44,9 @@ class PendingFile {
 
  private:
   enum class Way { Stream, Device, Shared, Replace };
+  // Attributes of the old file a replacement could not be given.
+  static constexpr int kAttributesDiffer = -1;
+  void writeInPlace();
   Outcome writeShared(std::string_view content);
   Outcome replace(std::string_view content);
   int keepOwnerAndMode(int fd) const;

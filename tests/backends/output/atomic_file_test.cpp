@@ -16,12 +16,15 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -149,6 +152,113 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsOwnerAndGroup) {
   EXPECT_EQ(status.st_uid, nobody->pw_uid);
   EXPECT_EQ(status.st_gid, nogroup->gr_gid);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// Every extended attribute of a file, name and value, in order: its ACL among them.
+std::vector<std::pair<std::string, std::string>> attributesOf(const std::string& file) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::string names(4096, '\0');
+  const ssize_t size = ::listxattr(file.c_str(), names.data(), names.size());
+  if (size <= 0) return out;
+  names.resize(static_cast<std::size_t>(size));
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    std::string value(4096, '\0');
+    const ssize_t length = ::getxattr(file.c_str(), names.c_str() + at, value.data(), value.size());
+    value.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    out.emplace_back(names.c_str() + at, value);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int shell(const std::string& command) { return std::system(command.c_str()); }
+
+// The old file's ACL, its mask and its other extended attributes go to the new one exactly, so
+// its mode's group bits (the ACL's mask) give no one more than before; a default ACL of the
+// folder, which a new file would take, does not come in.
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsAclAndExtendedAttributesExactly) {
+  if (shell("command -v setfacl >/dev/null") != 0) GTEST_SKIP() << "needs setfacl (Debian package acl)";
+  writeFile(path("kept.txt"), "old\n");
+  ASSERT_EQ(::setxattr(path("kept.txt").c_str(), "user.note", "kept", 4, 0), 0) << std::strerror(errno);
+  ASSERT_EQ(shell("setfacl -m u:54321:rw,g::r,m::r " + path("kept.txt")), 0);
+  writeFile(path("plain.txt"), "old\n");
+  ASSERT_EQ(::chmod(path("plain.txt").c_str(), 0640), 0);
+  ASSERT_EQ(shell("setfacl -d -m u:54321:rwx " + dir.string()), 0);
+  const auto before = attributesOf(path("kept.txt"));
+  ASSERT_EQ(before.size(), 2u);
+  struct stat old {};
+  ASSERT_EQ(::stat(path("kept.txt").c_str(), &old), 0);
+
+  EXPECT_EQ(writeFileAtomically(path("kept.txt"), "new\n").error(), "");
+  EXPECT_EQ(writeFileAtomically(path("plain.txt"), "new\n").error(), "");
+  struct stat now {};
+  ASSERT_EQ(::stat(path("kept.txt").c_str(), &now), 0);
+  EXPECT_EQ(fileText(path("kept.txt")), "new\n");
+  EXPECT_EQ(attributesOf(path("kept.txt")), before);
+  EXPECT_EQ(now.st_mode & 07777, old.st_mode & 07777);
+  EXPECT_EQ(attributesOf(path("plain.txt")), (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_EQ(fs::status(path("plain.txt")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"kept.txt", "plain.txt"}));
+}
+
+// A writer killed outright leaves its hidden file; the next write into the folder removes it, and
+// nothing else: a live writer's, another user's, another program's.
+TEST_F(AtomicFileTest, AWriteRemovesTheHiddenFilesOfWritersGone) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = ".out.txt.pelmorvian-" + std::to_string(gone) + "-aB3dE9";
+  const std::string live = ".out.txt.pelmorvian-1-aB3dE9";  // init's: a writer still there
+  const std::string others = ".out.txt.aB3dE9";
+  const std::string unlike = ".out.txt.pelmorvian-" + std::to_string(gone) + "-toolong";
+  for (const std::string& name : {stale, live, others, unlike}) writeFile(path(name), "left\n");
+  std::vector<std::string> kept{".out.txt.aB3dE9", live, unlike, "out.txt"};
+  std::string foreign;
+  if (::geteuid() == 0) {
+    foreign = ".other.pelmorvian-" + std::to_string(gone) + "-aB3dE9";
+    writeFile(path(foreign), "theirs\n");
+    ASSERT_EQ(::chown(path(foreign).c_str(), 54321, 54321), 0);
+    kept.push_back(foreign);
+  }
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(writeFileAtomically(path("out.txt"), "new\n").error(), "");
+  EXPECT_EQ(listing(), kept);
+}
+
+// Writers of one hard-linked file at once each write it whole: it ends as one of them wrote it.
+TEST_F(AtomicFileTest, ConcurrentWritersOfAHardLinkedFileLeaveOneWholeContent) {
+  writeFile(path("one"), "old\n");
+  fs::create_hard_link(path("one"), path("two"));
+  constexpr int kWriters = 32;
+  std::vector<std::string> contents;
+  for (int w = 0; w < kWriters; ++w) contents.push_back(std::string(100'000 + w * 1'000, static_cast<char>('A' + w)));
+  for (int round = 0; round < 40; ++round) {
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(start[1]);
+        char go = 0;
+        if (::read(start[0], &go, 1) < 0) ::_exit(2);  // all start together
+        ::_exit(writeFileAtomically(path(w % 2 ? "one" : "two"), contents[static_cast<std::size_t>(w)]) ? 0 : 1);
+      }
+      writers.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t pid : writers) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string got = fileText(path("one"));
+    EXPECT_NE(std::find(contents.begin(), contents.end(), got), contents.end())
+        << "round " << round << ": " << got.size() << " bytes, not one writer's";
+  }
 }
 
 // What a link names gets the content, whether it exists or not; the link stays as it was.
