@@ -375,6 +375,10 @@
           if (!kept) throw e;
           response = kept;
         }
+        // A redirect may have led elsewhere: the lesson is the site's only where it ends.
+        if (response.url && new URL(response.url).origin !== location.origin) {
+          throw new Error("it is not on this page's site");
+        }
         if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
         if (self.caches && response.type === "basic") {
           const copy = response.clone();

@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
+import { createServer } from "node:http";
 import { join } from "node:path";
 import { deflateRawSync } from "node:zlib";
 import { launch, siteFolder } from "./browser.mjs";
@@ -267,6 +268,22 @@ describe("a bad lesson is refused in one line, and the grapher goes on", () => {
       says: "cannot read the key file http://example.invalid/a.keys: it is not on this page's site",
     },
     {
+      name: "a lesson of this site that redirects to another",
+      query: "&lesson=moved.keys",
+      // Another origin (another port) that lets any page read its lesson.
+      routes: async (page) => {
+        const other = createServer((request, response) => {
+          response.writeHead(200, { "access-control-allow-origin": "*", "content-type": "text/plain" });
+          response.end("{F2}");
+        });
+        await new Promise((resolve) => other.listen(0, "127.0.0.1", resolve));
+        const elsewhere = `http://127.0.0.1:${other.address().port}/evil.keys`;
+        await page.route("**/moved.keys", (route) => route.fulfill({ status: 302, headers: { location: elsewhere } }));
+        return () => new Promise((resolve) => other.close(resolve));
+      },
+      says: "cannot read the key file moved.keys: it is not on this page's site",
+    },
+    {
       name: "a file that is not UTF-8 text",
       file: Buffer.from([0x7b, 0x46, 0x31, 0x7d, 0xc3, 0x28]),
       says: "bad.keys: malformed UTF-8 at character 5",
@@ -278,8 +295,10 @@ describe("a bad lesson is refused in one line, and the grapher goes on", () => {
     },
   ];
   for (const r of refusals) {
-    test(r.name, async () => {
+    test(r.name, async (t) => {
       await withPage(async (page, context, console) => {
+        const closeRoutes = r.routes ? await r.routes(page) : null;
+        if (closeRoutes) t.after(closeRoutes);
         if (r.file) {
           await openGrapher(page, site.url, "mute&plotRate=0");
           await page
