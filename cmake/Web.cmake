@@ -45,6 +45,8 @@ function(pelmorvian_page_program name core)
     -sENVIRONMENT=web
     -sFILESYSTEM=0
     -sINITIAL_MEMORY=16777216
+    # A lesson as long as the key scripts' limit allows keeps more than the first 16 MiB.
+    -sALLOW_MEMORY_GROWTH=1
     -sTOTAL_STACK=2097152
     ${ARGN}
   )
@@ -58,7 +60,7 @@ pelmorvian_page_program(pelmorvian-grapher pelmorvian_program_jspi
   -sMALLOC=emmalloc
   -sTEXTDECODER=2
   -sSUPPORT_ERRNO=0
-  "-sINCOMING_MODULE_JS_API=arguments,instantiateWasm,print,printErr"
+  "-sINCOMING_MODULE_JS_API=arguments,instantiateWasm,print,printErr,onAbort"
 )
 target_compile_options(pelmorvian-grapher PRIVATE -fwasm-exceptions -flto -fno-rtti)
 target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_JSPI)

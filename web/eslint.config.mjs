@@ -50,6 +50,7 @@ export default [
         ...globals.browser,
         Module: "readonly",
         HEAPU8: "readonly",
+        abort: "readonly",
         HEAPF32: "readonly",
         UTF8ToString: "readonly",
         Asyncify: "readonly",

@@ -245,6 +245,16 @@ var Module = (function () {
     const text = [panelDescription, features].filter(Boolean).join(" ");
     if (described.textContent !== text) described.textContent = text;
   };
+  function showEnded(text) {
+    page.classList.add("ended");
+    for (const b of buttons) b.disabled = true;
+    typing.disabled = true;
+    const ended = document.getElementById("ended");
+    ended.textContent = text;
+    ended.hidden = false;
+    fit();
+  }
+
   const module = {
     arguments: args,
     // The program's .wasm, compiled while the page was read (index.html).
@@ -316,15 +326,15 @@ var Module = (function () {
       describe();
     },
     onGrapherEnd: function (exitCode) {
-      page.classList.add("ended");
-      for (const b of buttons) b.disabled = true;
-      typing.disabled = true;
-      const ended = document.getElementById("ended");
-      ended.textContent =
+      showEnded(
         (exitCode === 0 ? "The grapher has ended." : `The grapher stopped: ${lastError || "exit code " + exitCode}.`) +
-        " Reload the page, or open a lesson, to start it again.";
-      ended.hidden = false;
-      fit();
+          " Reload the page, or open a lesson, to start it again.",
+      );
+    },
+    // The program itself failed (out of memory, a trap): nothing of it runs any more, but what the
+    // page holds of the session (Save lesson, Copy link, the copy kept for a reload) stays.
+    onAbort: function (what) {
+      showEnded(`The grapher stopped: it aborted (${what}). Reload the page to start it again.`);
     },
     print: (text) => console.log(text),
     printErr: (text) => {

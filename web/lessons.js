@@ -235,25 +235,28 @@
     read: () => readLimited(file.slice(0, scriptLimit + 1).stream()),
   });
 
-  // %XX escapes to bytes, other characters as their UTF-8.
+  // %XX escapes to bytes, other characters as their UTF-8; no more than one byte past the limit,
+  // which is enough for the program to refuse the script, however long the text.
   function percentDecoded(text) {
-    const bytes = [];
-    for (let i = 0; i < text.length; i++) {
-      if (text[i] === "%") {
-        if (!/^[0-9A-Fa-f]{2}$/.test(text.slice(i + 1, i + 3))) {
-          if (i + 3 > text.length) throw new Incomplete();
-          throw new Error(`'%' at character ${i + 1} is not followed by two hexadecimal digits`);
-        }
-        bytes.push(parseInt(text.slice(i + 1, i + 3), 16));
-        i += 2;
-      } else {
-        const point = text.codePointAt(i);
-        const char = String.fromCodePoint(point);
-        bytes.push(...utf8.encode(char));
-        i += char.length - 1;
+    const most = scriptLimit + 1;
+    const bytes = new Uint8Array(Math.min(text.length * 3, most + 3));
+    let size = 0;
+    let plain = 0; // where the characters since the last escape begin
+    const copyPlain = (end) => {
+      size += utf8.encodeInto(text.slice(plain, Math.min(end, plain + most)), bytes.subarray(size)).written;
+    };
+    for (let i = text.indexOf("%"); i >= 0 && size < most; i = text.indexOf("%", i + 3)) {
+      copyPlain(i);
+      if (size >= most) break;
+      if (!/^[0-9A-Fa-f]{2}$/.test(text.slice(i + 1, i + 3))) {
+        if (i + 3 > text.length) throw new Incomplete();
+        throw new Error(`'%' at character ${i + 1} is not followed by two hexadecimal digits`);
       }
+      bytes[size++] = parseInt(text.slice(i + 1, i + 3), 16);
+      plain = i + 3;
     }
-    return new Uint8Array(bytes);
+    if (size < most) copyPlain(text.length);
+    return bytes.slice(0, Math.min(size, most));
   }
 
   class Incomplete extends Error {
@@ -264,9 +267,15 @@
 
   // base64url without padding (RFC 4648, section 5).
   const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  const digitOf = new Int8Array(128).fill(-1);
+  for (let d = 0; d < alphabet.length; d++) digitOf[alphabet.charCodeAt(d)] = d;
+  const digit = (text, i) => {
+    const code = text.charCodeAt(i);
+    return code < 128 ? digitOf[code] : -1;
+  };
   function base64urlDecoded(text) {
     for (let i = 0; i < text.length; i++) {
-      if (alphabet.indexOf(text[i]) < 0) throw new Error(`not base64url at character ${i + 1}`);
+      if (digit(text, i) < 0) throw new Error(`not base64url at character ${i + 1}`);
     }
     if (text.length % 4 === 1) throw new Incomplete();
     const bytes = new Uint8Array(Math.floor((text.length * 3) / 4));
@@ -274,7 +283,7 @@
       value = 0,
       at = 0;
     for (let i = 0; i < text.length; i++) {
-      value = ((value << 6) | alphabet.indexOf(text[i])) & 0xffffff;
+      value = ((value << 6) | digit(text, i)) & 0xffffff;
       bits += 6;
       if (bits >= 8) {
         bits -= 8;

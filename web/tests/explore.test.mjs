@@ -8,11 +8,11 @@ import { createRequire } from "node:module";
 import { launch, servedSite } from "./browser.mjs";
 import {
   canvasRgb,
+  expectNativeScreen as expectScreenOf,
   nativeOutput,
   openGrapher,
   pixelDifference,
   pressKey,
-  runNative,
   runScript,
   typeKeys,
   untilWaiting,
@@ -33,14 +33,7 @@ const sine = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}3{Enter}";
 const linked = `${sine}{F1}y{Enter}cos{Enter}1{Enter}180{Enter}30,-1{Enter}`;
 const keyCount = (script) => parseKeyScript(script).length;
 
-async function expectNativeScreen(page, script) {
-  const difference = pixelDifference(await canvasRgb(page), runNative(script).rgb);
-  assert.equal(
-    difference.count,
-    0,
-    `${difference.count} pixels differ from ${script}, the first at ${difference.first}`,
-  );
-}
+const expectNativeScreen = (page, script) => expectScreenOf(page, script, { tones: false });
 
 // Until the program is back at its command bar after `keys` more keys than `from`.
 const backAtCommandBar = (page, from, script) => untilWaiting(page, from + keyCount(script));

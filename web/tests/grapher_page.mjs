@@ -1,7 +1,8 @@
 // Drives the grapher's page: keys sent as real key events whenever the program waits for one,
 // the canvas read back, and the native headless run of the same script to compare with.
+import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { holdsOf, parseKeyScript } from "./key_script.mjs";
@@ -32,7 +33,10 @@ export function runNative(script) {
   try {
     const shot = join(work, "shot.png");
     const tones = join(work, "tones.txt");
-    const run = spawnSync(nativeBinary, ["--headless", "--keys", script, "--screenshot", shot, "--tones", tones], {
+    // From a file: a long script is more than a command line holds.
+    const keys = join(work, "script.keys");
+    writeFileSync(keys, script);
+    const run = spawnSync(nativeBinary, ["--headless", "--keys-file", keys, "--screenshot", shot, "--tones", tones], {
       encoding: "utf8",
     });
     if (run.error) throw run.error;
@@ -223,6 +227,19 @@ export async function withLoggedPage(browser, body, options = {}) {
   } finally {
     await context.close();
   }
+}
+
+// The canvas is the native program's screen for `script`, pixel for pixel, and so are the tones
+// unless `tones` is false.
+export async function expectNativeScreen(page, script, { tones = true } = {}) {
+  const expected = runNative(script);
+  const difference = pixelDifference(await canvasRgb(page), expected.rgb);
+  assert.equal(
+    difference.count,
+    0,
+    `${difference.count} pixels differ from ${script.slice(0, 200)}, the first at ${difference.first}`,
+  );
+  if (tones) assert.deepEqual(await toneLog(page), expected.tones);
 }
 
 // The browser and the served page of the tests around the call: started before them, closed after.

@@ -14,11 +14,10 @@ import { serve } from "../serve.mjs";
 import { cases } from "./cases.mjs";
 import {
   canvasRgb,
+  expectNativeScreen,
   openGrapher,
   pixelDifference,
   pressKey,
-  runNative,
-  toneLog,
   untilReplayed,
   untilWaiting,
   withLoggedPage,
@@ -44,13 +43,6 @@ after(async () => {
 });
 
 const withPage = (body, options) => withLoggedPage(browser, body, options);
-
-async function expectNativeScreen(page, script) {
-  const expected = runNative(script);
-  const difference = pixelDifference(await canvasRgb(page), expected.rgb);
-  assert.equal(difference.count, 0, `${difference.count} pixels differ, the first at ${difference.first}`);
-  assert.deepEqual(await toneLog(page), expected.tones);
-}
 
 // Each way a lesson reaches the page; `open` leaves the page replaying it.
 const routes = [

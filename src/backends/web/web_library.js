@@ -90,6 +90,9 @@ var LibraryPelmorvianPage = {
     Module.grapherHold = function (ordinal, polls) {
       Module["_pelmorvian_page_hold"](page.handle, Number(ordinal) || 0, Number(polls) || 0);
     };
+    // Test runs (?test, which keeps a tone log): the program's own abort, as running out of memory
+    // or a trap ends it, for what the page then shows.
+    if (Module.toneLog) Module.grapherAbortForTest = (what) => abort(what);
     if (Module.onGrapherReady) Module.onGrapherReady(scriptLimit);
   },
 
