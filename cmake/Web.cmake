@@ -32,7 +32,8 @@ set(pelmorvian_page_sources
 )
 function(pelmorvian_page_program name core)
   add_executable(${name} ${pelmorvian_page_sources})
-  target_compile_definitions(${name} PRIVATE PELMORVIAN_VERSION="${PROJECT_VERSION}")
+  # The page shows no --help (app/options.cpp).
+  target_compile_definitions(${name} PRIVATE PELMORVIAN_VERSION="${PROJECT_VERSION}" PELMORVIAN_NO_HELP)
   target_link_libraries(${name} PRIVATE ${core})
   set_target_properties(${name} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${pelmorvian_site}"
                         LINK_DEPENDS "${pelmorvian_web_library}")

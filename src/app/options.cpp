@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -61,6 +62,13 @@ std::string setCount(Number& field, std::string_view option, std::string_view wh
   return {};
 }
 
+// --help's lines of an option. The page shows no --help: its build leaves them out.
+#ifdef PELMORVIAN_NO_HELP
+#define HELP(text) std::string_view()
+#else
+#define HELP(text) std::string_view(text)
+#endif
+
 constexpr std::string_view kWindow = "Window";
 constexpr std::string_view kHeadless = "Headless";
 // Lines of a section that are no option's.
@@ -82,49 +90,49 @@ constexpr OptionRow kOptionRows[] = {
        o.headless = true;
        return std::string();
      }},
-    {"scale", "N", "N", Runs::kWindow, kWindow, "whole-number zoom of the 640x480 screen (default: largest that fits)",
+    {"scale", "N", "N", Runs::kWindow, kWindow,
+     HELP("whole-number zoom of the 640x480 screen (default: largest that fits)"),
      [](Options& o, const std::string& v) { return setCount(o.run.scale, "scale", "", 1, 16, v); }},
     {"mute",
      {},
      {},
      Runs::kWindow,
      kWindow,
-     "no sound; tones keep their timing",
+     HELP("no sound; tones keep their timing"),
      [](Options& o, const std::string&) {
        o.run.mute = true;
        return std::string();
      }},
-    {"plot-rate", "N", "N", Runs::kWindow, kWindow, "key polls per second while plotting (default 5000; 0: unpaced)",
+    {"plot-rate", "N", "N", Runs::kWindow, kWindow,
+     HELP("key polls per second while plotting (default 5000; 0: unpaced)"),
      [](Options& o, const std::string& v) { return setCount(o.run.plotRate, "plot-rate", "", 0, 100'000'000, v); }},
     {"record", "FILE", "FILE", Runs::kWindow, kWindow,
-     "when the program ends, write every key it took as a key script "
-     "that replays the session exactly (headless or in the window)",
+     HELP("when the program ends, write every key it took as a key script "
+          "that replays the session exactly (headless or in the window)"),
      [](Options& o, const std::string& v) { return setPath(o.recordPath, "record", v); }},
-    note(kWindow,
-         "--keys, --keys-file without --headless: replay the script in the window, then "
-         "hand over the keyboard; a key pressed meanwhile stops the replay"),
+    note(kWindow, HELP("--keys, --keys-file without --headless: replay the script in the window, then "
+                       "hand over the keyboard; a key pressed meanwhile stops the replay")),
     {"replay-delay",
      "MS",
      {},
      Runs::kWindow,
      kWindow,
-     "pause between replayed keys (default 150)",
+     HELP("pause between replayed keys (default 150)"),
      [](Options& o, const std::string& v) {
        o.replayDelayGiven = true;
        return setCount(o.run.replayDelay, "replay-delay", "of milliseconds ", 0, 60'000, v);
      }},
-    note(kWindow,
-         "In the window F11 or Alt+Enter toggles full screen, F12 saves a PNG screenshot "
-         "and Ctrl+L plays the curves' audio trace."),
+    note(kWindow, HELP("In the window F11 or Alt+Enter toggles full screen, F12 saves a PNG screenshot "
+                       "and Ctrl+L plays the curves' audio trace.")),
     {"keys",
      "SCRIPT",
      {},
      Runs::kAny,
      kHeadless,
-     "keys to type: characters, {named keys}, {{ for '{', "
-     "names in any case; {after N} to let the N-th non-waiting poll "
-     "take the next key (at the end of the last script: to end the "
-     "run there); {# comment}, {caption TEXT} and {pause} are not keys",
+     HELP("keys to type: characters, {named keys}, {{ for '{', "
+          "names in any case; {after N} to let the N-th non-waiting poll "
+          "take the next key (at the end of the last script: to end the "
+          "run there); {# comment}, {caption TEXT} and {pause} are not keys"),
      [](Options& o, const std::string& v) {
        o.scripts.push_back({false, v});
        return std::string();
@@ -134,28 +142,28 @@ constexpr OptionRow kOptionRows[] = {
      {},
      Runs::kAny,
      kHeadless,
-     "the same, read from a file (several scripts run in order; "
-     "all of them together hold at most 1 MiB)",
+     HELP("the same, read from a file (several scripts run in order; "
+          "all of them together hold at most 1 MiB)"),
      [](Options& o, const std::string& v) {
        o.scripts.push_back({true, v});
        return v.empty() ? std::string("--keys-file needs a file name, not an empty one") : std::string();
      }},
-    {"screenshot", "F", "OUT.png", Runs::kHeadless, kHeadless, "write the final screen as an 8-bit palette PNG",
+    {"screenshot", "F", "OUT.png", Runs::kHeadless, kHeadless, HELP("write the final screen as an 8-bit palette PNG"),
      [](Options& o, const std::string& v) { return setPath(o.screenshotPath, "screenshot", v); }},
-    {"text", "F", "OUT.txt", Runs::kHeadless, kHeadless, "write the final text grid and its attributes",
+    {"text", "F", "OUT.txt", Runs::kHeadless, kHeadless, HELP("write the final text grid and its attributes"),
      [](Options& o, const std::string& v) { return setPath(o.textPath, "text", v); }},
-    {"tones", "F", "OUT.txt", Runs::kHeadless, kHeadless, "write one \"FREQUENCY DURATION\" line per tone",
+    {"tones", "F", "OUT.txt", Runs::kHeadless, kHeadless, HELP("write one \"FREQUENCY DURATION\" line per tone"),
      [](Options& o, const std::string& v) { return setPath(o.tonesPath, "tones", v); }},
     {"sonify", "F", "OUT.wav", Runs::kHeadless, kHeadless,
-     "write the final screen's curves as an audio trace: each swept "
-     "in 4 s, pitch 440 Hz * 2^(y/4), a tick at each zero (WAV, mono)",
+     HELP("write the final screen's curves as an audio trace: each swept "
+          "in 4 s, pitch 440 Hz * 2^(y/4), a tick at each zero (WAV, mono)"),
      [](Options& o, const std::string& v) { return setPath(o.sonifyPath, "sonify", v); }},
     {"captions",
      {},
      {},
      Runs::kHeadless,
      kHeadless,
-     "write each {caption TEXT} to standard error as it is reached",
+     HELP("write each {caption TEXT} to standard error as it is reached"),
      [](Options& o, const std::string&) {
        o.captions = true;
        return std::string();
@@ -167,8 +175,15 @@ constexpr int kVersionCode = 'V';
 constexpr int kFirstRowCode = 256;
 
 // getopt_long's table of the rows that are options.
-std::vector<option> longOptions() {
-  std::vector<option> out;
+// Made at compile time, as the program's own size is what the page loads first.
+constexpr std::size_t kOptionCount = [] {
+  std::size_t n = 0;
+  for (const OptionRow& r : kOptionRows) n += r.name.empty() ? 0 : 1;
+  return n;
+}();
+constexpr std::array<option, kOptionCount + 1> kLongOptions = [] {
+  std::array<option, kOptionCount + 1> out{};
+  std::size_t at = 0;
   for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
     const OptionRow& r = kOptionRows[i];
     if (r.name.empty()) continue;
@@ -176,23 +191,21 @@ std::vector<option> longOptions() {
                      : r.name == "version" ? kVersionCode
                                            : kFirstRowCode + static_cast<int>(i);
     // The names are literals, so their data ends in a zero.
-    out.push_back({r.name.data(), r.value.empty() ? no_argument : required_argument, nullptr, code});
+    out[at++] = {r.name.data(), r.value.empty() ? no_argument : required_argument, nullptr, code};
   }
-  out.push_back({nullptr, 0, nullptr, 0});
   return out;
-}
+}();
 
 // "--a, --b and --c": the options of runs `runs` only, in the table's order.
 std::string listed(Runs runs) {
-  std::vector<std::string> names;
-  for (const OptionRow& r : kOptionRows) {
-    if (!r.name.empty() && r.runs == runs && r.section == (runs == Runs::kWindow ? kWindow : kHeadless))
-      names.push_back("--" + std::string(r.name));
-  }
+  const auto counts = [runs](const OptionRow& r) {
+    return !r.name.empty() && r.runs == runs && r.section == (runs == Runs::kWindow ? kWindow : kHeadless);
+  };
+  std::size_t left = static_cast<std::size_t>(std::count_if(std::begin(kOptionRows), std::end(kOptionRows), counts));
   std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
-    out += names[i];
+  for (const OptionRow& r : kOptionRows) {
+    if (!counts(r)) continue;
+    out.append("--").append(r.name).append(--left == 0 ? "" : left == 1 ? " and " : ", ");
   }
   return out;
 }
@@ -327,9 +340,9 @@ namespace {
 
 // What getopt_long says of what it refused (its code, optopt, argv[optind - 1]), in its words.
 // Refusing a long option it has moved optind past that word; optopt names no long option then.
-std::string getoptMessage(const std::vector<option>& options, int code, int refused, const std::string& word) {
-  const auto named = [&options](int val) -> const char* {
-    for (const option* o = options.data(); o->name; ++o) {
+std::string getoptMessage(int code, int refused, const std::string& word) {
+  const auto named = [](int val) -> const char* {
+    for (const option* o = kLongOptions.data(); o->name; ++o) {
       if (o->val == val) return o->name;
     }
     return nullptr;
@@ -343,7 +356,7 @@ std::string getoptMessage(const std::vector<option>& options, int code, int refu
   if (refused != 0) return std::string("invalid option -- '") + static_cast<char>(refused) + "'";
   const std::string typed = word.substr(2, word.find('=') - 2);
   std::vector<std::string> matches;
-  for (const option* o = options.data(); o->name && !typed.empty(); ++o) {
+  for (const option* o = kLongOptions.data(); o->name && !typed.empty(); ++o) {
     if (std::string_view(o->name).substr(0, typed.size()) == typed)
       matches.push_back(std::string("'--") + o->name + "'");
   }
@@ -367,14 +380,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
-  const std::vector<option> options = longOptions();
 
   bool windowOption = false;
   bool headlessOutput = false;
   opterr = 0;  // getopt would print them itself, unescaped and without the hint
   optind = 0;  // start afresh: the parser keeps its place between calls
   for (;;) {
-    const int code = getopt_long(argc, argv.data(), ":hV", options.data(), nullptr);
+    const int code = getopt_long(argc, argv.data(), ":hV", kLongOptions.data(), nullptr);
     if (code == -1) break;
     // As in coreutils, the first of --help, --version and an error wins.
     if (code == kHelpCode) {
@@ -387,7 +399,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
     }
     const auto row = static_cast<std::size_t>(code - kFirstRowCode);
     if (code < kFirstRowCode || row >= std::size(kOptionRows)) {  // ':' or '?'
-      parsed.error = getoptMessage(options, code, optopt, argv[static_cast<std::size_t>(optind - 1)]) + " (see --help)";
+      parsed.error = getoptMessage(code, optopt, argv[static_cast<std::size_t>(optind - 1)]) + " (see --help)";
       return parsed;
     }
     const OptionRow& r = kOptionRows[row];
