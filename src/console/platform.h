@@ -1,6 +1,8 @@
 // The seam between the program and whatever shows it: a window, a web page or a headless script.
 #pragma once
 
+#include <cstdint>
+
 #include "console/framebuffer.h"
 #include "console/keys.h"
 
@@ -29,6 +31,10 @@ class Platform {
   virtual void playTone(int frequency, double ticks) = 0;
   // Called by the replay decorator: seconds since the backend started.
   virtual double now() = 0;
+  // Called by the recording decorator as the session ends: the polls made since the framebuffer
+  // was last shown, so that a session ended in the middle of a plot ends where whoever watched it
+  // saw it end. Decorators pass it on; a backend that shows nothing has none.
+  virtual std::uint64_t pollsSincePicture() { return 0; }
 };
 
 // Clock ticks per second of the tone durations.

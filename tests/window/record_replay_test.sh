@@ -51,21 +51,37 @@ xdotool key F6
 expect_picture 50 0.1 "$work/user.png" "the user's key did not take over from the replay"
 kill -TERM "$app_pid"
 wait_for_app_exit "SIGTERM did not end the program"
-# 4. Ended by SIGTERM in the middle of a paced plot: the recording ends there, and its replay is
-# the part of the curve the window showed. Slow enough that each poll shows its picture before its
-# pause, the window stopped shows its last.
-start --plot-rate 10 --record "$work/ended.keys"
-set_up_function cos 1.5 360 0,0 3
-sleep 1.5
-kill -STOP "$app_pid"
-xwd -id "$window" -silent >"$work/ended.xwd" || fail "no capture of the window"
-kill -TERM "$app_pid"
-kill -CONT "$app_pid"
-wait_for_app_exit "SIGTERM during the plot did not end the recorded session"
-[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM during the plot"
-tail -n 1 "$work/ended.keys" | grep -qx '{after [0-9]*}' || fail "the recording does not end where the plot was: $(cat "$work/ended.keys")"
-"$binary" --headless --keys-file "$work/ended.keys" --screenshot "$work/ended.png" || fail "the ended recording does not run headless"
-"$compare" "$work/ended.xwd" "$work/ended.png" || fail "the headless replay of the ended session differs from the window"
+# 4. Ended by SIGTERM in the middle of a plot: the recording ends at the poll of the last picture
+# the window showed, and its replay is that picture. At the default rate a picture is shown once
+# in some eighty polls; at 10 a second, at every poll; unpaced, the plot is over before the end.
+# $1: the plot rate; $2: the density's Right presses; $3: seconds into the plot.
+ended_mid_plot() {
+  start --plot-rate "$1" --record "$work/ended.keys"
+  if [ "$2" -gt 0 ]; then
+    xdotool key F2
+    for _ in $(seq "$2"); do xdotool key Right; done
+    xdotool key Return
+  fi
+  set_up_function cos 1.5 360 0,0 3
+  sleep "$3"
+  kill -STOP "$app_pid"
+  xwd -id "$window" -silent >"$work/ended.xwd" || fail "no capture of the window"
+  kill -TERM "$app_pid"
+  kill -CONT "$app_pid"
+  wait_for_app_exit "SIGTERM during the plot did not end the recorded session (rate $1)"
+  [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM during the plot (rate $1)"
+  if [ "$1" -ne 0 ]; then
+    tail -n 1 "$work/ended.keys" | grep -qx '{after [0-9]*}' ||
+      fail "the recording does not end where the plot was (rate $1): $(cat "$work/ended.keys")"
+  fi
+  "$binary" --headless --keys-file "$work/ended.keys" --screenshot "$work/ended.png" ||
+    fail "the ended recording does not run headless (rate $1)"
+  "$compare" "$work/ended.xwd" "$work/ended.png" ||
+    fail "the headless replay of the session ended at rate $1 differs from the window: $(tail -c 40 "$work/ended.keys")"
+}
+ended_mid_plot 10 0 1.5
+for round in 1 2 3 4 5 6; do ended_mid_plot 5000 18 "1.$round"; done
+ended_mid_plot 0 18 0.5
 
 # 5. A folder the recording cannot go to is refused before the window opens.
 "$binary" --record "$work/missing/session.keys" >"$work/app.out" 2>"$work/app.err"

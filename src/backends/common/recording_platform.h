@@ -1,6 +1,7 @@
 // A backend wrapped so that every key the program takes is kept as a replayable key script.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +45,7 @@ class BasicRecordingPlatform final : public Platform {
   }
   void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
   double now() override { return inner_.now(); }
+  std::uint64_t pollsSincePicture() override { return inner_.pollsSincePicture(); }
 
   // The keys the program took; once the session has ended, or as it ends (the X server gone,
   // nothing unwound), with where it ended when that was in the middle of a plot: the replay ends
@@ -53,10 +55,12 @@ class BasicRecordingPlatform final : public Platform {
     if (const std::optional<ScriptKey> end = endedInPoll()) all.push_back(*end);
     return all;
   }
-  // The session's end as a key, when it came out of a poll.
+  // The session's end as a key, when it came out of a poll: at the poll of the last picture shown
+  // (at the first poll, when none was shown since the key before).
   std::optional<ScriptKey> endedInPoll() const {
     if (!polling_) return std::nullopt;
-    return ScriptKey{Key{}, polls_};
+    const std::uint64_t unseen = std::min(inner_.pollsSincePicture(), polls_ - 1);
+    return ScriptKey{Key{}, polls_ - unseen};
   }
   // Also hands each key on as it is kept, for a recording that must survive however the program ends.
   void onKeep(std::function<void(const ScriptKey&)> listener) { listener_ = std::move(listener); }

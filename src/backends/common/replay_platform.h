@@ -64,6 +64,7 @@ class BasicReplayPlatform final : public Platform {
   }
 
   void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
+  std::uint64_t pollsSincePicture() override { return inner_.pollsSincePicture(); }
   Key pollKey() override {
     ++polls_;
     const Key user = inner_.pollKey();

@@ -58,6 +58,7 @@ struct SdlPlatform::Impl {
   Uint64 counterStart = SDL_GetPerformanceCounter();
   double counterFrequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Throttle frames{kFrameInterval};
+  std::uint64_t pollsSincePicture = 0;
   Throttle pumps{kPumpInterval};
   PollPacer pacer;
 
@@ -107,6 +108,7 @@ struct SdlPlatform::Impl {
   void present() {
     if (!framebuffer) return;
     frames.done(now());
+    pollsSincePicture = 0;
     window->present(*framebuffer);
   }
 
@@ -266,6 +268,7 @@ Key SdlPlatform::pollKey() {
   // What is drawn is shown before the pause and the events (a close, a signal) are read after it:
   // a session that ends at this poll ends on the picture the user saw, as its replay does.
   Impl& m = *impl_;
+  ++m.pollsSincePicture;
   if (m.frames.due(m.now())) m.present();
   m.pace();
   const double t = m.now();
@@ -317,5 +320,7 @@ double SdlPlatform::now() { return impl_->now(); }
 void SdlPlatform::showCaption(std::string_view caption) { impl_->window->setCaption(std::string(caption)); }
 
 void SdlPlatform::setUnpaced(bool unpaced) { impl_->unpaced = unpaced; }
+
+std::uint64_t SdlPlatform::pollsSincePicture() { return impl_->pollsSincePicture; }
 
 }  // namespace pelmorvian

@@ -25,6 +25,7 @@ class SdlPlatform final : public WindowPlatform {
   double now() override;
   void showCaption(std::string_view caption) override;
   void setUnpaced(bool unpaced) override;
+  std::uint64_t pollsSincePicture() override;
 
   struct Impl;
 

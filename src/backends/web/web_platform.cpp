@@ -63,6 +63,7 @@ struct WebPlatform::Impl {
   PollPacer pacer;
   PollPacer fastPacer;  // a lesson replayed at 4x
   Throttle frames{kFrameInterval};
+  std::uint64_t pollsSincePicture = 0;
   Throttle turns{kFrameInterval};  // the page's, while the program works
   int pollsSinceClock = 0;
   ToneTimeline tones;
@@ -86,6 +87,7 @@ struct WebPlatform::Impl {
   void present() {
     if (!framebuffer) return;
     frames.done(clock());
+    pollsSincePicture = 0;
     std::array<std::uint32_t, kAttributes> colours{};
     for (std::size_t a = 0; a < colours.size(); ++a) {
       const Rgb6 c = framebuffer->palette[a];
@@ -242,6 +244,7 @@ void WebPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = 
 
 Key WebPlatform::pollKey() {
   Impl& m = *impl_;
+  ++m.pollsSincePicture;
   // Unpaced work still lets the page paint and deliver Esc, a frame at a time.
   if (m.options.plotRate > 0 && !m.unpaced()) {
     const double now = Impl::clock();
@@ -304,6 +307,8 @@ void WebPlatform::playTone(int frequency, double ticks) {
 }
 
 double WebPlatform::now() { return Impl::clock(); }
+
+std::uint64_t WebPlatform::pollsSincePicture() { return impl_->pollsSincePicture; }
 
 bool WebPlatform::live() const { return impl_->live; }
 

@@ -64,6 +64,7 @@ class WebPlatform final : public Platform {
   Key waitKeyUntil(double deadline) override;
   void playTone(int frequency, double ticks) override;
   double now() override;
+  std::uint64_t pollsSincePicture() override;
 
   // Called by the page's program at the start of each run: forgets keys typed before it.
   void beginRun();

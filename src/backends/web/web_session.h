@@ -42,6 +42,7 @@ class WebSession {
     Key waitKeyUntil(double deadline) override { return taken(replay_.waitKeyUntil(deadline)); }
     void playTone(int frequency, double ticks) override { replay_.playTone(frequency, ticks); }
     double now() override { return replay_.now(); }
+    std::uint64_t pollsSincePicture() override { return replay_.pollsSincePicture(); }
 
    private:
     Key taken(Key k);
