@@ -1,11 +1,17 @@
 // Keeps the page working with no network once it has been visited: its files are served from a
-// cache named by the build, and a new build's worker fetches the new files and drops the old ones.
-// The build stamps the name and the file list in (cmake/Web.cmake).
+// cache named by the build, and a new build's worker fetches the new files and drops the old ones
+// once no tab runs them. Each tab gets every file from the build it started with, even when a new
+// build takes over while it is still loading. The build stamps the name and the file list in
+// (cmake/Web.cmake).
 "use strict";
 
 const family = "pelmorvian-grapher-"; // how every build's cache name starts
 const build = "@PELMORVIAN_BUILD@";
 const files = "@PELMORVIAN_OFFLINE_FILES@".split(" ");
+
+// Which build each open tab started with, kept across builds (a worker may stop between two fetches).
+const tabs = "pelmorvian-tabs";
+const tabKey = (id) => new URL(`tab/${encodeURIComponent(id)}`, scope).href;
 
 const scope = new URL(self.registration.scope);
 const cached = new Set(files.map((f) => new URL(f, scope).href));
@@ -27,15 +33,35 @@ self.addEventListener("message", (event) => {
   if (event.data === "take over") event.waitUntil(self.skipWaiting());
 });
 
-self.addEventListener("activate", (event) => {
-  event.waitUntil(
-    (async () => {
-      for (const name of await caches.keys()) {
-        if (name !== build && name.startsWith(family)) await caches.delete(name);
-      }
-    })(),
-  );
-});
+// Drops the builds no open tab runs, and what is kept of tabs that are gone. Only the active
+// worker does, and only while no newer one is installing its files or waiting.
+async function dropUnused() {
+  const registration = self.registration;
+  if (registration.installing || registration.waiting) return;
+  const open = new Set((await self.clients.matchAll({ type: "window", includeUncontrolled: true })).map((c) => c.id));
+  const kept = await caches.open(tabs);
+  const running = new Set([build]);
+  for (const request of await kept.keys()) {
+    const id = decodeURIComponent(new URL(request.url).pathname.split("/").pop());
+    const tab = await (await kept.match(request)).json();
+    // A tab still loading is not among the clients yet: ten seconds are long enough to be one.
+    if (open.has(id) || Date.now() - tab.since < 10000) running.add(tab.build);
+    else await kept.delete(request);
+  }
+  for (const name of await caches.keys()) {
+    if (name.startsWith(family) && !running.has(name)) await caches.delete(name);
+  }
+}
+
+self.addEventListener("activate", (event) => event.waitUntil(dropUnused()));
+
+// The build the tab of `clientId` started with, where its files are still kept; else this one.
+async function buildOfTab(clientId) {
+  if (!clientId) return build;
+  const kept = await caches.match(tabKey(clientId), { cacheName: tabs });
+  const started = kept && (await kept.json()).build;
+  return started && (await caches.has(started)) ? started : build;
+}
 
 // The page's options (?mute, ?test, ?lesson=...) are read by the page, never by the server: any
 // navigation to the page is the one cached page.
@@ -46,8 +72,8 @@ function pageOf(request) {
   return bare === scope.href || bare === page ? page : null;
 }
 
-async function fromCache(key, request) {
-  const kept = await caches.match(key, { cacheName: build });
+async function fromCache(key, request, from) {
+  const kept = (await caches.match(key, { cacheName: from })) || (await caches.match(key, { cacheName: build }));
   if (!kept) return fetch(request);
   // A server that answered index.html with a redirect to ./: a navigation refuses a redirected answer.
   return kept.redirected ? new Response(kept.body, kept) : kept;
@@ -74,6 +100,22 @@ async function fromNetwork(event) {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== scope.origin) return;
-  const key = pageOf(request) || (cached.has(request.url) ? request.url : null);
-  event.respondWith(key ? fromCache(key, request) : fromNetwork(event));
+  const navigation = pageOf(request);
+  if (navigation) {
+    // The tab this navigation makes runs this build from here on.
+    const id = event.resultingClientId;
+    if (id) {
+      event.waitUntil(
+        caches
+          .open(tabs)
+          .then((kept) => kept.put(tabKey(id), Response.json({ build, since: Date.now() })))
+          .then(dropUnused),
+      );
+    }
+    event.respondWith(fromCache(navigation, request, build));
+  } else if (cached.has(request.url)) {
+    event.respondWith(buildOfTab(event.clientId).then((from) => fromCache(request.url, request, from)));
+  } else {
+    event.respondWith(fromNetwork(event));
+  }
 });

@@ -52,7 +52,9 @@ async function copiedSite() {
 }
 
 const buildOf = (folder) => /const build = "([^"]+)"/.exec(readFileSync(join(folder, "service-worker.js"), "utf8"))[1];
-const cacheNames = (page) => page.evaluate(() => caches.keys());
+// The caches of the page's builds.
+const cacheNames = (page) =>
+  page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith("pelmorvian-grapher-")));
 
 // Resolves once `probe` run in the page gives `expected`.
 async function until(page, probe, expected) {
@@ -154,14 +156,16 @@ test("a new build's files replace the old ones on a visit with the network", asy
       const worker = join(copy.folder, "service-worker.js");
       writeFileSync(worker, readFileSync(worker, "utf8").replace(old, rebuilt));
 
-      // The visit that finds the new build still runs the old one, which it started with.
+      // The visit that finds the new build still runs the old one, which it started with, and
+      // keeps its files while it runs.
       await page.reload();
       await untilWaiting(page, 0, 20000);
       assert.equal(await colour(), before);
-      await until(page, async () => [await caches.keys(), navigator.serviceWorker.controller.state], [
-        [rebuilt],
-        "activated",
-      ]);
+      await until(page, async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const builds = (await caches.keys()).filter((name) => name.startsWith("pelmorvian-grapher-")).sort();
+        return [builds, !registration.installing && !registration.waiting && registration.active.state];
+      }, [[old, rebuilt].sort(), "activated"]);
 
       for (const offline of [false, true]) {
         await context.setOffline(offline);
@@ -170,6 +174,51 @@ test("a new build's files replace the old ones on a visit with the network", asy
         assert.equal(await colour(), "rgb(1, 2, 3)", offline ? "offline" : "online");
       }
       await expectScreen(page, runNative("").rgb);
+      // No tab runs the old build any more: its files go at the next visit, once a tab that may
+      // still have been loading would have shown itself.
+      await page.waitForTimeout(10500);
+      await page.reload();
+      await untilWaiting(page, 0, 20000);
+      await until(page, async () => (await caches.keys()).filter((name) => name.startsWith("pelmorvian-grapher-")), [
+        rebuilt,
+      ]);
+      assert.deepEqual(console, []);
+    });
+  } finally {
+    await copy.close();
+  }
+});
+
+test("a tab gets every file from the build it started with, though a new build takes over", async () => {
+  const copy = await copiedSite();
+  try {
+    await withPage(async (first, context, console) => {
+      const css = (page) => page.evaluate(async () => (await fetch("grapher.css")).text());
+      await openGrapher(first, copy.url, fast);
+      await untilServedByWorker(first);
+      const old = buildOf(copy.folder);
+      const oldCss = await css(first);
+
+      // A second tab starts on the old build; then a rebuild, which the first tab's visit finds.
+      const second = await context.newPage();
+      await openGrapher(second, copy.url, fast);
+      await second.evaluate(() => {
+        window.newWorker = new Promise((resolve) =>
+          navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }),
+        );
+      });
+      appendFileSync(join(copy.folder, "grapher.css"), "\nh1 { color: rgb(1, 2, 3); }\n");
+      const rebuilt = old.replace(/[0-9a-f]+$/, "0123456789abcdef");
+      const worker = join(copy.folder, "service-worker.js");
+      writeFileSync(worker, readFileSync(worker, "utf8").replace(old, rebuilt));
+      await first.reload();
+      await untilWaiting(first, 0, 20000);
+      await second.evaluate(() => window.newWorker);
+      // The new worker serves the second tab the old build's file, and a new tab the new one's.
+      assert.equal(await css(second), oldCss);
+      const third = await context.newPage();
+      await openGrapher(third, copy.url, fast);
+      assert.match(await css(third), /rgb\(1, 2, 3\)/);
       assert.deepEqual(console, []);
     });
   } finally {
