@@ -21,10 +21,6 @@ bool parseCount(const std::string& text, long low, long high, long& out) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Which runs an option is for.
 enum class Runs { kAny, kWindow, kHeadless };
 
