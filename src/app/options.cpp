@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <string_view>
 
 #include "backends/common/key_names.h"
@@ -23,6 +24,8 @@ bool parseCount(const std::string& text, long low, long high, long& out) {
 
 // Which runs an option is for.
 enum class Runs { kAny, kWindow, kHeadless };
+// Where --help lists an option.
+enum class Section { kNone, kWindow, kHeadless };
 
 // One option: its name, the name of its value in --help (none: it takes none) and in the usage
 // lines, which runs take it, what --help says of it (under `section`, wrapped to fit; none: not
@@ -32,30 +35,34 @@ struct OptionRow {
   std::string_view value;
   std::string_view usageValue;
   Runs runs;
-  std::string_view section;
+  Section section;
   std::string_view help;
   std::string (*take)(Options& o, const std::string& value);
 };
 
+// The parts one after another: one loop for every message here, which the page's program loads.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out.append(part);
+  return out;
+}
+
 // The file an option names: given once, and not empty.
 std::string setPath(std::string& path, std::string_view option, const std::string& value) {
   // One file per output: a second one would silently replace the first.
-  if (!path.empty()) return "--" + std::string(option) + " is given twice";
-  if (value.empty()) return "--" + std::string(option) + " needs a file name, not an empty one";
-  path = value;
-  return {};
+  if (path.empty() && !value.empty()) {
+    path = value;
+    return {};
+  }
+  return joined({"--", option, path.empty() ? " needs a file name, not an empty one" : " is given twice"});
 }
 
-template <typename Number>
-std::string setCount(Number& field, std::string_view option, std::string_view what, long low, long high,
+// A count's value, or why it is refused.
+std::string setCount(long& field, std::string_view option, std::string_view what, long low, long high,
                      const std::string& value) {
-  long n = 0;
-  if (!parseCount(value, low, high, n)) {
-    return "--" + std::string(option) + " needs a whole number " + std::string(what) + "from " + std::to_string(low) +
-           " to " + std::to_string(high) + ", not '" + value + "'";
-  }
-  field = static_cast<Number>(n);
-  return {};
+  if (parseCount(value, low, high, field)) return {};
+  return joined({"--", option, " needs a whole number ", what, "from ", std::to_string(low), " to ",
+                 std::to_string(high), ", not '", value, "'"});
 }
 
 // --help's lines of an option. The page shows no --help: its build leaves them out.
@@ -65,10 +72,10 @@ std::string setCount(Number& field, std::string_view option, std::string_view wh
 #define HELP(text) std::string_view(text)
 #endif
 
-constexpr std::string_view kWindow = "Window";
-constexpr std::string_view kHeadless = "Headless";
+constexpr Section kWindow = Section::kWindow;
+constexpr Section kHeadless = Section::kHeadless;
 // Lines of a section that are no option's.
-constexpr OptionRow note(std::string_view section, std::string_view text) {
+constexpr OptionRow note(Section section, std::string_view text) {
   return {{}, {}, {}, Runs::kAny, section, text, nullptr};
 }
 
@@ -192,18 +199,34 @@ constexpr std::array<option, kOptionCount + 1> kLongOptions = [] {
   return out;
 }();
 
-// "--a, --b and --c": the options of runs `runs` only, in the table's order.
-std::string listed(Runs runs) {
-  const auto counts = [runs](const OptionRow& r) {
+// "--a, --b and --c": the options of runs `runs` only, in the table's order; made at compile time.
+struct Listed {
+  std::array<char, 160> text{};
+  std::size_t size = 0;
+};
+template <Runs runs>
+constexpr Listed kListed = [] {
+  const auto counts = [](const OptionRow& r) {
     return !r.name.empty() && r.runs == runs && r.section == (runs == Runs::kWindow ? kWindow : kHeadless);
   };
-  std::size_t left = static_cast<std::size_t>(std::count_if(std::begin(kOptionRows), std::end(kOptionRows), counts));
-  std::string out;
+  std::size_t left = 0;
+  for (const OptionRow& r : kOptionRows) left += counts(r) ? 1 : 0;
+  Listed out;
+  const auto add = [&out](std::string_view part) {
+    for (const char c : part) out.text[out.size++] = c;
+  };
   for (const OptionRow& r : kOptionRows) {
     if (!counts(r)) continue;
-    out.append("--").append(r.name).append(--left == 0 ? "" : left == 1 ? " and " : ", ");
+    add("--");
+    add(r.name);
+    --left;
+    add(left == 0 ? "" : left == 1 ? " and " : ", ");
   }
   return out;
+}();
+template <Runs runs>
+constexpr std::string_view listed() {
+  return {kListed<runs>.text.data(), kListed<runs>.size};
 }
 
 // Words joined by blanks after `start`, wrapped before column 80 under `indent`.
@@ -223,7 +246,8 @@ void wrapInto(std::string& out, std::size_t lineStart, const std::vector<std::st
 std::vector<std::string> usageWords(Runs runs) {
   std::vector<std::string> words;
   for (const OptionRow& r : kOptionRows) {
-    if (r.name.empty() || r.runs != runs || r.section.empty() || (r.usageValue.empty() && !r.value.empty())) continue;
+    if (r.name.empty() || r.runs != runs || r.section == Section::kNone || (r.usageValue.empty() && !r.value.empty()))
+      continue;
     std::string word = "[--";
     word += r.name;
     if (!r.usageValue.empty()) word.append(" ").append(r.usageValue);
@@ -268,9 +292,9 @@ std::string namedKeyList() {
   return out;
 }
 
-std::string helpSection(std::string_view section) {
+std::string helpSection(Section section) {
   constexpr std::size_t kColumn = 19;
-  std::string out = std::string(section) + ":\n";
+  std::string out = section == kWindow ? "Window:\n" : "Headless:\n";
   for (const OptionRow& r : kOptionRows) {
     if (r.section != section) continue;
     if (r.name.empty()) {
@@ -409,9 +433,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
     return parsed;
   }
   if (o.headless && windowOption) {
-    parsed.error = listed(Runs::kWindow) + " are for the window, not --headless";
+    parsed.error = joined({listed<Runs::kWindow>(), " are for the window, not --headless"});
   } else if (!o.headless && headlessOutput) {
-    parsed.error = listed(Runs::kHeadless) + " need --headless";
+    parsed.error = joined({listed<Runs::kHeadless>(), " need --headless"});
   } else if (o.headless && o.scripts.empty()) {
     parsed.error = "--headless needs --keys SCRIPT or --keys-file FILE";
   } else if (o.replayDelayGiven && o.scripts.empty() && lessons == LessonSource::kCommandLine) {

@@ -5,7 +5,7 @@
 namespace pelmorvian {
 
 struct RunOptions {
-  int scale = 0;  // 0: the largest whole factor that fits the desktop
+  long scale = 0;  // 0: the largest whole factor that fits the desktop (1 to 16)
   bool mute = false;
   long plotRate = 5000;    // non-waiting polls per second; 0 unpaced
   long replayDelay = 150;  // milliseconds between the keys of a replayed script

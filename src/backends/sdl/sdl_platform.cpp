@@ -253,7 +253,7 @@ Result<std::unique_ptr<SdlPlatform>> SdlPlatform::create(const WindowOptions& op
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
     impl->frames.setInterval(1.0 / mode.refresh_rate);
   }
-  Result<std::unique_ptr<SdlWindow>> window = SdlWindow::open(options.run.scale);
+  Result<std::unique_ptr<SdlWindow>> window = SdlWindow::open(static_cast<int>(options.run.scale));
   if (!window) return Failure{window.error()};
   impl->window = std::move(*window);
   keepLastWords(impl->window->handle(), &impl->options.lastWords);
