@@ -22,7 +22,8 @@ bool parseCount(const std::string& text, long low, long high, long& out) {
   return true;
 }
 
-// Which runs an option is for.
+// Which runs an option is for: any (--headless itself, which chooses), or only the window's or
+// the headless one's.
 enum class Runs { kAny, kWindow, kHeadless };
 // Where --help lists an option.
 enum class Section { kNone, kWindow, kHeadless };
@@ -86,7 +87,7 @@ constexpr OptionRow kOptionRows[] = {
     {"headless",
      {},
      {},
-     Runs::kHeadless,
+     Runs::kAny,
      {},
      {},
      [](Options& o, const std::string&) {
@@ -206,9 +207,7 @@ struct Listed {
 };
 template <Runs runs>
 constexpr Listed kListed = [] {
-  const auto counts = [](const OptionRow& r) {
-    return !r.name.empty() && r.runs == runs && r.section == (runs == Runs::kWindow ? kWindow : kHeadless);
-  };
+  const auto counts = [](const OptionRow& r) { return !r.name.empty() && r.runs == runs; };
   std::size_t left = 0;
   for (const OptionRow& r : kOptionRows) left += counts(r) ? 1 : 0;
   Listed out;
@@ -229,20 +228,6 @@ constexpr std::string_view listed() {
   return {kListed<runs>.text.data(), kListed<runs>.size};
 }
 
-// Words joined by blanks after `start`, wrapped before column 80 under `indent`.
-void wrapInto(std::string& out, std::size_t lineStart, const std::vector<std::string>& words, std::size_t indent) {
-  for (const std::string& w : words) {
-    if (out.size() - lineStart + 1 + w.size() > 80) {
-      out += '\n';
-      lineStart = out.size();
-      out.append(indent, ' ');
-    } else {
-      out += ' ';
-    }
-    out += w;
-  }
-}
-
 std::vector<std::string> usageWords(Runs runs) {
   std::vector<std::string> words;
   for (const OptionRow& r : kOptionRows) {
@@ -256,14 +241,12 @@ std::vector<std::string> usageWords(Runs runs) {
   return words;
 }
 
-// `text` after `first` (a line's start), its words wrapped before column 80 under `indent` blanks.
-void wrapHelp(std::string& out, std::string first, std::string_view text, std::size_t indent) {
+// Lines of `words` after `first` (a line's start), joined by blanks and wrapped before column 80
+// under `indent` blanks.
+void wrapWords(std::string& out, std::string first, const std::vector<std::string>& words, std::size_t indent) {
   std::string line = std::move(first);
   const std::size_t start = line.size();
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find(' '), text.size());
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
+  for (const std::string& word : words) {
     if (line.size() > start && line.size() + 1 + word.size() > 80) {
       out += line + '\n';
       line.assign(indent, ' ');
@@ -275,19 +258,32 @@ void wrapHelp(std::string& out, std::string first, std::string_view text, std::s
   out += line + '\n';
 }
 
+// `text` wrapped as wrapWords wraps its words, one at each blank.
+void wrapHelp(std::string& out, std::string first, std::string_view text, std::size_t indent) {
+  std::vector<std::string> words;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    words.emplace_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  wrapWords(out, std::move(first), words, indent);
+}
+
 // The named keys as a list: {Enter}, {Esc}, ..., {F1}..{F10}.
 std::string namedKeyList() {
   std::string out;
-  std::vector<std::string_view> functionKeys;
+  std::string_view firstFunctionKey;
+  std::string_view lastFunctionKey;
   for (const NamedKey& n : kNamedKeys) {
     if (n.name.size() > 1 && n.name[0] == 'F' && n.name[1] >= '0' && n.name[1] <= '9') {
-      functionKeys.push_back(n.name);
+      if (firstFunctionKey.empty()) firstFunctionKey = n.name;
+      lastFunctionKey = n.name;
     } else {
       out.append(out.empty() ? "{" : ", {").append(n.name).append("}");
     }
   }
-  if (!functionKeys.empty()) {
-    out.append(", {").append(functionKeys.front()).append("}..{").append(functionKeys.back()).append("}");
+  if (!firstFunctionKey.empty()) {
+    out.append(", {").append(firstFunctionKey).append("}..{").append(lastFunctionKey).append("}");
   }
   return out;
 }
@@ -320,16 +316,13 @@ std::string helpSection(Section section) {
 std::string usageText() {
   const std::string program = "pelmorvian-grapher";
   const std::size_t indent = 7 + program.size() + 1;
-  std::string out = "Usage: " + program;
-  wrapInto(out, 0, usageWords(Runs::kWindow), indent);
-  out += '\n' + std::string(indent, ' ') + "[--keys SCRIPT | --keys-file FILE [--replay-delay MS]]\n";
-  std::size_t lineStart = out.size();
+  std::string out;
+  wrapWords(out, "Usage: " + program + " ", usageWords(Runs::kWindow), indent);
+  out += std::string(indent, ' ') + "[--keys SCRIPT | --keys-file FILE [--replay-delay MS]]\n";
   out += "       " + program + " --headless --keys SCRIPT [--keys-file FILE]\n";
-  lineStart = out.size();
-  out += std::string(indent - 1, ' ');
-  wrapInto(out, lineStart, usageWords(Runs::kHeadless), indent);
+  wrapWords(out, std::string(indent, ' '), usageWords(Runs::kHeadless), indent);
   return out +
-         "\n\n"
+         "\n"
          "An interactive grapher of trigonometric functions, driven by F1 to F8.\n"
          "\n" +
          helpSection(kWindow) + "\n" + helpSection(kHeadless) +
@@ -425,8 +418,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
     const OptionRow& r = kOptionRows[row];
     parsed.error = r.take(o, optarg ? optarg : "");
     if (!parsed.error.empty()) return parsed;
-    windowOption = windowOption || (r.runs == Runs::kWindow && r.section == kWindow);
-    headlessOutput = headlessOutput || (r.runs == Runs::kHeadless && r.section == kHeadless);
+    windowOption = windowOption || r.runs == Runs::kWindow;
+    headlessOutput = headlessOutput || r.runs == Runs::kHeadless;
   }
   if (optind < argc) {
     parsed.error = "unexpected argument '" + words[static_cast<std::size_t>(optind)] + "' (see --help)";

@@ -73,6 +73,18 @@ char shortName(unsigned char byte) {
   }
 }
 
+// The length of the printable character at bytes[at], or 0 for a byte a terminal could act on:
+// a control character (C0, DEL, C1 raw or encoded) or one that is not UTF-8.
+std::size_t printableAt(std::string_view bytes, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(bytes[at]);
+  if (byte < 0x20 || byte == 0x7F) return 0;
+  if (byte < 0x80) return 1;
+  const std::size_t length = sequenceAt(bytes, at);
+  // U+0080..U+009F, the C1 controls, are C2 80..C2 9F.
+  const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F;
+  return c1 ? 0 : length;
+}
+
 }  // namespace
 
 std::string escapedForTerminal(std::string_view bytes) {
@@ -80,34 +92,33 @@ std::string escapedForTerminal(std::string_view bytes) {
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte >= 0x80) {
-      const std::size_t length = sequenceAt(bytes, i);
-      // U+0080..U+009F, the C1 controls, are C2 80..C2 9F.
-      const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
-      if (length == 0 || c1) {
-        appendHex(out, byte);
-        ++i;
+    if (const std::size_t length = printableAt(bytes, i)) {
+      if (byte == '\\') {
+        out += "\\\\";
       } else {
         out.append(bytes.substr(i, length));
-        i += length;
       }
+      i += length;
       continue;
     }
-    if (byte == '\\') {
-      out += "\\\\";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      if (const char name = shortName(byte)) {
-        out += '\\';
-        out += name;
-      } else {
-        appendHex(out, byte);
-      }
+    if (const char name = shortName(byte)) {
+      out += '\\';
+      out += name;
     } else {
-      out += static_cast<char>(byte);
+      appendHex(out, byte);
     }
     ++i;
   }
   return out;
+}
+
+bool isPrintable(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = printableAt(bytes, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
 }
 
 void report(std::string_view message) noexcept {

@@ -12,6 +12,10 @@ namespace pelmorvian {
 // none of it as a command.
 std::string escapedForTerminal(std::string_view bytes);
 
+// Whether the bytes are printable UTF-8 through and through: nothing in them that a terminal would
+// act on, nothing escapedForTerminal escapes but backslashes.
+bool isPrintable(std::string_view bytes);
+
 // "pelmorvian-grapher: message" and a line end on stderr, the message escaped for a terminal: the
 // one way the program tells of a fault.
 void report(std::string_view message) noexcept;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "support/test_names.h"
@@ -25,6 +26,13 @@ class TerminalTextTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TerminalTextTest, ShowsNoControlAndNoBrokenUtf8) {
   EXPECT_EQ(escapedForTerminal(GetParam().raw), GetParam().shown);
+}
+
+// Printable exactly where escaping changes nothing but the backslashes.
+TEST_P(TerminalTextTest, IsPrintableWhereOnlyBackslashesAreEscaped) {
+  std::string backslashesDoubled;
+  for (const char c : GetParam().raw) backslashesDoubled.append(c == '\\' ? 2 : 1, c);
+  EXPECT_EQ(isPrintable(GetParam().raw), GetParam().shown == backslashesDoubled);
 }
 
 using namespace std::string_view_literals;

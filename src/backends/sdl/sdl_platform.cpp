@@ -216,9 +216,7 @@ Result<std::unique_ptr<SdlPlatform>> SdlPlatform::create(const WindowOptions& op
   // path too long): one that holds what a terminal would act on is refused before they see it.
   for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DISPLAY"}) {
     const char* value = std::getenv(name);
-    std::string shownAsIs;  // what escaping makes of a value with nothing to escape but backslashes
-    for (const char* c = value; c && *c; ++c) shownAsIs.append(*c == '\\' ? 2 : 1, *c);
-    if (value && escapedForTerminal(value) != shownAsIs) {
+    if (value && !isPrintable(value)) {
       return Failure{std::string("no display available (") + name + " holds control characters: " + value + ")"};
     }
   }
