@@ -51,15 +51,35 @@ async function copiedSite() {
   };
 }
 
+// body(copy, page, context, console) with the copied site served, removed after.
+async function withCopiedSite(body) {
+  const copy = await copiedSite();
+  try {
+    return await withPage((page, context, console) => body(copy, page, context, console));
+  } finally {
+    await copy.close();
+  }
+}
+
+// What a rebuild does: a changed file (the heading's colour), and with it the worker's build name.
+function rebuild(folder) {
+  const old = buildOf(folder);
+  const rebuilt = old.replace(/[0-9a-f]+$/, "0123456789abcdef");
+  appendFileSync(join(folder, "grapher.css"), "\nh1 { color: rgb(1, 2, 3); }\n");
+  const worker = join(folder, "service-worker.js");
+  writeFileSync(worker, readFileSync(worker, "utf8").replace(old, rebuilt));
+  return rebuilt;
+}
+
 const buildOf = (folder) => /const build = "([^"]+)"/.exec(readFileSync(join(folder, "service-worker.js"), "utf8"))[1];
 // The caches of the page's builds.
 const cacheNames = (page) =>
   page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith("pelmorvian-grapher-")));
 
-// Resolves once `probe` run in the page gives `expected`.
-async function until(page, probe, expected) {
+// Resolves once `read()` gives `expected`.
+async function until(read, expected) {
   for (let tries = 0; ; tries++) {
-    const got = await page.evaluate(probe);
+    const got = await read();
     if (JSON.stringify(got) === JSON.stringify(expected)) return;
     if (tries === 400) assert.deepEqual(got, expected);
     await new Promise((resolve) => setTimeout(resolve, 50));
@@ -116,114 +136,89 @@ test("once loaded the page runs with no network, and after one visit it also sta
 
 test("a lesson of the site opened on the first visit replays offline from then on", async () => {
   const script = "{F1}cos{Enter}1{Enter}360{Enter}";
-  const copy = await copiedSite();
-  try {
+  await withCopiedSite(async (copy, page, context) => {
     writeFileSync(join(copy.folder, "lesson.keys"), script);
-    await withPage(async (page, context) => {
-      const address = `${copy.url}?test&${fast}&replayDelay=0&lesson=lesson.keys`;
-      const replayed = async () => {
-        await page.goto(address);
-        await untilReplayed(page, 2, 20000);
-        return canvasRgb(page);
-      };
-      const online = await replayed();
-      // Offline as soon as the worker is there: the lesson was fetched before it was.
-      await page.evaluate(() => navigator.serviceWorker.ready);
-      await context.setOffline(true);
-      assert.equal(pixelDifference(await replayed(), online).count, 0);
-      assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the worker serves the page");
-      await expectScreen(page, runNative(script).rgb);
-    });
-  } finally {
-    await copy.close();
-  }
+    const address = `${copy.url}?test&${fast}&replayDelay=0&lesson=lesson.keys`;
+    const replayed = async () => {
+      await page.goto(address);
+      await untilReplayed(page, 2, 20000);
+      return canvasRgb(page);
+    };
+    const online = await replayed();
+    // Offline as soon as the worker is there: the lesson was fetched before it was.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    assert.equal(pixelDifference(await replayed(), online).count, 0);
+    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the worker serves the page");
+    await expectScreen(page, runNative(script).rgb);
+  });
 });
 
 test("a new build's files replace the old ones on a visit with the network", async () => {
-  const copy = await copiedSite();
-  try {
-    await withPage(async (page, context, console) => {
-      const colour = () => page.evaluate(() => getComputedStyle(document.querySelector("h1")).color);
-      await openGrapher(page, copy.url, fast);
-      await untilServedByWorker(page);
-      const old = buildOf(copy.folder);
-      const before = await colour();
-      assert.deepEqual(await cacheNames(page), [old]);
+  await withCopiedSite(async (copy, page, context, console) => {
+    const colour = () => page.evaluate(() => getComputedStyle(document.querySelector("h1")).color);
+    await openGrapher(page, copy.url, fast);
+    await untilServedByWorker(page);
+    const old = buildOf(copy.folder);
+    const before = await colour();
+    assert.deepEqual(await cacheNames(page), [old]);
+    const rebuilt = rebuild(copy.folder);
 
-      // What a rebuild does: a changed file, and with it the worker's build name.
-      appendFileSync(join(copy.folder, "grapher.css"), "\nh1 { color: rgb(1, 2, 3); }\n");
-      const rebuilt = old.replace(/[0-9a-f]+$/, "0123456789abcdef");
-      const worker = join(copy.folder, "service-worker.js");
-      writeFileSync(worker, readFileSync(worker, "utf8").replace(old, rebuilt));
-
-      // The visit that finds the new build still runs the old one, which it started with, and
-      // keeps its files while it runs.
-      await page.reload();
-      await untilWaiting(page, 0, 20000);
-      assert.equal(await colour(), before);
-      await until(page, async () => {
+    // The visit that finds the new build still runs the old one, which it started with, and
+    // keeps its files while it runs.
+    await page.reload();
+    await untilWaiting(page, 0, 20000);
+    assert.equal(await colour(), before);
+    const settled = () =>
+      page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
-        const builds = (await caches.keys()).filter((name) => name.startsWith("pelmorvian-grapher-")).sort();
-        return [builds, !registration.installing && !registration.waiting && registration.active.state];
-      }, [[old, rebuilt].sort(), "activated"]);
+        return !registration.installing && !registration.waiting && registration.active.state;
+      });
+    await until(async () => [(await cacheNames(page)).sort(), await settled()], [[old, rebuilt].sort(), "activated"]);
 
-      for (const offline of [false, true]) {
-        await context.setOffline(offline);
-        await page.reload();
-        await untilWaiting(page, 0, 20000);
-        assert.equal(await colour(), "rgb(1, 2, 3)", offline ? "offline" : "online");
-      }
-      await expectScreen(page, runNative("").rgb);
-      // No tab runs the old build any more: its files go at the next visit, once a tab that may
-      // still have been loading would have shown itself.
-      await page.waitForTimeout(10500);
+    for (const offline of [false, true]) {
+      await context.setOffline(offline);
       await page.reload();
       await untilWaiting(page, 0, 20000);
-      await until(page, async () => (await caches.keys()).filter((name) => name.startsWith("pelmorvian-grapher-")), [
-        rebuilt,
-      ]);
-      assert.deepEqual(console, []);
-    });
-  } finally {
-    await copy.close();
-  }
+      assert.equal(await colour(), "rgb(1, 2, 3)", offline ? "offline" : "online");
+    }
+    await expectScreen(page, runNative("").rgb);
+    // No tab runs the old build any more: its files go at the next visit, once a tab that may
+    // still have been loading would have shown itself.
+    await page.waitForTimeout(10500);
+    await page.reload();
+    await untilWaiting(page, 0, 20000);
+    await until(() => cacheNames(page), [rebuilt]);
+    assert.deepEqual(console, []);
+  });
 });
 
 test("a tab gets every file from the build it started with, though a new build takes over", async () => {
-  const copy = await copiedSite();
-  try {
-    await withPage(async (first, context, console) => {
-      const css = (page) => page.evaluate(async () => (await fetch("grapher.css")).text());
-      await openGrapher(first, copy.url, fast);
-      await untilServedByWorker(first);
-      const old = buildOf(copy.folder);
-      const oldCss = await css(first);
+  await withCopiedSite(async (copy, first, context, console) => {
+    const css = (page) => page.evaluate(async () => (await fetch("grapher.css")).text());
+    await openGrapher(first, copy.url, fast);
+    await untilServedByWorker(first);
+    const oldCss = await css(first);
 
-      // A second tab starts on the old build; then a rebuild, which the first tab's visit finds.
-      const second = await context.newPage();
-      await openGrapher(second, copy.url, fast);
-      await second.evaluate(() => {
-        window.newWorker = new Promise((resolve) =>
-          navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }),
-        );
-      });
-      appendFileSync(join(copy.folder, "grapher.css"), "\nh1 { color: rgb(1, 2, 3); }\n");
-      const rebuilt = old.replace(/[0-9a-f]+$/, "0123456789abcdef");
-      const worker = join(copy.folder, "service-worker.js");
-      writeFileSync(worker, readFileSync(worker, "utf8").replace(old, rebuilt));
-      await first.reload();
-      await untilWaiting(first, 0, 20000);
-      await second.evaluate(() => window.newWorker);
-      // The new worker serves the second tab the old build's file, and a new tab the new one's.
-      assert.equal(await css(second), oldCss);
-      const third = await context.newPage();
-      await openGrapher(third, copy.url, fast);
-      assert.match(await css(third), /rgb\(1, 2, 3\)/);
-      assert.deepEqual(console, []);
+    // A second tab starts on the old build; then a rebuild, which the first tab's visit finds.
+    const second = await context.newPage();
+    await openGrapher(second, copy.url, fast);
+    await second.evaluate(() => {
+      window.newWorker = new Promise((resolve) =>
+        navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }),
+      );
     });
-  } finally {
-    await copy.close();
-  }
+    rebuild(copy.folder);
+    await first.reload();
+    await untilWaiting(first, 0, 20000);
+    await second.evaluate(() => window.newWorker);
+    // The new worker serves the second tab the old build's file, and a new tab the new one's.
+    assert.equal(await css(second), oldCss);
+    const third = await context.newPage();
+    await openGrapher(third, copy.url, fast);
+    assert.match(await css(third), /rgb\(1, 2, 3\)/);
+    assert.deepEqual(console, []);
+  });
 });
 
 test("the browser can install the page, with the page's colours and icons that load", async () => {

@@ -58,9 +58,8 @@ static_assert(everyNamedKeyHasItsRow());
 
 std::optional<Key> namedKeyOf(SDL_Keycode sym, bool numLock) {
   if (sym == kNone) return std::nullopt;
-  for (std::size_t i = 0; i < kSdlKeys.size(); ++i) {
-    const SDL_Keycode keypad = kSdlKeys[i].keypad;
-    if (sym == kSdlKeys[i].key || (sym == keypad && (!numLock || keypad == SDLK_KP_ENTER))) return kSdlKeys[i].named;
+  for (const SdlKeys& k : kSdlKeys) {
+    if (sym == k.key || (sym == k.keypad && (!numLock || k.keypad == SDLK_KP_ENTER))) return k.named;
   }
   return std::nullopt;
 }
