@@ -43,7 +43,7 @@ package: deps-test site-if-possible
 # can build it.
 site-if-possible:
 	@if ! command -v emcc >/dev/null 2>&1; then echo "no emscripten: the web page is neither installed nor packaged"; \
-	elif [ ! -x web/node_modules/.bin/terser ]; then echo "no web/node_modules (scripts/install-deps web): the web page is neither installed nor packaged"; \
+	elif [ ! -x web/node_modules/.bin/esbuild ]; then echo "no web/node_modules (scripts/install-deps web): the web page is neither installed nor packaged"; \
 	else $(MAKE) web SKIP_DEPS=1; fi
 
 # The built web page as one zip for any static web server: build/pelmorvian-grapher-web-VERSION.zip
@@ -92,9 +92,10 @@ web: deps-web
 
 # Serves the page on 127.0.0.1 only; `make serve PORT=N` for another port.
 serve: web
-	node web/serve.mjs $(WEB_BUILD)/site $(PORT)
+	node web/tools/serve.mjs $(WEB_BUILD)/site $(PORT)
 
-# The page in headless Chromium against the native headless program of $(BUILD) (a build made
+# The page's pure modules under node, then the page in headless Chromium against the native
+# headless program of $(BUILD) (a build made
 # here for it alone leaves the tests out; an existing one keeps its options; all of it is built,
 # as the page's install and package are checked too), once with each of the program's two builds
 # (JavaScript Promise Integration, as Chromium loads it, and Asyncify, as a browser without it
@@ -102,6 +103,7 @@ serve: web
 test-web: web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DPELMORVIAN_TESTS=OFF)
 	cmake --build $(BUILD) -j $(JOBS)
+	echo "The page's modules under node" && (cd web && node --test unit/)
 	for build in jspi asyncify; do \
 	  echo "The page's tests with the $$build build"; \
 	  (cd web && PELMORVIAN_PAGE_BUILD=$$build PELMORVIAN_SITE="$(CURDIR)/$(WEB_BUILD)/site" \

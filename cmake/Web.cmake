@@ -41,7 +41,7 @@ function(pelmorvian_page_program name core)
     "--js-library=${pelmorvian_web_library}"
     # The page's calls into the program (web_library.js, app/web_main.cpp), and what it reads their
     # answers with.
-    "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_inbox,_pelmorvian_page_key,_pelmorvian_page_lesson,_pelmorvian_page_replay,_pelmorvian_page_live,_pelmorvian_page_hold,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps"
+    "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_inbox,_pelmorvian_page_key,_pelmorvian_page_lesson,_pelmorvian_page_replay,_pelmorvian_page_live,_pelmorvian_page_hold,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps,_pelmorvian_page_edit_menu,_pelmorvian_page_edit_accepts"
     "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
     -sENVIRONMENT=web
     -sFILESYSTEM=0
@@ -89,29 +89,37 @@ pelmorvian_page_program(pelmorvian-grapher-asyncify pelmorvian_program
 )
 target_compile_options(pelmorvian-grapher-asyncify PRIVATE -fexceptions)
 
-# The page's own files next to the program; its scripts made smaller by Terser (comments and
-# blanks out, local names shortened: half their size after gzip), as web/'s lock file pins it
-# (scripts/install-deps web).
-find_program(PELMORVIAN_TERSER terser PATHS "${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin" NO_DEFAULT_PATH)
-if(NOT PELMORVIAN_TERSER)
+# The page's own files next to the program, and its script: the ES modules of web/src bundled by
+# esbuild (comments and blanks out, local names shortened), as web/'s lock file pins it
+# (scripts/install-deps web): page.js, the Explore panel's explore.js that page.js loads after the
+# first frame, and shared.js, the modules both import.
+find_program(PELMORVIAN_ESBUILD esbuild PATHS "${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin" NO_DEFAULT_PATH)
+if(NOT PELMORVIAN_ESBUILD)
   message(FATAL_ERROR "The web page's build needs web/'s npm packages: run scripts/install-deps web")
 endif()
 set(pelmorvian_page_copies)
-foreach(f web/index.html web/grapher.css web/grapher.js web/lessons.js web/explore.js web/offline.js web/manifest.webmanifest
-          data/org.pelmorvian.FunctionGrapher.svg)
+foreach(f web/index.html web/grapher.css web/manifest.webmanifest data/org.pelmorvian.FunctionGrapher.svg)
   get_filename_component(name "${f}" NAME)
-  if(name MATCHES "\\.js$")
-    set(make_it "${PELMORVIAN_TERSER}" "${CMAKE_CURRENT_SOURCE_DIR}/${f}" --compress --mangle -o "${pelmorvian_site}/${name}")
-  else()
-    set(make_it ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/${f}" "${pelmorvian_site}/${name}")
-  endif()
   add_custom_command(OUTPUT "${pelmorvian_site}/${name}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${pelmorvian_site}"
-    COMMAND ${make_it}
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/${f}" "${pelmorvian_site}/${name}"
     DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${f}"
     VERBATIM)
   list(APPEND pelmorvian_page_copies "${pelmorvian_site}/${name}")
 endforeach()
+file(GLOB_RECURSE pelmorvian_page_modules CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/src/*.js")
+set(pelmorvian_page_scripts page.js explore.js shared.js)
+list(TRANSFORM pelmorvian_page_scripts PREPEND "${pelmorvian_site}/" OUTPUT_VARIABLE pelmorvian_page_script_files)
+# Two entries share exactly one chunk, so its name needs no hash.
+add_custom_command(OUTPUT ${pelmorvian_page_script_files}
+  COMMAND "${PELMORVIAN_ESBUILD}" "page=${CMAKE_CURRENT_SOURCE_DIR}/web/src/main.js"
+          "explore=${CMAKE_CURRENT_SOURCE_DIR}/web/src/explore/panel.js"
+          --bundle --splitting --format=esm --minify --target=es2022 --log-level=warning
+          "--outdir=${pelmorvian_site}" "--entry-names=[name]" "--chunk-names=shared"
+  DEPENDS ${pelmorvian_page_modules}
+  COMMENT "Bundling the page's modules"
+  VERBATIM)
+list(APPEND pelmorvian_page_copies ${pelmorvian_page_script_files})
 
 # The manifest's PNG icons come from the program's own icon painter, a build tool that has to run
 # here: it is built for this machine from the same sources, in a native build of its own.
@@ -178,7 +186,7 @@ list(APPEND pelmorvian_lesson_outputs "${pelmorvian_site}/lessons/index.json")
 
 # The service worker caches every file the page loads, under a name that changes with any of them
 # (the version and their SHA-256), so that a visit after a new build replaces all of them.
-set(pelmorvian_offline_files index.html grapher.css grapher.js lessons.js explore.js offline.js manifest.webmanifest
+set(pelmorvian_offline_files index.html grapher.css ${pelmorvian_page_scripts} manifest.webmanifest
     ${pelmorvian_app_id}.svg pelmorvian-grapher.js pelmorvian-grapher.wasm
     pelmorvian-grapher-asyncify.js pelmorvian-grapher-asyncify.wasm
     icons/${pelmorvian_app_id}-192.png icons/${pelmorvian_app_id}-512.png)

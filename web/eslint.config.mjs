@@ -1,4 +1,4 @@
-// The page's JavaScript, its tests and measurements, and the program's library of calls out to
+// The page's modules, its tests and tools, and the program's library of calls out to
 // the page (src/backends/web/web_library.js). Run from the project's root with this file as
 // --config (scripts/lint), so that the library outside web/ is within reach.
 import js from "@eslint/js";
@@ -14,22 +14,16 @@ export default [
     },
   },
   {
-    // The page's scripts: classic scripts sharing the page's globals.
-    files: ["web/*.js"],
+    // The page's modules, bundled for the browser.
+    files: ["web/src/**/*.js"],
     languageOptions: {
-      sourceType: "script",
-      globals: { ...globals.browser, Module: "writable", grapherBuild: "readonly", grapherWasm: "readonly" },
+      sourceType: "module",
+      globals: { ...globals.browser },
     },
   },
   {
-    // Where the page's Module is made, for the other scripts and the program.
-    files: ["web/grapher.js"],
-    languageOptions: { globals: { Module: "off" } },
-    rules: { "no-unused-vars": ["error", { varsIgnorePattern: "^Module$", caughtErrors: "none" }] },
-  },
-  {
     files: ["web/service-worker.js"],
-    languageOptions: { globals: { ...globals.serviceworker } },
+    languageOptions: { sourceType: "script", globals: { ...globals.serviceworker } },
   },
   {
     // Node: the tests, the measurements, the server; page functions they pass to the browser

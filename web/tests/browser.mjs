@@ -3,7 +3,7 @@ import { chromium } from "playwright-core";
 import { accessSync, constants } from "node:fs";
 import { delimiter, join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { serve } from "../serve.mjs";
+import { serve } from "../tools/serve.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const projectRoot = resolve(here, "../..");

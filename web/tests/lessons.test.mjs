@@ -10,7 +10,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { deflateRawSync } from "node:zlib";
 import { launch, siteFolder } from "./browser.mjs";
-import { serve } from "../serve.mjs";
+import { serve } from "../tools/serve.mjs";
 import { cases } from "./cases.mjs";
 import {
   canvasRgb,

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { browserFlags, chromiumPath, launch, prepareContext, servedSite, siteFolder } from "./browser.mjs";
-import { serve } from "../serve.mjs";
+import { serve } from "../tools/serve.mjs";
 import {
   canvasRgb,
   openGrapher,

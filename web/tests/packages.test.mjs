@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { launch, projectRoot } from "./browser.mjs";
-import { serve } from "../serve.mjs";
+import { serve } from "../tools/serve.mjs";
 import { canvasRgb, nativeBinary, pixelDifference, playThrough, runNative, withLoggedPage } from "./grapher_page.mjs";
 
 const build = dirname(nativeBinary);

@@ -7,8 +7,8 @@
 // web-explore.png, web-lesson.png, web-sideways.png, web-laptop.png, web-projector.png)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { launch, projectRoot, servedSite } from "./tests/browser.mjs";
-import { runScript, untilWaiting } from "./tests/grapher_page.mjs";
+import { launch, projectRoot, servedSite } from "../tests/browser.mjs";
+import { runScript, untilWaiting } from "../tests/grapher_page.mjs";
 
 const folder = process.argv[2] || join(projectRoot, "docs", "pictures");
 const lesson = readFileSync(join(projectRoot, "docs", "keys", "linked-pair.keys"), "utf8");

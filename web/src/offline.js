@@ -2,9 +2,8 @@
 // page has loaded, the program's .wasm is in and the browser is idle: the first visit is never
 // slowed by the worker fetching the page's files again. A new build's worker is told to take over
 // only then too, as this page no longer needs a file of its own build.
-"use strict";
 
-(function () {
+export function keepOffline() {
   if (!("serviceWorker" in navigator)) return;
   const wasm = new URL(`${window.grapherBuild}.wasm`, location.href).href;
   const loaded = new Promise((resolve) => {
@@ -57,4 +56,4 @@
       .catch((e) => retry(e.message || e));
   }
   Promise.all([loaded, fetched]).then(idle).then(register);
-})();
+}

@@ -13,7 +13,7 @@
 //   (scripts/measure-page-builds)
 import { spawnSync } from "node:child_process";
 import { chromium } from "playwright-core";
-import { browserFlags, chromiumPath, servedSite, withoutJspi } from "./tests/browser.mjs";
+import { browserFlags, chromiumPath, servedSite, withoutJspi } from "../tests/browser.mjs";
 import { serve } from "./serve.mjs";
 import {
   canvasRgb,
@@ -24,8 +24,8 @@ import {
   runNative,
   untilFirstFrame,
   untilWaiting,
-} from "./tests/grapher_page.mjs";
-import { parseKeyScript } from "./tests/key_script.mjs";
+} from "../tests/grapher_page.mjs";
+import { parseKeyScript } from "../tests/key_script.mjs";
 
 const rounds = Number(process.argv[2] || 9);
 const rate = Number(process.argv[3] || 1);

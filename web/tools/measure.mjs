@@ -6,8 +6,8 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { launch, pageBuild, servedSite, siteFolder } from "./tests/browser.mjs";
-import { firstFrameProbe, pixelDifference, runNative, untilFirstFrame, untilWaiting } from "./tests/grapher_page.mjs";
+import { launch, pageBuild, servedSite, siteFolder } from "../tests/browser.mjs";
+import { firstFrameProbe, pixelDifference, runNative, untilFirstFrame, untilWaiting } from "../tests/grapher_page.mjs";
 
 const loads = Number(process.argv[2] || 7);
 const kb = (n) => (n / 1024).toFixed(1) + " KB";

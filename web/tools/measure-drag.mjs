@@ -10,8 +10,8 @@
 // Usage: node measure-drag.mjs [STEPS] [ROUNDS]   (scripts/measure-drag runs it)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { launch, projectRoot, servedSite } from "./tests/browser.mjs";
-import { canvasRgb, pixelDifference, runNative, runScript } from "./tests/grapher_page.mjs";
+import { launch, projectRoot, servedSite } from "../tests/browser.mjs";
+import { canvasRgb, pixelDifference, runNative, runScript } from "../tests/grapher_page.mjs";
 
 const steps = Number(process.argv[2] || 120);
 const rounds = Number(process.argv[3] || 3);

@@ -1,0 +1,157 @@
+// The trace: a point on one of the plotted curves, moved by whole degrees, its value read aloud and
+// its pitch heard; drawn on a layer over the screen.
+import { module } from "../program.js";
+import { say } from "../speech.js";
+import { page } from "../state.js";
+import { audio } from "./audio.js";
+
+const layer = document.getElementById("trace-layer");
+const readout = document.getElementById("trace-readout");
+const traceButton = document.getElementById("trace");
+const trace = page.trace;
+
+export function traceLine(curve, from, to) {
+  const told = page.told;
+  if (!told || !told.handle) return "";
+  return module.UTF8ToString(module._pelmorvian_page_trace(told.handle, curve, from, to));
+}
+
+// The point's pitch for a tenth of a second.
+function sound(hertz) {
+  const ctx = audio();
+  if (!ctx || !(hertz > 0)) return;
+  const t = ctx.currentTime;
+  const osc = ctx.createOscillator();
+  const gain = ctx.createGain();
+  osc.type = "sine";
+  osc.frequency.setValueAtTime(hertz, t);
+  gain.gain.setValueAtTime(0, t);
+  gain.gain.linearRampToValueAtTime(0.2, t + 0.005);
+  gain.gain.setValueAtTime(0.2, t + 0.095);
+  gain.gain.linearRampToValueAtTime(0, t + 0.1);
+  osc.connect(gain).connect(ctx.destination);
+  osc.start(t);
+  osc.stop(t + 0.1);
+}
+
+function draw() {
+  const g = layer.getContext("2d");
+  g.clearRect(0, 0, layer.width, layer.height);
+  const told = page.told;
+  if (!trace.on || !told || !told.handle) return;
+  const y = module._pelmorvian_page_value(told.handle, trace.curve, trace.x);
+  // The graph's own scale: 0.3875 pixels a degree about column 360, 44.875 a unit about row 179.5.
+  const px = Math.round(360 + 0.3875 * trace.x) + 0.5;
+  const py = Math.round(179.5 - 44.875 * y) + 0.5;
+  g.lineWidth = 1;
+  g.strokeStyle = "rgba(255, 224, 138, 0.75)";
+  g.setLineDash([3, 3]);
+  g.beginPath();
+  g.moveTo(px, 0);
+  g.lineTo(px, 360);
+  if (Math.abs(y) <= 4) {
+    g.moveTo(81, py);
+    g.lineTo(640, py);
+  }
+  g.stroke();
+  if (Math.abs(y) <= 4) {
+    g.setLineDash([]);
+    g.strokeStyle = "#ffe08a";
+    g.lineWidth = 2;
+    g.beginPath();
+    g.arc(px, py, 4, 0, 2 * Math.PI);
+    g.stroke();
+  }
+}
+
+export function showTrace(line, speak) {
+  readout.textContent = line;
+  if (speak && line) say([line]);
+  draw();
+}
+
+function moveTrace(curve, x) {
+  x = Math.max(-720, Math.min(720, x));
+  const from = curve === trace.curve ? trace.x : x;
+  trace.curve = curve;
+  trace.x = x;
+  showTrace(traceLine(curve, from, x), true);
+  sound(module._pelmorvian_page_hertz(page.told.handle, curve, x));
+}
+
+export function setTrace(on) {
+  const told = page.told;
+  trace.on = on && !!told && told.curves.length > 0;
+  traceButton.setAttribute("aria-pressed", String(trace.on));
+  layer.hidden = !trace.on;
+  if (trace.on) {
+    trace.curve = Math.min(trace.curve, told.curves.length - 1);
+    moveTrace(trace.curve, trace.x);
+  } else {
+    readout.textContent = "";
+    draw();
+    if (on === false) say(["Trace off"]);
+  }
+}
+
+// The trace follows the curves the program now draws.
+export function followCurves(told) {
+  if (told.curves.length === 0) {
+    if (trace.on) setTrace(false);
+  } else if (trace.on) {
+    trace.curve = Math.min(trace.curve, told.curves.length - 1);
+    showTrace(traceLine(trace.curve, trace.x, trace.x), false);
+  }
+}
+
+// While tracing, these keys move the point instead of reaching the program.
+const traceKeys = {
+  ArrowRight: (e) => [trace.curve, trace.x + (e.shiftKey ? 1 : 15)],
+  ArrowLeft: (e) => [trace.curve, trace.x - (e.shiftKey ? 1 : 15)],
+  Home: () => [trace.curve, -720],
+  End: () => [trace.curve, 720],
+  PageUp: () => [trace.curve, trace.x + 90],
+  PageDown: () => [trace.curve, trace.x - 90],
+  ArrowUp: () => [(trace.curve + 1) % page.told.curves.length, trace.x],
+  ArrowDown: () => [(trace.curve + page.told.curves.length - 1) % page.told.curves.length, trace.x],
+};
+
+// Trace and Listen from their buttons and Alt+T, Alt+L; the trace's keys while it is on.
+export function startTrace(listenButton) {
+  traceButton.addEventListener("click", () => setTrace(!trace.on));
+  window.addEventListener(
+    "keydown",
+    (e) => {
+      // The page's own presses (on-screen keys, the Explore panel's edits) are the program's.
+      if (!e.isTrusted) return;
+      const field = e.target.closest?.("input, select, textarea, [contenteditable]");
+      if (e.altKey && !e.ctrlKey && !e.metaKey && (e.code === "KeyT" || e.code === "KeyL")) {
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        const button = e.code === "KeyT" ? traceButton : listenButton;
+        if (!button.disabled) button.click();
+        return;
+      }
+      if (!trace.on || field || e.ctrlKey || e.metaKey || e.altKey) return;
+      if (e.key === "Escape") {
+        setTrace(false);
+      } else if (traceKeys[e.key]) {
+        moveTrace(...traceKeys[e.key](e));
+      } else {
+        return;
+      }
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    },
+    true,
+  );
+}
+
+// The layer lies on the screen whatever size the page gave it.
+export function placeLayer() {
+  const canvas = module.canvas;
+  layer.style.left = canvas.offsetLeft + "px";
+  layer.style.top = canvas.offsetTop + "px";
+  layer.style.width = canvas.offsetWidth + "px";
+  layer.style.height = canvas.offsetHeight + "px";
+}

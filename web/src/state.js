@@ -1,0 +1,47 @@
+// The page's one state: the session the program has taken, the lessons playing, the replay's
+// controls, the functions the Explore panel follows. Parts of the page change it through update(), and the parts that show it subscribe.
+
+export const page = {
+  scriptLimit: 0, // bytes of a lesson's key script the program takes; known once it is ready
+  // Every key the program has taken since its start screen, as key script text: a recording
+  // begins with them, and a reload replays them.
+  session: [],
+  unsaved: false, // the user typed keys that neither Save lesson nor Copy link has kept
+  recording: false,
+  recordedUpTo: 0, // keys of the session a stopped recording holds
+  atCommandBar: false, // where F6 clears all
+  queue: [], // lessons still to play in a row
+  inRow: { at: 0, of: 0 },
+  lessonName: "", // the caption a lesson of a row starts with
+  betweenLessons: 0, // the timer that opens the next lesson of a row
+  replaying: false,
+  progress: null, // {step, steps, keysDone, keys} of the lesson replaying
+  resuming: null, // the speed to go back to once a resumed session is replayed
+  pausedAt: "", // why the replay is paused: "step", "key", or "" for the Pause button
+  // The replay's controls as the page shows them; the program has its own copy, which the replay
+  // brings up to date (once is Next's request for one key, which the program takes).
+  replay: { paused: false, speed: 1, once: false },
+  keptStatus: "", // a status line that stays until the user's next key or Record
+  resumeOffered: false, // the last session, not finished, waits for the user's answer
+  // What the program told at its last command bar: {functions, linked, types, curves, features,
+  // handle}; the Explore panel follows it.
+  told: null,
+  trace: { on: false, curve: 0, x: 0 }, // the trace's point: a curve of `told.curves`, a degree
+};
+
+const subscribers = new Set();
+
+// Changes the state and tells every subscriber, with the changes.
+export function update(changes = {}) {
+  Object.assign(page, changes);
+  for (const subscriber of subscribers) subscriber(page, changes);
+}
+
+export function subscribe(subscriber) {
+  subscribers.add(subscriber);
+  return () => subscribers.delete(subscriber);
+}
+
+// The recording: the session up to where Record stopped, or all of it while it records.
+export const recordedText = () =>
+  page.session.slice(0, page.recording ? page.session.length : page.recordedUpTo).join("");
