@@ -1,5 +1,6 @@
 // The web page's program: the page's options as command-line arguments, the grapher on the browser
 // backend, started afresh whenever the page opens a lesson or begins a recording.
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "console/console.h"
 #include "console/terminal_text.h"
 #include "core/run_grapher.h"
+#include "dialogs/edit_dialog.h"
 
 namespace {
 
@@ -31,6 +33,16 @@ PageFunctions pageFunctions(const GrapherState& st, PageCurves& curves, bool liv
   f.handle = &curves;
   return f;
 }
+
+// The Explore panel's values by the page's names, and the edit menu's choice that changes each.
+struct PageValue {
+  const char* name;
+  EditChoice choice;
+};
+constexpr PageValue kPageValues[] = {
+    {"type", EditChoice::kType},     {"amplitude", EditChoice::kAmplitude}, {"period", EditChoice::kPeriod},
+    {"hShift", EditChoice::kShifts}, {"vShift", EditChoice::kShifts},
+};
 
 // Follows the run's state for as long as the run lasts.
 class Following {
@@ -63,6 +75,25 @@ __attribute__((used)) float pelmorvian_page_value(PageCurves* curves, int curve,
 // The pitch of a curve's point, 0 for silence.
 __attribute__((used)) float pelmorvian_page_hertz(PageCurves* curves, int curve, int x) {
   return curves->hertzAt(static_cast<std::size_t>(curve), x);
+}
+
+// The edit menu as the Explore panel types it: a line "NAME CHOICE" for each of its values.
+__attribute__((used)) const char* pelmorvian_page_edit_menu() {
+  static const std::string menu = [] {
+    std::string text;
+    for (const PageValue& v : kPageValues) {
+      if (!text.empty()) text += '\n';
+      text += std::string(v.name) + ' ' + std::to_string(static_cast<int>(v.choice));
+    }
+    return text;
+  }();
+  return menu.c_str();
+}
+
+// Whether the question of the edit menu's `choice` takes `value`, typed as the page types it (a
+// finite number, never NaN or an infinity).
+__attribute__((used)) int pelmorvian_page_edit_accepts(int choice, float value) {
+  return std::isfinite(value) && editAccepts(static_cast<EditChoice>(choice), value) ? 1 : 0;
 }
 
 // The sweeps as PageCurves::sweeps lays them out (floats), or null with no curve.

@@ -86,19 +86,36 @@ void editFunction(Grapher& g) {
   s.locate(27, 10);
   s.color(15);
   FunctionSlot& f = slot(st, slotNumber);
-  if (choice == 1) {
+  // A choice between the numbers (2.5) edits nothing.
+  const auto is = [choice](EditChoice c) { return choice == static_cast<float>(c); };
+  if (is(EditChoice::kType)) {
     readFunctionType(g, slotNumber, 10);
-  } else if (choice == 2) {
+  } else if (is(EditChoice::kAmplitude)) {
     f.amplitude = askReal(g, 27, 10, "AMPLITUDE:"_cp, isAmplitude);
-  } else if (choice == 3) {
+  } else if (is(EditChoice::kPeriod)) {
     // An accepted period is marked by the 800 Hz tone alone.
     f.period = askReal(g, 27, 10, "PERIOD:"_cp, isPeriod, false);
-  } else if (choice == 4) {
+  } else if (is(EditChoice::kShifts)) {
     askShifts(g, f, 27, 10, "HORIZ. & VERT. SHIFT"_cp);
-  } else if (choice == 5) {
+  } else if (is(EditChoice::kColorSet)) {
     st.colorSet = askReal(g, 27, 10, "COLOR SET:"_cp, isColorSet);
     clearColorMarkerStrip(s);
   }
+}
+
+bool editAccepts(EditChoice choice, float value) {
+  switch (choice) {
+    case EditChoice::kAmplitude:
+      return isAmplitude(value);
+    case EditChoice::kPeriod:
+      return isPeriod(value);
+    case EditChoice::kColorSet:
+      return isColorSet(value);
+    case EditChoice::kType:
+    case EditChoice::kShifts:
+      return true;
+  }
+  return false;
 }
 
 }  // namespace pelmorvian

@@ -202,5 +202,36 @@ TEST(EditDialogTest, AColourSetEditBlanksTheMarkerStripAndTheReplotMarksTheNewSe
   EXPECT_EQ(s.pixel(395, 135), 6);
 }
 
+// What the page asks before it types an edit: the same answers the questions take and refuse.
+TEST(EditDialogTest, EachChoiceAcceptsWhatItsQuestionTakes) {
+  struct Case {
+    EditChoice choice;
+    float value;
+    bool accepted;
+  };
+  for (const Case c : {Case{EditChoice::kAmplitude, 0.0F, false}, Case{EditChoice::kAmplitude, -0.0F, false},
+                       Case{EditChoice::kAmplitude, 1e-45F, true}, Case{EditChoice::kAmplitude, -4, true},
+                       Case{EditChoice::kPeriod, 0, false}, Case{EditChoice::kPeriod, -15, false},
+                       Case{EditChoice::kPeriod, 1e-45F, true}, Case{EditChoice::kColorSet, 0, false},
+                       Case{EditChoice::kColorSet, 6.5F, true}, Case{EditChoice::kColorSet, 7, false},
+                       Case{EditChoice::kType, 0, true}, Case{EditChoice::kShifts, -1e30F, true}}) {
+    EXPECT_EQ(editAccepts(c.choice, c.value), c.accepted)
+        << "choice " << static_cast<int>(c.choice) << ", value " << c.value;
+  }
+  // The numbers typed for the choices.
+  EXPECT_EQ(static_cast<int>(EditChoice::kType), 1);
+  EXPECT_EQ(static_cast<int>(EditChoice::kAmplitude), 2);
+  EXPECT_EQ(static_cast<int>(EditChoice::kPeriod), 3);
+  EXPECT_EQ(static_cast<int>(EditChoice::kShifts), 4);
+  EXPECT_EQ(static_cast<int>(EditChoice::kColorSet), 5);
+}
+
+TEST(EditDialogTest, AChoiceBetweenTheNumbersEditsNothing) {
+  Session s(std::string(kPrimary) + "{F7}2.5{Enter}");
+  s.run();
+  EXPECT_EQ(s.state().functions[1].amplitude, 1);
+  EXPECT_EQ(s.state().functions[1].period, 360);
+}
+
 }  // namespace
 }  // namespace pelmorvian
