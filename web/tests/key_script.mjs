@@ -1,50 +1,69 @@
-// Key scripts as the headless mode reads them, turned into the key presses a browser sends.
+// Key scripts as the headless mode reads them (the program's own parser, through
+// pelmorvian_key_steps of the native build), turned into the key presses a browser sends.
 
-import { readFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { projectRoot } from "./browser.mjs";
 
-// The script's names and the key value a browser sends for each, from the program's own table of
-// named keys (its rows: {Key::..., "Name", {"BrowserName", ...}}).
-const table = readFileSync(new URL("../../src/backends/common/key_names.h", import.meta.url), "utf8");
-const names = {};
-for (const [, name, browser] of table.matchAll(/\{Key::[^}]*\),\s*"([^"]+)",\s*\{"([^"]+)"/g)) names[name] = browser;
-if (Object.keys(names).length < 23) throw new Error("the named keys' table of key_names.h was not read");
+// PELMORVIAN_KEY_STEPS, or the one beside the native program (PELMORVIAN_NATIVE), or build/'s.
+const native = process.env.PELMORVIAN_NATIVE || join(projectRoot, "build", "pelmorvian-grapher");
+const keySteps = process.env.PELMORVIAN_KEY_STEPS || join(dirname(native), "pelmorvian_key_steps");
+
+// The key value a browser's keydown gives each named key, written out here: the page's own table
+// is not this test's to trust.
+const browserKeys = {
+  Enter: "Enter",
+  Esc: "Escape",
+  Backspace: "Backspace",
+  Left: "ArrowLeft",
+  Right: "ArrowRight",
+  Up: "ArrowUp",
+  Down: "ArrowDown",
+  Home: "Home",
+  End: "End",
+  PageUp: "PageUp",
+  PageDown: "PageDown",
+  Insert: "Insert",
+  Delete: "Delete",
+  F1: "F1",
+  F2: "F2",
+  F3: "F3",
+  F4: "F4",
+  F5: "F5",
+  F6: "F6",
+  F7: "F7",
+  F8: "F8",
+  F9: "F9",
+  F10: "F10",
+};
 
 // Steps of a script: {key} is the browser's key value to press, {after} the hold of {after N}.
-// Throws on what the headless mode refuses too.
+// Throws with the program's reason on what the headless mode refuses, and on a script ending in
+// {after N}, whose end of the run a page's keys cannot make.
 export function parseKeyScript(text) {
-  const steps = [];
-  let after = 0;
-  const chars = Array.from(text);
-  for (let i = 0; i < chars.length; i++) {
-    const c = chars[i];
-    if (c === "\n" || c === "\r") continue;
-    if (c === "{" && chars[i + 1] === "{") {
-      steps.push({ key: "{", after });
-      after = 0;
-      i++;
-      continue;
-    }
-    if (c === "{") {
-      const close = chars.indexOf("}", i);
-      if (close < 0) throw new Error(`unclosed { at character ${i + 1}`);
-      const name = chars.slice(i + 1, close).join("");
-      i = close;
-      const held = /^after ([0-9]+)$/.exec(name);
-      if (held && Number(held[1]) > 0) {
-        if (after) throw new Error(`{${name}} follows another {after}`);
-        after = Number(held[1]);
-        continue;
-      }
-      if (!(name in names)) throw new Error(`unknown key {${name}}`);
-      steps.push({ key: names[name], after });
-      after = 0;
-      continue;
-    }
-    steps.push({ key: c, after });
-    after = 0;
+  const work = mkdtempSync(join(tmpdir(), "pelmorvian-keys-"));
+  try {
+    const file = join(work, "script.keys");
+    writeFileSync(file, text);
+    const run = spawnSync(keySteps, [file], { encoding: "utf8", maxBuffer: 1 << 28 });
+    if (run.error) throw run.error;
+    if (run.status !== 0) throw new Error(run.stderr.trim() || `${keySteps} exited with ${run.status}`);
+    return run.stdout
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => {
+        const [after, kind, ...rest] = line.split(" ");
+        const value = rest.join(" ");
+        if (kind === "end") throw new Error("{after} has no key after it");
+        const key = kind === "name" ? browserKeys[value] : value;
+        if (key === undefined) throw new Error(`no browser key written here for {${value}}`);
+        return { key, after: Number(after) };
+      });
+  } finally {
+    rmSync(work, { recursive: true, force: true });
   }
-  if (after) throw new Error("{after} has no key after it");
-  return steps;
 }
 
 // The page's ?hold= value for the held steps: "ORDINAL:POLLS,...".

@@ -48,6 +48,38 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyDownCase{"EmptyIsNoKey", {""}, std::nullopt, false}),
     [](const ::testing::TestParamInfo<KeyDownCase>& c) { return c.param.name; });
 
+// Every key value a browser gives a key the program has a name for, written out here.
+INSTANTIATE_TEST_SUITE_P(
+    BrowserNames, DecideKeyTest,
+    ::testing::Values(KeyDownCase{"Escape", {"Escape"}, Key::character(kEscChar), true},
+                      KeyDownCase{"Esc", {"Esc"}, Key::character(kEscChar), true},
+                      KeyDownCase{"Backspace", {"Backspace"}, Key::character(kBackspaceChar), true},
+                      KeyDownCase{"ArrowLeft", {"ArrowLeft"}, Key::extended(ScanCode::kLeft), true},
+                      KeyDownCase{"ArrowRight", {"ArrowRight"}, Key::extended(ScanCode::kRight), true},
+                      KeyDownCase{"Right", {"Right"}, Key::extended(ScanCode::kRight), true},
+                      KeyDownCase{"ArrowUp", {"ArrowUp"}, Key::extended(ScanCode::kUp), true},
+                      KeyDownCase{"Up", {"Up"}, Key::extended(ScanCode::kUp), true},
+                      KeyDownCase{"ArrowDown", {"ArrowDown"}, Key::extended(ScanCode::kDown), true},
+                      KeyDownCase{"Down", {"Down"}, Key::extended(ScanCode::kDown), true},
+                      KeyDownCase{"Home", {"Home"}, Key::extended(ScanCode::kHome), true},
+                      KeyDownCase{"End", {"End"}, Key::extended(ScanCode::kEnd), true},
+                      KeyDownCase{"PageUp", {"PageUp"}, Key::extended(ScanCode::kPageUp), true},
+                      KeyDownCase{"PageDown", {"PageDown"}, Key::extended(ScanCode::kPageDown), true},
+                      KeyDownCase{"Insert", {"Insert"}, Key::extended(ScanCode::kInsert), true},
+                      KeyDownCase{"Delete", {"Delete"}, Key::extended(ScanCode::kDelete), true},
+                      KeyDownCase{"Del", {"Del"}, Key::extended(ScanCode::kDelete), true},
+                      KeyDownCase{"F1", {"F1"}, Key::extended(ScanCode::kF1), true},
+                      KeyDownCase{"F2", {"F2"}, Key::extended(ScanCode::kF2), true},
+                      KeyDownCase{"F3", {"F3"}, Key::extended(ScanCode::kF3), true},
+                      KeyDownCase{"F4", {"F4"}, Key::extended(ScanCode::kF4), true},
+                      KeyDownCase{"F6", {"F6"}, Key::extended(ScanCode::kF6), true},
+                      KeyDownCase{"F7", {"F7"}, Key::extended(ScanCode::kF7), true},
+                      KeyDownCase{"F8", {"F8"}, Key::extended(ScanCode::kF8), true},
+                      KeyDownCase{"F9", {"F9"}, Key::extended(ScanCode::kF9), true},
+                      KeyDownCase{"F10", {"F10"}, Key::extended(ScanCode::kF10), true},
+                      KeyDownCase{"MisspeltPageDownIsNoKey", {"Pagedown"}, std::nullopt, false}),
+    [](const ::testing::TestParamInfo<KeyDownCase>& c) { return c.param.name; });
+
 TEST(KeyQueueTest, KeysComeOutInOrderAndEachOnce) {
   KeyQueue q;
   q.push(Key::character('a'));
