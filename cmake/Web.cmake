@@ -28,7 +28,7 @@ set(pelmorvian_page_sources
   ${pelmorvian_screen_text_sources}
   ${pelmorvian_page_logic_sources}
   src/backends/web/web_platform.cpp
-  src/backends/web/web_session.cpp
+  src/app/page_session.cpp
 )
 function(pelmorvian_page_program name core)
   add_executable(${name} ${pelmorvian_page_sources})
@@ -71,7 +71,7 @@ target_compile_definitions(pelmorvian-grapher PRIVATE PELMORVIAN_JSPI)
 # plot's pass, the screen's pixels and the backend's polls, which stay at the build's own level
 # (the Explore panel's traces and features are remade only when a function changes).
 set(pelmorvian_small_sources ${pelmorvian_program_sources} ${pelmorvian_page_sources})
-list(FILTER pelmorvian_small_sources EXCLUDE REGEX "src/plot/(curve_evaluation|exact_double|plot_pass)\\.cpp|src/console/screen\\.cpp|src/backends/web/(web_platform|web_session)\\.cpp")
+list(FILTER pelmorvian_small_sources EXCLUDE REGEX "src/plot/(curve_evaluation|exact_double|plot_pass)\\.cpp|src/console/screen\\.cpp|src/(backends/web/web_platform|app/page_session)\\.cpp")
 set_property(TARGET pelmorvian_program_jspi pelmorvian-grapher PROPERTY PELMORVIAN_SMALL ON)
 set_property(SOURCE ${pelmorvian_small_sources} APPEND PROPERTY COMPILE_OPTIONS
              "$<$<BOOL:$<TARGET_PROPERTY:PELMORVIAN_SMALL>>:-Oz>")

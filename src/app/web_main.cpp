@@ -8,7 +8,7 @@
 #include "app/options.h"
 #include "app/page_curves.h"
 #include "backends/web/web_platform.h"
-#include "backends/web/web_session.h"
+#include "app/page_session.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
 #include "core/run_grapher.h"
@@ -121,7 +121,7 @@ void runPage(void* context) {
   PageRestart run;
   for (;;) {
     try {
-      WebSession session(platform, std::move(run), replayPause);
+      PageSession session(platform, std::move(run), replayPause);
       Console console(session.platform());
       Grapher grapher(console);
       const Following following(curves, grapher.state);

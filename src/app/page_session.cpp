@@ -1,5 +1,5 @@
 // A run of the page's program: lesson replay, recording and the screen reader's text.
-#include "backends/web/web_session.h"
+#include "app/page_session.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace pelmorvian {
 
-WebSession::WebSession(WebPlatform& page, PageRestart start, double replayPause)
+PageSession::PageSession(WebPlatform& page, PageRestart start, double replayPause)
     : page_(page),
       cues_(page, replayPause),
       // The page hears of the run before the lesson's progress.
@@ -19,18 +19,18 @@ WebSession::WebSession(WebPlatform& page, PageRestart start, double replayPause)
   recorder_.onKeep([this](const ScriptKey& k) { page_.showRecorded(formatKeyScript({k}), replay_.lastFromLesson()); });
 }
 
-void WebSession::finish() {
+void PageSession::finish() {
   if (const std::optional<ScriptKey> end = recorder_.endedInPoll()) {
     page_.showRecorded(formatKeyScript({*end}), replay_.lastFromLesson());
   }
 }
 
-void WebSession::PageFeed::attach(const Framebuffer& framebuffer) {
+void PageSession::PageFeed::attach(const Framebuffer& framebuffer) {
   framebuffer_ = &framebuffer;
   replay_.attach(framebuffer);
 }
 
-Key WebSession::PageFeed::waitKey() {
+Key PageSession::PageFeed::waitKey() {
   // The message area as it stands, for a page too narrow to read it on the screen.
   if (framebuffer_ && !page_.live()) {
     std::string area;
@@ -56,7 +56,7 @@ Key WebSession::PageFeed::waitKey() {
   return taken(replay_.waitKey());
 }
 
-Key WebSession::PageFeed::taken(Key k) {
+Key PageSession::PageFeed::taken(Key k) {
   if (k.isNone()) return k;
   // The answer is on the screen until the program takes its Enter.
   if (k.isChar(kEnterChar) && framebuffer_ && !page_.live()) page_.say(news_.answered(*framebuffer_));

@@ -1,6 +1,6 @@
 // The page's words for a screen reader come from the screen: the message area's new lines and
 // the side panel's values.
-#include "backends/web/spoken_screen.h"
+#include "app/spoken_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -6,19 +6,19 @@
 
 #include "backends/common/recording_platform.h"
 #include "backends/common/replay_platform.h"
-#include "backends/web/spoken_screen.h"
+#include "app/spoken_screen.h"
 #include "backends/web/web_platform.h"
 
 namespace pelmorvian {
 
-class WebSession {
+class PageSession {
  public:
   // Replays `start.lesson` with `replayPause` seconds before each key the program waits for at
   // 1x, its captions and step points shown by the page; hands every key the program takes to the
   // page as key script text.
-  WebSession(WebPlatform& page, PageRestart start, double replayPause);
-  WebSession(const WebSession&) = delete;
-  WebSession& operator=(const WebSession&) = delete;
+  PageSession(WebPlatform& page, PageRestart start, double replayPause);
+  PageSession(const PageSession&) = delete;
+  PageSession& operator=(const PageSession&) = delete;
 
   // The platform the run's console stands on.
   Platform& platform() { return recorder_; }

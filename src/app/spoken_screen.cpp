@@ -1,5 +1,5 @@
 // The screen's text for a screen reader, read back from the pixels so that it is what is shown.
-#include "backends/web/spoken_screen.h"
+#include "app/spoken_screen.h"
 
 #include <algorithm>
 #include <array>
