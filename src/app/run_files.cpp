@@ -104,7 +104,7 @@ Outcome pathClash(const Options& options) {
       return Failure{files[i].option + " and " + files[j].option + " name the same file (" + files[j].path + ")"};
     }
   }
-  return {};
+  return Outcome::done();
 }
 
 std::optional<KeyScript> readScripts(const Options& options) {
