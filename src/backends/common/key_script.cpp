@@ -12,6 +12,7 @@
 #include "backends/common/key_names.h"
 #include "console/cp437.h"
 #include "console/keys.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 namespace {
@@ -122,19 +123,20 @@ std::string nearestName(std::string_view name) {
 }
 
 // The caption's text on one line: line ends and tabs are blanks, runs of blanks one, none at
-// either end. `position` is the text's first character, for messages. "" when it is good.
-std::string captionText(std::string_view text, std::size_t position, std::string& caption) {
+// either end. `position` is the text's first character, for messages.
+Result<std::string> captionText(std::string_view text, std::size_t position) {
+  std::string caption;
   std::size_t pos = 0;
   std::size_t characters = 0;
   bool blank = false;
   for (std::size_t index = position; pos < text.size(); ++index) {
     char32_t cp = 0;
-    if (!cp437::decodeUtf8(text, pos, cp)) return faultAt({"malformed UTF-8"}, index);
+    if (!cp437::decodeUtf8(text, pos, cp)) return Failure{faultAt({"malformed UTF-8"}, index)};
     if (cp == U'\n' || cp == U'\r' || cp == U'\t' || cp == U' ') {
       blank = !caption.empty();
       continue;
     }
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return controlInCaption(cp, index);
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return Failure{controlInCaption(cp, index)};
     if (blank) {
       caption += ' ';
       ++characters;
@@ -143,8 +145,8 @@ std::string captionText(std::string_view text, std::size_t position, std::string
     cp437::appendUtf8(caption, cp);
     ++characters;
   }
-  if (characters > kCaptionLimit) return captionTooLong(characters, position - 9);
-  return {};
+  if (characters > kCaptionLimit) return Failure{captionTooLong(characters, position - 9)};
+  return caption;
 }
 
 [[gnu::noinline]] std::string pauseBeside(bool pauseFirst, std::uint64_t after, std::size_t position) {
@@ -233,9 +235,9 @@ KeyScript parseKeyScript(std::string_view s) {
       pos = close + 1;
       if (name.starts_with('#')) continue;  // a comment
       if (const std::optional<std::string_view> text = after(name, "caption")) {
-        std::string caption;
-        if (std::string why = captionText(*text, start + 9, caption); !why.empty()) return fail(std::move(why));
-        out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(caption)});
+        Result<std::string> caption = captionText(*text, start + 9);
+        if (!caption) return fail(caption.error());
+        out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(*caption)});
         continue;
       }
       if (sameLetters(name, "pause")) {
