@@ -62,6 +62,60 @@ std::uint64_t afterCount(std::string_view name) {
   return n <= kMaxAfter ? n : 0;
 }
 
+// What a '{' starts. A kind added here is a case the parser's switch must take.
+enum class MarkKind {
+  kBrace,     // {{, the key '{'
+  kUnclosed,  // no '}' ends it
+  kComment,   // {# ...}
+  kCaption,   // {caption TEXT}
+  kPause,     // {pause}
+  kAfter,     // {after N}
+  kKey,       // a named key
+  kUnknown,   // a name that is none of these
+};
+
+struct Mark {
+  MarkKind kind = MarkKind::kUnclosed;
+  std::string_view name{};  // between the braces
+  std::string_view text{};  // a caption's
+  std::uint64_t count = 0;  // N of {after N}
+  Key key{};                // a named key
+  std::size_t end = 0;      // just past it
+};
+
+// The mark whose '{' is just before s[pos], told apart once.
+Mark readMark(std::string_view s, std::size_t pos) {
+  if (pos < s.size() && s[pos] == '{') return {.kind = MarkKind::kBrace, .end = pos + 1};
+  std::size_t close = s.find('}', pos);
+  // A comment or a caption may name keys in braces: it ends at the brace that closes it.
+  if (const std::string_view head = s.substr(pos, 8); head.starts_with('#') || after(head, "caption")) {
+    std::size_t depth = 0;
+    for (close = pos; close < s.size(); ++close) {
+      if (s[close] == '{') ++depth;
+      if (s[close] == '}' && depth-- == 0) break;
+    }
+    if (close == s.size()) close = std::string_view::npos;
+  }
+  if (close == std::string_view::npos) return {.kind = MarkKind::kUnclosed, .end = pos};
+  Mark mark{.name = s.substr(pos, close - pos), .end = close + 1};
+  if (mark.name.starts_with('#')) {
+    mark.kind = MarkKind::kComment;
+  } else if (const std::optional<std::string_view> text = after(mark.name, "caption")) {
+    mark.kind = MarkKind::kCaption;
+    mark.text = *text;
+  } else if (sameLetters(mark.name, "pause")) {
+    mark.kind = MarkKind::kPause;
+  } else if ((mark.count = afterCount(mark.name)) > 0) {
+    mark.kind = MarkKind::kAfter;
+  } else if (const std::optional<Key> key = namedKey(mark.name)) {
+    mark.kind = MarkKind::kKey;
+    mark.key = *key;
+  } else {
+    mark.kind = MarkKind::kUnknown;
+  }
+  return mark;
+}
+
 // The names a script may hold beside the keys', with what follows them as a script writes them.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kOtherNames = {{
     {"pause", ""},
@@ -211,50 +265,41 @@ KeyScript parseKeyScript(std::string_view s) {
     if (!cp437::decodeUtf8(s, pos, cp)) return fail(faultAt({"malformed UTF-8"}, start));
     if (cp == U'\n' || cp == U'\r') continue;
     if (cp == U'{') {
-      if (pos < s.size() && s[pos] == '{') {
-        ++pos;
-        ++charIndex;
-        push(Key::character('{'));
-        continue;
-      }
-      std::size_t close = s.find('}', pos);
-      // A comment or a caption may name keys in braces: it ends at the brace that closes it.
-      if (const std::string_view head = s.substr(pos, 8); head.starts_with('#') || after(head, "caption")) {
-        std::size_t depth = 0;
-        for (close = pos; close < s.size(); ++close) {
-          if (s[close] == '{') ++depth;
-          if (s[close] == '}' && depth-- == 0) break;
-        }
-        if (close == s.size()) close = std::string_view::npos;
-      }
-      if (close == std::string_view::npos) return fail(faultAt({"unclosed {"}, start));
-      const std::string_view name = s.substr(pos, close - pos);
-      for (std::size_t i = pos; i <= close; ++i) {
+      const Mark mark = readMark(s, pos);
+      for (std::size_t i = pos; i < mark.end; ++i) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++charIndex;
       }
-      pos = close + 1;
-      if (name.starts_with('#')) continue;  // a comment
-      if (const std::optional<std::string_view> text = after(name, "caption")) {
-        Result<std::string> caption = captionText(*text, start + 9);
-        if (!caption) return fail(caption.error());
-        out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(*caption)});
-        continue;
+      pos = mark.end;
+      switch (mark.kind) {
+        case MarkKind::kBrace:
+          push(Key::character('{'));
+          break;
+        case MarkKind::kUnclosed:
+          return fail(faultAt({"unclosed {"}, start));
+        case MarkKind::kComment:
+          break;
+        case MarkKind::kCaption: {
+          Result<std::string> caption = captionText(mark.text, start + 9);
+          if (!caption) return fail(caption.error());
+          out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(*caption)});
+          break;
+        }
+        case MarkKind::kPause:
+          if (pendingAfter > 0) return fail(pauseBeside(false, pendingAfter, start));
+          out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
+          pausePosition = start;
+          break;
+        case MarkKind::kAfter:
+          if (pendingAfter > 0) return fail(faultAt({"{", mark.name, "} follows another {after}"}, start));
+          if (pausedHere()) return fail(pauseBeside(true, mark.count, pausePosition));
+          pendingAfter = mark.count;
+          break;
+        case MarkKind::kKey:
+          push(mark.key);
+          break;
+        case MarkKind::kUnknown:
+          return fail(unknownName(mark.name, start));
       }
-      if (sameLetters(name, "pause")) {
-        if (pendingAfter > 0) return fail(pauseBeside(false, pendingAfter, start));
-        out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
-        pausePosition = start;
-        continue;
-      }
-      if (const std::uint64_t n = afterCount(name); n > 0) {
-        if (pendingAfter > 0) return fail(faultAt({"{", name, "} follows another {after}"}, start));
-        if (pausedHere()) return fail(pauseBeside(true, n, pausePosition));
-        pendingAfter = n;
-        continue;
-      }
-      const std::optional<Key> k = namedKey(name);
-      if (!k) return fail(unknownName(name, start));
-      push(*k);
       continue;
     }
     const int code = cp437::fromUnicode(cp);
