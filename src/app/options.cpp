@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backends/common/key_names.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 namespace {
@@ -30,7 +31,7 @@ enum class Section { kNone, kWindow, kHeadless };
 
 // One option: its name, the name of its value in --help (none: it takes none) and in the usage
 // lines, which runs take it, what --help says of it (under `section`, wrapped to fit; none: not
-// listed there) and what it does with its value (an error line, or nothing).
+// listed there) and what it does with its value.
 struct OptionRow {
   std::string_view name;
   std::string_view value;
@@ -38,7 +39,7 @@ struct OptionRow {
   Runs runs;
   Section section;
   std::string_view help;
-  std::string (*take)(Options& o, const std::string& value);
+  Outcome (*take)(Options& o, const std::string& value);
 };
 
 // The parts one after another: one loop for every message here, which the page's program loads.
@@ -49,21 +50,21 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 }
 
 // The file an option names: given once, and not empty.
-std::string setPath(std::string& path, std::string_view option, const std::string& value) {
+Outcome setPath(std::string& path, std::string_view option, const std::string& value) {
   // One file per output: a second one would silently replace the first.
   if (path.empty() && !value.empty()) {
     path = value;
-    return {};
+    return Outcome::done();
   }
-  return joined({"--", option, path.empty() ? " needs a file name, not an empty one" : " is given twice"});
+  return Failure{joined({"--", option, path.empty() ? " needs a file name, not an empty one" : " is given twice"})};
 }
 
 // A count's value, or why it is refused.
-std::string setCount(long& field, std::string_view option, std::string_view what, long low, long high,
-                     const std::string& value) {
-  if (parseCount(value, low, high, field)) return {};
-  return joined({"--", option, " needs a whole number ", what, "from ", std::to_string(low), " to ",
-                 std::to_string(high), ", not '", value, "'"});
+Outcome setCount(long& field, std::string_view option, std::string_view what, long low, long high,
+                 const std::string& value) {
+  if (parseCount(value, low, high, field)) return Outcome::done();
+  return Failure{joined({"--", option, " needs a whole number ", what, "from ", std::to_string(low), " to ",
+                         std::to_string(high), ", not '", value, "'"})};
 }
 
 // --help's lines of an option. The page shows no --help: its build leaves them out.
@@ -92,7 +93,7 @@ constexpr OptionRow kOptionRows[] = {
      {},
      [](Options& o, const std::string&) {
        o.headless = true;
-       return std::string();
+       return Outcome::done();
      }},
     {"scale", "N", "N", Runs::kWindow, kWindow,
      HELP("whole-number zoom of the 640x480 screen (default: largest that fits)"),
@@ -105,7 +106,7 @@ constexpr OptionRow kOptionRows[] = {
      HELP("no sound; tones keep their timing"),
      [](Options& o, const std::string&) {
        o.run.mute = true;
-       return std::string();
+       return Outcome::done();
      }},
     {"plot-rate", "N", "N", Runs::kWindow, kWindow,
      HELP("key polls per second while plotting (default 5000; 0: unpaced)"),
@@ -139,7 +140,7 @@ constexpr OptionRow kOptionRows[] = {
           "run there); {# comment}, {caption TEXT} and {pause} are not keys"),
      [](Options& o, const std::string& v) {
        o.scripts.push_back({false, v});
-       return std::string();
+       return Outcome::done();
      }},
     {"keys-file",
      "FILE",
@@ -150,7 +151,7 @@ constexpr OptionRow kOptionRows[] = {
           "all of them together hold at most 1 MiB)"),
      [](Options& o, const std::string& v) {
        o.scripts.push_back({true, v});
-       return v.empty() ? std::string("--keys-file needs a file name, not an empty one") : std::string();
+       return v.empty() ? Outcome(Failure{"--keys-file needs a file name, not an empty one"}) : Outcome::done();
      }},
     {"screenshot", "F", "OUT.png", Runs::kHeadless, kHeadless, HELP("write the final screen as an 8-bit palette PNG"),
      [](Options& o, const std::string& v) { return setPath(o.screenshotPath, "screenshot", v); }},
@@ -170,7 +171,7 @@ constexpr OptionRow kOptionRows[] = {
      HELP("write each {caption TEXT} to standard error as it is reached"),
      [](Options& o, const std::string&) {
        o.captions = true;
-       return std::string();
+       return Outcome::done();
      }},
 };
 
@@ -416,8 +417,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
       return parsed;
     }
     const OptionRow& r = kOptionRows[row];
-    parsed.error = r.take(o, optarg ? optarg : "");
-    if (!parsed.error.empty()) return parsed;
+    if (const Outcome taken = r.take(o, optarg ? optarg : ""); !taken) {
+      parsed.error = taken.error();
+      return parsed;
+    }
     windowOption = windowOption || r.runs == Runs::kWindow;
     headlessOutput = headlessOutput || r.runs == Runs::kHeadless;
   }

@@ -18,14 +18,14 @@ namespace pelmorvian {
 namespace {
 
 // Appends the file to text, but never more than room + 1 bytes of it, so that an endless or
-// oversized file is caught without being read whole; returns "" or the reason it cannot be read.
+// oversized file is caught without being read whole; fails with the reason it cannot be read.
 // Only what was read is appended: many small files cost no more than one big one.
-std::string readAtMost(const std::string& path, std::size_t room, std::string& text) {
+Outcome readAtMost(const std::string& path, std::size_t room, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return Failure{std::strerror(errno)};
   std::array<char, 16384> buffer{};
   std::size_t left = room + 1;
-  std::string error;
+  Outcome read = Outcome::done();
   while (left > 0) {
     const ssize_t n = ::read(fd, buffer.data(), std::min(left, buffer.size()));
     if (n > 0) {
@@ -34,11 +34,11 @@ std::string readAtMost(const std::string& path, std::size_t room, std::string& t
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = std::strerror(errno);
+    if (n < 0) read = Failure{std::strerror(errno)};
     break;
   }
   ::close(fd);
-  return error;
+  return read;
 }
 
 // What makes two command-line paths one file: device and inode for a file that exists, else the
@@ -104,7 +104,7 @@ Outcome pathClash(const Options& options) {
       return Failure{files[i].option + " and " + files[j].option + " name the same file (" + files[j].path + ")"};
     }
   }
-  return {};
+  return Outcome::done();
 }
 
 std::optional<KeyScript> readScripts(const Options& options) {
@@ -125,8 +125,8 @@ std::optional<KeyScript> readScripts(const Options& options) {
         return std::nullopt;
       }
       all += source.value;
-    } else if (const std::string error = readAtMost(source.value, kKeyScriptLimit - all.size(), all); !error.empty()) {
-      report("cannot read the key file " + source.value + ": " + error);
+    } else if (const Outcome read = readAtMost(source.value, kKeyScriptLimit - all.size(), all); !read) {
+      report("cannot read the key file " + source.value + ": " + read.error());
       return std::nullopt;
     } else if (all.size() > kKeyScriptLimit) {
       report(keyScriptLimitMessage(name));

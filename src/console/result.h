@@ -12,19 +12,29 @@ struct Failure {
   std::string why;
 };
 
-// Done, or failed with a reason.
+// Done, or failed with a reason. Success is said by name (done()): neither `return {}` nor a
+// failure that gave an empty reason can pass for it.
 class [[nodiscard]] Outcome {
  public:
-  Outcome() = default;
-  Outcome(Failure failure) : why_(std::move(failure.why)) {}  // NOLINT(google-explicit-constructor)
+  static Outcome done() { return Outcome(); }
+  Outcome(Failure failure)  // NOLINT(google-explicit-constructor)
+      : why_(failure.why.empty() ? std::string(kNoReason) : std::move(failure.why)) {}
 
-  bool ok() const { return why_.empty(); }
+  bool ok() const { return !why_.has_value(); }
   explicit operator bool() const { return ok(); }
-  // Empty when done.
-  const std::string& error() const { return why_; }
+  // Empty when done, and only then.
+  const std::string& error() const {
+    static const std::string none;
+    return why_ ? *why_ : none;
+  }
 
  private:
-  std::string why_;
+  // What a failure that gave no reason of its own says.
+  static constexpr const char* kNoReason = "failed, no reason given";
+
+  Outcome() = default;
+
+  std::optional<std::string> why_;
 };
 
 // A value, or a reason there is none.

@@ -12,6 +12,7 @@
 #include "backends/common/key_names.h"
 #include "console/cp437.h"
 #include "console/keys.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 namespace {
@@ -59,6 +60,60 @@ std::uint64_t afterCount(std::string_view name) {
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
   }
   return n <= kMaxAfter ? n : 0;
+}
+
+// What a '{' starts. A kind added here is a case the parser's switch must take.
+enum class MarkKind {
+  kBrace,     // {{, the key '{'
+  kUnclosed,  // no '}' ends it
+  kComment,   // {# ...}
+  kCaption,   // {caption TEXT}
+  kPause,     // {pause}
+  kAfter,     // {after N}
+  kKey,       // a named key
+  kUnknown,   // a name that is none of these
+};
+
+struct Mark {
+  MarkKind kind = MarkKind::kUnclosed;
+  std::string_view name{};  // between the braces
+  std::string_view text{};  // a caption's
+  std::uint64_t count = 0;  // N of {after N}
+  Key key{};                // a named key
+  std::size_t end = 0;      // just past it
+};
+
+// The mark whose '{' is just before s[pos], told apart once.
+Mark readMark(std::string_view s, std::size_t pos) {
+  if (pos < s.size() && s[pos] == '{') return {.kind = MarkKind::kBrace, .end = pos + 1};
+  std::size_t close = s.find('}', pos);
+  // A comment or a caption may name keys in braces: it ends at the brace that closes it.
+  if (const std::string_view head = s.substr(pos, 8); head.starts_with('#') || after(head, "caption")) {
+    std::size_t depth = 0;
+    for (close = pos; close < s.size(); ++close) {
+      if (s[close] == '{') ++depth;
+      if (s[close] == '}' && depth-- == 0) break;
+    }
+    if (close == s.size()) close = std::string_view::npos;
+  }
+  if (close == std::string_view::npos) return {.kind = MarkKind::kUnclosed, .end = pos};
+  Mark mark{.name = s.substr(pos, close - pos), .end = close + 1};
+  if (mark.name.starts_with('#')) {
+    mark.kind = MarkKind::kComment;
+  } else if (const std::optional<std::string_view> text = after(mark.name, "caption")) {
+    mark.kind = MarkKind::kCaption;
+    mark.text = *text;
+  } else if (sameLetters(mark.name, "pause")) {
+    mark.kind = MarkKind::kPause;
+  } else if ((mark.count = afterCount(mark.name)) > 0) {
+    mark.kind = MarkKind::kAfter;
+  } else if (const std::optional<Key> key = namedKey(mark.name)) {
+    mark.kind = MarkKind::kKey;
+    mark.key = *key;
+  } else {
+    mark.kind = MarkKind::kUnknown;
+  }
+  return mark;
 }
 
 // The names a script may hold beside the keys', with what follows them as a script writes them.
@@ -122,19 +177,20 @@ std::string nearestName(std::string_view name) {
 }
 
 // The caption's text on one line: line ends and tabs are blanks, runs of blanks one, none at
-// either end. `position` is the text's first character, for messages. "" when it is good.
-std::string captionText(std::string_view text, std::size_t position, std::string& caption) {
+// either end. `position` is the text's first character, for messages.
+Result<std::string> captionText(std::string_view text, std::size_t position) {
+  std::string caption;
   std::size_t pos = 0;
   std::size_t characters = 0;
   bool blank = false;
   for (std::size_t index = position; pos < text.size(); ++index) {
     char32_t cp = 0;
-    if (!cp437::decodeUtf8(text, pos, cp)) return faultAt({"malformed UTF-8"}, index);
+    if (!cp437::decodeUtf8(text, pos, cp)) return Failure{faultAt({"malformed UTF-8"}, index)};
     if (cp == U'\n' || cp == U'\r' || cp == U'\t' || cp == U' ') {
       blank = !caption.empty();
       continue;
     }
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return controlInCaption(cp, index);
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return Failure{controlInCaption(cp, index)};
     if (blank) {
       caption += ' ';
       ++characters;
@@ -143,8 +199,8 @@ std::string captionText(std::string_view text, std::size_t position, std::string
     cp437::appendUtf8(caption, cp);
     ++characters;
   }
-  if (characters > kCaptionLimit) return captionTooLong(characters, position - 9);
-  return {};
+  if (characters > kCaptionLimit) return Failure{captionTooLong(characters, position - 9)};
+  return caption;
 }
 
 [[gnu::noinline]] std::string pauseBeside(bool pauseFirst, std::uint64_t after, std::size_t position) {
@@ -209,50 +265,41 @@ KeyScript parseKeyScript(std::string_view s) {
     if (!cp437::decodeUtf8(s, pos, cp)) return fail(faultAt({"malformed UTF-8"}, start));
     if (cp == U'\n' || cp == U'\r') continue;
     if (cp == U'{') {
-      if (pos < s.size() && s[pos] == '{') {
-        ++pos;
-        ++charIndex;
-        push(Key::character('{'));
-        continue;
-      }
-      std::size_t close = s.find('}', pos);
-      // A comment or a caption may name keys in braces: it ends at the brace that closes it.
-      if (const std::string_view head = s.substr(pos, 8); head.starts_with('#') || after(head, "caption")) {
-        std::size_t depth = 0;
-        for (close = pos; close < s.size(); ++close) {
-          if (s[close] == '{') ++depth;
-          if (s[close] == '}' && depth-- == 0) break;
-        }
-        if (close == s.size()) close = std::string_view::npos;
-      }
-      if (close == std::string_view::npos) return fail(faultAt({"unclosed {"}, start));
-      const std::string_view name = s.substr(pos, close - pos);
-      for (std::size_t i = pos; i <= close; ++i) {
+      const Mark mark = readMark(s, pos);
+      for (std::size_t i = pos; i < mark.end; ++i) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++charIndex;
       }
-      pos = close + 1;
-      if (name.starts_with('#')) continue;  // a comment
-      if (const std::optional<std::string_view> text = after(name, "caption")) {
-        std::string caption;
-        if (std::string why = captionText(*text, start + 9, caption); !why.empty()) return fail(std::move(why));
-        out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(caption)});
-        continue;
+      pos = mark.end;
+      switch (mark.kind) {
+        case MarkKind::kBrace:
+          push(Key::character('{'));
+          break;
+        case MarkKind::kUnclosed:
+          return fail(faultAt({"unclosed {"}, start));
+        case MarkKind::kComment:
+          break;
+        case MarkKind::kCaption: {
+          Result<std::string> caption = captionText(mark.text, start + 9);
+          if (!caption) return fail(caption.error());
+          out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(*caption)});
+          break;
+        }
+        case MarkKind::kPause:
+          if (pendingAfter > 0) return fail(pauseBeside(false, pendingAfter, start));
+          out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
+          pausePosition = start;
+          break;
+        case MarkKind::kAfter:
+          if (pendingAfter > 0) return fail(faultAt({"{", mark.name, "} follows another {after}"}, start));
+          if (pausedHere()) return fail(pauseBeside(true, mark.count, pausePosition));
+          pendingAfter = mark.count;
+          break;
+        case MarkKind::kKey:
+          push(mark.key);
+          break;
+        case MarkKind::kUnknown:
+          return fail(unknownName(mark.name, start));
       }
-      if (sameLetters(name, "pause")) {
-        if (pendingAfter > 0) return fail(pauseBeside(false, pendingAfter, start));
-        out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
-        pausePosition = start;
-        continue;
-      }
-      if (const std::uint64_t n = afterCount(name); n > 0) {
-        if (pendingAfter > 0) return fail(faultAt({"{", name, "} follows another {after}"}, start));
-        if (pausedHere()) return fail(pauseBeside(true, n, pausePosition));
-        pendingAfter = n;
-        continue;
-      }
-      const std::optional<Key> k = namedKey(name);
-      if (!k) return fail(unknownName(name, start));
-      push(*k);
       continue;
     }
     const int code = cp437::fromUnicode(cp);

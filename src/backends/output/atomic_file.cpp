@@ -470,7 +470,7 @@ Outcome PendingFile::commit(std::string_view content) {
     case Way::Replace:
       return replace(content);
   }
-  return error == 0 ? Outcome() : failure(path_, error);
+  return error == 0 ? Outcome::done() : failure(path_, error);
 }
 
 void PendingFile::writeInPlace() {
@@ -496,7 +496,7 @@ Outcome PendingFile::writeShared(std::string_view content) {
   error = writeAll(fd.get(), content);
   if (error == 0 && ::ftruncate(fd.get(), size) != 0) error = errno;
   if (error == 0) error = syncError(fd.get());
-  return error == 0 ? Outcome() : Failure{failure(path_, error).why + " (the file is written in part)"};
+  return error == 0 ? Outcome::done() : Failure{failure(path_, error).why + " (the file is written in part)"};
 }
 
 Outcome PendingFile::replace(std::string_view content) {
@@ -507,7 +507,7 @@ Outcome PendingFile::replace(std::string_view content) {
     const EndingSignalsHeld held;
     int error = nameUnnamed(fd.get(), folder_, name_, temporary);
     if (error == 0) error = install(fd.release(), temporary);
-    return error == 0 ? Outcome() : failure(path_, error);
+    return error == 0 ? Outcome::done() : failure(path_, error);
   }
   std::optional<EndingSignalsHeld> held(std::in_place);
   const int fd = createNamed(folder_, name_, existing_ ? 0600 : 0666, temporary);
@@ -523,7 +523,7 @@ Outcome PendingFile::replace(std::string_view content) {
     return opened_ ? writeShared(content) : opened_;
   }
   error = install(fd, temporary);
-  return error == 0 ? Outcome() : failure(path_, error);
+  return error == 0 ? Outcome::done() : failure(path_, error);
 }
 
 // 0, the errno, or kAttributesDiffer when the old file's extended attributes (its ACL among

@@ -53,7 +53,7 @@ class PendingFile {
   int install(int fd, const std::string& temporary);
 
   std::string path_;
-  Outcome opened_;
+  Outcome opened_ = Outcome::done();
   Way way_ = Way::Stream;
   int fd_ = -1;      // where the content goes; when replacing, the unnamed temporary file if any
   int folder_ = -1;  // the replaced file's folder and its name in it

@@ -60,19 +60,19 @@ struct PngPicture {
   bool screen = false;  // runs of few colours, encoded for speed rather than size
 };
 
-// The PNG of picture into out; returns "" or what went wrong.
-std::string encodePng(const PngPicture& picture, std::string& out) {
+// The PNG of picture into out.
+Outcome encodePng(const PngPicture& picture, std::string& out) {
   PngMessages messages;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    return "out of memory";
+    return Failure{"out of memory"};
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     out.clear();
-    return std::string("cannot encode the PNG (") + messages.error + ")";
+    return Failure{std::string("cannot encode the PNG (") + messages.error + ")"};
   }
   png_set_write_fn(png, &out, appendPngBytes, flushPngBytes);
   if (picture.screen) {
@@ -94,13 +94,13 @@ std::string encodePng(const PngPicture& picture, std::string& out) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return {};
+  return Outcome::done();
 }
 
 // Encodes picture and writes it to path whole.
 Outcome writePng(const std::string& path, const PngPicture& picture) {
   std::string png;
-  if (const std::string error = encodePng(picture, png); !error.empty()) return Failure{path + ": " + error};
+  if (const Outcome encoded = encodePng(picture, png); !encoded) return Failure{path + ": " + encoded.error()};
   return writeFileAtomically(path, png);
 }
 

@@ -221,20 +221,20 @@ std::string saveScreenshotFile(const Framebuffer& framebuffer) {
   localtime_r(&t, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string saved = freeName("", stamp);
-  std::string error = writeScreenshot(saved, framebuffer).error();
-  if (!error.empty()) {
+  Outcome written = writeScreenshot(saved, framebuffer);
+  if (!written) {
     // A current folder that cannot be written (read-only, removed, not the user's): the
     // pictures folder instead.
     if (Result<std::string> folder = picturesFolder()) {
       saved = freeName(*folder, stamp);
       const Outcome again = writeScreenshot(saved, framebuffer);
-      error = again ? std::string() : error + "; " + again.error();
+      written = again ? Outcome::done() : Outcome(Failure{written.error() + "; " + again.error()});
     } else if (!folder.error().empty()) {
-      error += "; " + folder.error();
+      written = Failure{written.error() + "; " + folder.error()};
     }
   }
-  if (!error.empty()) {
-    report(error);
+  if (!written) {
+    report(written.error());
     return {};
   }
   std::printf("%s\n", saved.c_str());

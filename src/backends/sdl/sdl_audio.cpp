@@ -103,7 +103,7 @@ Outcome SdlTonePlayer::open() {
   if (impl_->device == 0) return Failure{SDL_GetError()};
   impl_->rate = have.freq;
   SDL_PauseAudioDevice(impl_->device, 0);
-  return {};
+  return Outcome::done();
 }
 
 void SdlTonePlayer::start(int frequency, double seconds) {
