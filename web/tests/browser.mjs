@@ -1,5 +1,6 @@
 // Headless Chromium for the page's tests and measurements, and the built page served to it.
 import { chromium } from "playwright-core";
+import { after, before } from "node:test";
 import { accessSync, constants } from "node:fs";
 import { delimiter, join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -70,4 +71,18 @@ export async function launch() {
 
 export async function servedSite() {
   return serve(siteFolder, 0);
+}
+
+// A browser and the served site for the tests of a file: given to `receive` before they run,
+// closed after them.
+export function withBrowserAndSite(receive) {
+  let browser, site;
+  before(async () => {
+    [browser, site] = await Promise.all([launch(), servedSite()]);
+    receive(browser, site);
+  });
+  after(async () => {
+    await browser?.close();
+    await site?.close();
+  });
 }

@@ -1,11 +1,11 @@
 // The Explore panel: a slider, a field or a drag types the program's own F7 edit and ends on the
 // headless screen of those keys; Trace reads the plot's own values over the screen without
 // touching it; Listen plays the pitches the program's audio trace is made of.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
-import { launch, servedSite } from "./browser.mjs";
+import { withBrowserAndSite } from "./browser.mjs";
 import {
   canvasRgb,
   expectNativeScreen as expectScreenOf,
@@ -21,13 +21,7 @@ import {
 import { parseKeyScript } from "./key_script.mjs";
 
 let browser, site;
-before(async () => {
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+withBrowserAndSite((b, s) => ([browser, site] = [b, s]));
 
 const sine = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}3{Enter}";
 const linked = `${sine}{F1}y{Enter}cos{Enter}1{Enter}180{Enter}30,-1{Enter}`;

@@ -2,13 +2,13 @@
 // without one whatever its address's options; a lesson of the site fetched once, on the first
 // visit too, replays offline; a new build's files replace the old ones on a visit with the
 // network; the browser can install the page; the server names the type of each of the page's files.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { browserFlags, chromiumPath, launch, prepareContext, servedSite, siteFolder } from "./browser.mjs";
+import { browserFlags, chromiumPath, prepareContext, siteFolder, withBrowserAndSite } from "./browser.mjs";
 import { serve } from "../tools/serve.mjs";
 import {
   canvasRgb,
@@ -25,13 +25,7 @@ import {
 const fast = "mute&plotRate=0";
 
 let browser, site;
-before(async () => {
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+withBrowserAndSite((b, s) => ([browser, site] = [b, s]));
 
 const withPage = (body) => withLoggedPage(browser, body);
 

@@ -1,8 +1,8 @@
 // The page as a user meets it: keys kept from the browser, a paced plot stopped by Esc, the end,
 // on-screen keys and typing, the picture download and sound (working offline: offline.test.mjs).
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launch, pageBuild, servedSite } from "./browser.mjs";
+import { pageBuild, withBrowserAndSite } from "./browser.mjs";
 import { decodePng } from "./png.mjs";
 import { parseKeyScript } from "./key_script.mjs";
 import {
@@ -17,13 +17,7 @@ import {
 import { readFile } from "node:fs/promises";
 
 let browser, site;
-before(async () => {
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+withBrowserAndSite((b, s) => ([browser, site] = [b, s]));
 
 async function withPage(options, body) {
   const context = await browser.newContext({ acceptDownloads: true, ...options });

@@ -1,19 +1,13 @@
 // What a screen reader finds on the page: the message area's questions, answers and refusals as
 // they come, the side panel's values as the screen's description, and named controls reached with Tab.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launch, servedSite } from "./browser.mjs";
+import { withBrowserAndSite } from "./browser.mjs";
 import { openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
 import { parseKeyScript } from "./key_script.mjs";
 
 let browser, site;
-before(async () => {
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+withBrowserAndSite((b, s) => ([browser, site] = [b, s]));
 
 // The accessibility tree as Chromium gives it to a screen reader: [{role, name, description}].
 async function accessibilityTree(page) {
