@@ -7,8 +7,8 @@
 
 #include "app/options.h"
 #include "app/page_curves.h"
-#include "backends/web/web_platform.h"
 #include "app/page_session.h"
+#include "backends/web/web_platform.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
 #include "core/run_grapher.h"
