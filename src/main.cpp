@@ -27,12 +27,12 @@ int answer(const std::string& text) {
 
 int run(int argc, char** argv) {
   using namespace pelmorvian;
-  const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (!parsed.error.empty()) {
-    report(parsed.error);
+  const Result<Options> parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed) {
+    report(parsed.error());
     return 2;
   }
-  const Options& options = parsed.options;
+  const Options& options = *parsed;
   if (options.help) return answer(usageText());
   if (options.version) return answer(versionText());
   return options.headless ? runHeadless(options) : runWindow(options);

@@ -24,13 +24,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const KeyScript script = parseKeyScript(text);
-  if (!script.error.empty()) {
-    std::fprintf(stderr, "%s\n", script.error.c_str());
+  const Result<KeyScript> script = parseKeyScript(text);
+  if (!script) {
+    std::fprintf(stderr, "%s\n", script.error().c_str());
     return 2;
   }
   std::string out;
-  for (const ScriptKey& k : script.keys) {
+  for (const ScriptKey& k : script->keys) {
     out += std::to_string(k.after);
     if (k.ends()) {
       out += " end\n";

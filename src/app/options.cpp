@@ -383,9 +383,8 @@ std::string getoptMessage(int code, int refused, const std::string& word) {
 
 }  // namespace
 
-ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource lessons) {
-  ParsedOptions parsed;
-  Options& o = parsed.options;
+Result<Options> parseOptions(const std::vector<std::string>& args, LessonSource lessons) {
+  Options o;
   // getopt_long takes C strings it may permute; these copies are its own.
   std::vector<std::string> words{"pelmorvian-grapher"};
   words.insert(words.end(), args.begin(), args.end());
@@ -405,39 +404,33 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource le
     // As in coreutils, the first of --help, --version and an error wins.
     if (code == kHelpCode) {
       o.help = true;
-      return parsed;
+      return o;
     }
     if (code == kVersionCode) {
       o.version = true;
-      return parsed;
+      return o;
     }
     const auto row = static_cast<std::size_t>(code - kFirstRowCode);
     if (code < kFirstRowCode || row >= std::size(kOptionRows)) {  // ':' or '?'
-      parsed.error = getoptMessage(code, optopt, argv[static_cast<std::size_t>(optind - 1)]) + " (see --help)";
-      return parsed;
+      return Failure{getoptMessage(code, optopt, argv[static_cast<std::size_t>(optind - 1)]) + " (see --help)"};
     }
     const OptionRow& r = kOptionRows[row];
-    if (const Outcome taken = r.take(o, optarg ? optarg : ""); !taken) {
-      parsed.error = taken.error();
-      return parsed;
-    }
+    if (const Outcome taken = r.take(o, optarg ? optarg : ""); !taken) return Failure{taken.error()};
     windowOption = windowOption || r.runs == Runs::kWindow;
     headlessOutput = headlessOutput || r.runs == Runs::kHeadless;
   }
   if (optind < argc) {
-    parsed.error = "unexpected argument '" + words[static_cast<std::size_t>(optind)] + "' (see --help)";
-    return parsed;
+    return Failure{"unexpected argument '" + words[static_cast<std::size_t>(optind)] + "' (see --help)"};
   }
   if (o.headless && windowOption) {
-    parsed.error = joined({listed<Runs::kWindow>(), " are for the window, not --headless"});
-  } else if (!o.headless && headlessOutput) {
-    parsed.error = joined({listed<Runs::kHeadless>(), " need --headless"});
-  } else if (o.headless && o.scripts.empty()) {
-    parsed.error = "--headless needs --keys SCRIPT or --keys-file FILE";
-  } else if (o.replayDelayGiven && o.scripts.empty() && lessons == LessonSource::kCommandLine) {
-    parsed.error = "--replay-delay needs --keys SCRIPT or --keys-file FILE to replay";
+    return Failure{joined({listed<Runs::kWindow>(), " are for the window, not --headless"})};
   }
-  return parsed;
+  if (!o.headless && headlessOutput) return Failure{joined({listed<Runs::kHeadless>(), " need --headless"})};
+  if (o.headless && o.scripts.empty()) return Failure{"--headless needs --keys SCRIPT or --keys-file FILE"};
+  if (o.replayDelayGiven && o.scripts.empty() && lessons == LessonSource::kCommandLine) {
+    return Failure{"--replay-delay needs --keys SCRIPT or --keys-file FILE to replay"};
+  }
+  return o;
 }
 
 }  // namespace pelmorvian

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/common/run_options.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 
@@ -30,15 +31,11 @@ struct Options {
   bool replayDelayGiven = false;
 };
 
-struct ParsedOptions {
-  Options options;
-  std::string error;  // one line when the command line is wrong
-};
-
 // The web page hands its lessons over while it runs, so there --replay-delay needs no script.
 enum class LessonSource { kCommandLine, kPage };
 
-ParsedOptions parseOptions(const std::vector<std::string>& args, LessonSource lessons = LessonSource::kCommandLine);
+// A command line that is wrong is refused with one line that says why.
+Result<Options> parseOptions(const std::vector<std::string>& args, LessonSource lessons = LessonSource::kCommandLine);
 
 std::string usageText();
 

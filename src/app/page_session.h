@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "app/spoken_screen.h"
 #include "backends/common/recording_platform.h"
 #include "backends/common/replay_platform.h"
-#include "app/spoken_screen.h"
 #include "backends/web/web_platform.h"
 
 namespace pelmorvian {

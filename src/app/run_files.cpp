@@ -136,22 +136,24 @@ std::optional<KeyScript> readScripts(const Options& options) {
   }
   std::size_t start = 0;
   for (const Piece& piece : pieces) {
-    KeyScript script = parseKeyScript(std::string_view(all).substr(start, piece.end - start));
-    if (!script.error.empty()) {
-      report(std::string(piece.name) + ": " + script.error);
+    Result<KeyScript> script = parseKeyScript(std::string_view(all).substr(start, piece.end - start));
+    if (!script) {
+      report(std::string(piece.name) + ": " + script.error());
       return std::nullopt;
     }
-    if (pieces.size() == 1) return script;
+    if (pieces.size() == 1) return std::move(*script);
     // Joined, its end would hold back the next script's first key instead.
-    if (&piece != &pieces.back() && !script.keys.empty() && script.keys.back().ends()) {
-      report(std::string(piece.name) + ": its last {after " + std::to_string(script.keys.back().after) +
+    if (&piece != &pieces.back() && !script->keys.empty() && script->keys.back().ends()) {
+      report(std::string(piece.name) + ": its last {after " + std::to_string(script->keys.back().after) +
              "} ends the run, but another key script follows it");
       return std::nullopt;
     }
     start = piece.end;
   }
   // Each piece is whole by itself, so their concatenation reads as the pieces one after another.
-  return parseKeyScript(all);
+  // What the checks above miss ({pause} ending one piece, {after} starting the next) runs no keys.
+  Result<KeyScript> joined = parseKeyScript(all);
+  return joined ? std::move(*joined) : KeyScript{};
 }
 
 }  // namespace pelmorvian

@@ -7,8 +7,8 @@
 
 #include "app/options.h"
 #include "app/page_curves.h"
-#include "backends/web/web_platform.h"
 #include "app/page_session.h"
+#include "backends/web/web_platform.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
 #include "core/run_grapher.h"
@@ -108,14 +108,16 @@ namespace {
 // The grapher's runs, one after another for as long as the page lasts.
 void runPage(void* context) {
   const auto& words = *static_cast<const std::vector<std::string>*>(context);
-  const ParsedOptions parsed = parseOptions(words, LessonSource::kPage);
-  const Options& options = parsed.options;
-  WebPlatform platform(options.run);
-  if (!parsed.error.empty()) {
-    report(parsed.error);
-    platform.end(2);
+  const Result<Options> parsed = parseOptions(words, LessonSource::kPage);
+  if (!parsed) {
+    // The page is told of the end by a platform it has been told is ready; nothing runs on it.
+    WebPlatform refused(RunOptions{});
+    report(parsed.error());
+    refused.end(2);
     return;
   }
+  const Options& options = *parsed;
+  WebPlatform platform(options.run);
   const double replayPause = static_cast<double>(options.run.replayDelay) / 1000;
   PageCurves curves;  // outlives every run, as the page keeps its handle
   PageRestart run;
@@ -145,8 +147,8 @@ int main(int argc, char** argv) {
   // left out, and the grapher runs with that option's default.
   auto* words = new std::vector<std::string>;  // the page's for as long as it lasts
   for (int i = 1; i < argc; ++i) {
-    if (const ParsedOptions alone = parseOptions({argv[i]}, LessonSource::kPage); !alone.error.empty()) {
-      showRefusedOption(alone.error);
+    if (const Result<Options> alone = parseOptions({argv[i]}, LessonSource::kPage); !alone) {
+      showRefusedOption(alone.error());
     } else {
       words->emplace_back(argv[i]);
     }

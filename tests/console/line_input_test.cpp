@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseInputLineTest, ::testing::ValuesIn(kParseCa
 
 // A console on scripted keys.
 struct Typed {
-  explicit Typed(std::string_view script) : platform(parseKeyScript(script).keys), console(platform) {
+  explicit Typed(std::string_view script) : platform(parseKeyScript(script)->keys), console(platform) {
     console.screen.open();
   }
   std::string row(int r, int from = 1, int count = 30) const {

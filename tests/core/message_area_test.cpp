@@ -13,7 +13,7 @@ using testing::Session;
 
 constexpr const char* kPrimary = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
 
-std::size_t keyCount(const std::string& script) { return parseKeyScript(script).keys.size(); }
+std::size_t keyCount(const std::string& script) { return parseKeyScript(script)->keys.size(); }
 
 bool inMessageArea(int x, int y) { return x < 56 * kCellWidth && y >= 25 * kCellHeight && y < 29 * kCellHeight; }
 

@@ -207,13 +207,13 @@ int main(int argc, char** argv) {
   std::uint64_t keys = 0, polls = 0, commands = 0;
   for (long n = 0; n < scripts; ++n) {
     const std::string script = maker.make();
-    KeyScript parsed = parseKeyScript(script);
-    if (!parsed.error.empty()) {
-      std::fprintf(stderr, "soak: script %ld does not parse (%s):\n%s\n", n, parsed.error.c_str(), script.c_str());
+    Result<KeyScript> parsed = parseKeyScript(script);
+    if (!parsed) {
+      std::fprintf(stderr, "soak: script %ld does not parse (%s):\n%s\n", n, parsed.error().c_str(), script.c_str());
       return 1;
     }
-    keys += parsed.keys.size();
-    CountingPlatform platform(std::move(parsed.keys));
+    keys += parsed->keys.size();
+    CountingPlatform platform(std::move(parsed->keys));
     Console console(platform);
     Grapher grapher(console);
     std::string broken;

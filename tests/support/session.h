@@ -67,9 +67,9 @@ class HookedPlatform final : public Platform {
 inline FunctionType typeNamed(std::string_view name) { return parseFunctionType(name).value_or(FunctionType::kNone); }
 
 inline std::vector<ScriptKey> keysOf(std::string_view script) {
-  KeyScript parsed = parseKeyScript(script);
-  EXPECT_EQ(parsed.error, "") << script;
-  return parsed.keys;
+  Result<KeyScript> parsed = parseKeyScript(script);
+  EXPECT_TRUE(parsed.ok()) << parsed.error() << "\n" << script;
+  return parsed ? std::move(parsed->keys) : std::vector<ScriptKey>{};
 }
 
 // Key positions found in the script itself, so that they follow when the script changes.

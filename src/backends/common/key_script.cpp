@@ -236,17 +236,11 @@ std::string keyScriptLimitMessage(std::string_view name) {
       {"the key scripts may hold 1 MiB (", std::to_string(kKeyScriptLimit), " bytes) in all; ", name, " goes past it"});
 }
 
-KeyScript parseKeyScript(std::string_view s) {
+Result<KeyScript> parseKeyScript(std::string_view s) {
   KeyScript out;
   std::size_t pos = 0;
   std::size_t charIndex = 0;  // characters read so far
   std::uint64_t pendingAfter = 0;
-  auto fail = [&](std::string message) {
-    out.keys.clear();
-    out.marks.clear();
-    out.error = std::move(message);
-    return out;
-  };
   auto push = [&](Key k) {
     out.keys.push_back({k, pendingAfter});
     pendingAfter = 0;
@@ -262,7 +256,7 @@ KeyScript parseKeyScript(std::string_view s) {
   while (pos < s.size()) {
     const std::size_t start = ++charIndex;
     char32_t cp = 0;
-    if (!cp437::decodeUtf8(s, pos, cp)) return fail(faultAt({"malformed UTF-8"}, start));
+    if (!cp437::decodeUtf8(s, pos, cp)) return Failure{faultAt({"malformed UTF-8"}, start)};
     if (cp == U'\n' || cp == U'\r') continue;
     if (cp == U'{') {
       const Mark mark = readMark(s, pos);
@@ -275,35 +269,35 @@ KeyScript parseKeyScript(std::string_view s) {
           push(Key::character('{'));
           break;
         case MarkKind::kUnclosed:
-          return fail(faultAt({"unclosed {"}, start));
+          return Failure{faultAt({"unclosed {"}, start)};
         case MarkKind::kComment:
           break;
         case MarkKind::kCaption: {
           Result<std::string> caption = captionText(mark.text, start + 9);
-          if (!caption) return fail(caption.error());
+          if (!caption) return Failure{caption.error()};
           out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(*caption)});
           break;
         }
         case MarkKind::kPause:
-          if (pendingAfter > 0) return fail(pauseBeside(false, pendingAfter, start));
+          if (pendingAfter > 0) return Failure{pauseBeside(false, pendingAfter, start)};
           out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
           pausePosition = start;
           break;
         case MarkKind::kAfter:
-          if (pendingAfter > 0) return fail(faultAt({"{", mark.name, "} follows another {after}"}, start));
-          if (pausedHere()) return fail(pauseBeside(true, mark.count, pausePosition));
+          if (pendingAfter > 0) return Failure{faultAt({"{", mark.name, "} follows another {after}"}, start)};
+          if (pausedHere()) return Failure{pauseBeside(true, mark.count, pausePosition)};
           pendingAfter = mark.count;
           break;
         case MarkKind::kKey:
           push(mark.key);
           break;
         case MarkKind::kUnknown:
-          return fail(unknownName(mark.name, start));
+          return Failure{unknownName(mark.name, start)};
       }
       continue;
     }
     const int code = cp437::fromUnicode(cp);
-    if (code < 0) return fail(notInCodePage(cp, start));
+    if (code < 0) return Failure{notInCodePage(cp, start)};
     push(Key::character(static_cast<char>(code)));
   }
   if (pendingAfter > 0) push(Key{});  // the run ends at that poll

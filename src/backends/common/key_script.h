@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "console/result.h"
 
 namespace pelmorvian {
 
@@ -34,7 +35,6 @@ struct ScriptMark {
 struct KeyScript {
   std::vector<ScriptKey> keys;
   std::vector<ScriptMark> marks;  // in order
-  std::string error;              // empty when the script is good; else names the fault and its position
 };
 
 // The most characters a caption holds: a line to read beside the screen, not a page.
@@ -47,8 +47,9 @@ inline constexpr std::size_t kKeyScriptLimit = std::size_t{1} << 20;
 // Why the script `name` cannot run when it takes the scripts past kKeyScriptLimit.
 std::string keyScriptLimitMessage(std::string_view name);
 
-// Key names are read in any case. Positions in errors count characters from 1.
-KeyScript parseKeyScript(std::string_view utf8);
+// Key names are read in any case. A script refused is refused with its fault and its position,
+// which counts characters from 1.
+Result<KeyScript> parseKeyScript(std::string_view utf8);
 
 // The script that parses back to these keys: names for the named keys, {{ for '{', a line end
 // after each Enter. Character 0 and an extended key without a name, which no backend delivers,

@@ -206,11 +206,11 @@ __attribute__((used)) void pelmorvian_page_lesson(WebPlatform::Impl* m, int name
   } else {
     const std::string bytes(m->inbox.data() + nameBytes,
                             std::min(static_cast<std::size_t>(std::max(shown, 0)), held - nameBytes));
-    KeyScript script = parseKeyScript(bytes);
-    if (script.error.empty()) {
-      m->lesson = std::move(script);
+    Result<KeyScript> script = parseKeyScript(bytes);
+    if (script) {
+      m->lesson = std::move(*script);
     } else {
-      refusal = name + ": " + script.error;
+      refusal = name + ": " + script.error();
     }
   }
   if (!refusal.empty()) pelmorvian_web_refused(refusal.data(), static_cast<int>(refusal.size()));

@@ -32,9 +32,9 @@ std::string words(const GoodCase& c) { return testing::scriptWords(c.script); }
 class KeyScriptTest : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(KeyScriptTest, Parses) {
-  const KeyScript s = parseKeyScript(GetParam().script);
-  EXPECT_EQ(s.error, "");
-  EXPECT_EQ(s.keys, GetParam().expected) << GetParam().script;
+  const Result<KeyScript> s = parseKeyScript(GetParam().script);
+  ASSERT_TRUE(s.ok()) << s.error();
+  EXPECT_EQ(s->keys, GetParam().expected) << GetParam().script;
 }
 
 const GoodCase kGoodCases[] = {
@@ -69,9 +69,9 @@ std::string words(const BadCase& c) { return testing::scriptWords(c.script); }
 class KeyScriptErrorTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(KeyScriptErrorTest, NamesTheFaultAndItsPosition) {
-  const KeyScript s = parseKeyScript(GetParam().script);
-  EXPECT_EQ(s.error, GetParam().error);
-  EXPECT_TRUE(s.keys.empty());
+  const Result<KeyScript> s = parseKeyScript(GetParam().script);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), GetParam().error);
 }
 
 const BadCase kBadCases[] = {
@@ -106,28 +106,29 @@ const BadCase kBadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptErrorTest, ::testing::ValuesIn(kBadCases), testing::namedBy(kBadCases, words));
 
 TEST(KeyScriptMarksTest, CaptionsAndPausesStandBeforeTheKeyThatFollowsThem) {
-  const KeyScript s = parseKeyScript("{caption  Amplitude:\n\tthe {height} }{F1}{pause}{Enter}{caption}{pause}");
-  ASSERT_EQ(s.error, "");
+  const Result<KeyScript> s =
+      parseKeyScript("{caption  Amplitude:\n\tthe {height} }{F1}{pause}{Enter}{caption}{pause}");
+  ASSERT_TRUE(s.ok()) << s.error();
   using K = ScriptMark::Kind;
   const std::vector<ScriptMark> expected = {
       {0, K::kCaption, "Amplitude: the {height}"}, {1, K::kPause, ""}, {2, K::kCaption, ""}, {2, K::kPause, ""}};
-  EXPECT_EQ(s.marks, expected);
+  EXPECT_EQ(s->marks, expected);
 }
 
 TEST(KeyScriptMarksTest, ACaptionHoldsAThousandCharactersAtMost) {
   const std::string longest = std::string(999, 'a') + "é";
-  EXPECT_EQ(parseKeyScript("{caption " + longest + "}").marks.at(0).caption, longest);
-  EXPECT_EQ(parseKeyScript("x{caption " + longest + "b}").error,
+  EXPECT_EQ(parseKeyScript("{caption " + longest + "}")->marks.at(0).caption, longest);
+  EXPECT_EQ(parseKeyScript("x{caption " + longest + "b}").error(),
             "the caption at character 2 has 1001 characters; a caption may hold 1000");
 }
 
 TEST(KeyScriptFormatTest, WritesCanonicalNamesAndNoMarks) {
-  EXPECT_EQ(formatKeyScript(parseKeyScript("{f1}{# set up}{caption Look}s{ENTER}{pause}{pagedown}").keys),
+  EXPECT_EQ(formatKeyScript(parseKeyScript("{f1}{# set up}{caption Look}s{ENTER}{pause}{pagedown}")->keys),
             "{F1}s{Enter}\n{PageDown}");
 }
 
 TEST(HeadlessPlatformTest, AKeyHeldBackByAfterComesAtTheNthNonWaitingPoll) {
-  HeadlessPlatform p(parseKeyScript("{after 3}{Esc}{after 2}x").keys);
+  HeadlessPlatform p(parseKeyScript("{after 3}{Esc}{after 2}x")->keys);
   EXPECT_EQ(p.pollKey().text(), "");
   EXPECT_EQ(p.pollKey().text(), "");
   EXPECT_EQ(p.pollKey().text(), "\x1b");
@@ -139,13 +140,13 @@ TEST(HeadlessPlatformTest, AKeyHeldBackByAfterComesAtTheNthNonWaitingPoll) {
 }
 
 TEST(HeadlessPlatformTest, AnAfterWithNoKeyEndsTheRunAtItsPollOrAtAWaitBeforeIt) {
-  HeadlessPlatform plot(parseKeyScript("a{after 3}").keys);
+  HeadlessPlatform plot(parseKeyScript("a{after 3}")->keys);
   EXPECT_EQ(plot.waitKey().text(), "a");
   EXPECT_EQ(plot.pollKey().text(), "");
   EXPECT_EQ(plot.pollKey().text(), "");
   EXPECT_THROW(plot.pollKey(), ProgramEnd);
 
-  HeadlessPlatform waiting(parseKeyScript("{after 3}").keys);
+  HeadlessPlatform waiting(parseKeyScript("{after 3}")->keys);
   EXPECT_EQ(waiting.pollKey().text(), "");
   EXPECT_THROW(waiting.waitKeyUntil(1), ProgramEnd);
 }
@@ -153,11 +154,11 @@ TEST(HeadlessPlatformTest, AnAfterWithNoKeyEndsTheRunAtItsPollOrAtAWaitBeforeIt)
 TEST(KeyScriptFormatTest, AnEndOfTheRunIsItsAfterAloneAndParsesBack) {
   const std::vector<ScriptKey> recorded = keys({ext(59), ch('s'), ch(13), ch(27, 40), ScriptKey{Key{}, 17}});
   EXPECT_EQ(formatKeyScript(recorded), "{F1}s{Enter}\n{after 40}{Esc}{after 17}\n");
-  EXPECT_EQ(parseKeyScript(formatKeyScript(recorded)).keys, recorded);
+  EXPECT_EQ(parseKeyScript(formatKeyScript(recorded))->keys, recorded);
 }
 
 TEST(HeadlessPlatformTest, KeysArriveWhenTheProgramWaits) {
-  HeadlessPlatform p(parseKeyScript("a{after 5}b").keys);
+  HeadlessPlatform p(parseKeyScript("a{after 5}b")->keys);
   // A plain key never comes by polling.
   EXPECT_EQ(p.pollKey().text(), "");
   EXPECT_EQ(p.waitKey().text(), "a");

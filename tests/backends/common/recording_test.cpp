@@ -22,9 +22,9 @@ TEST(KeyScriptFormatTest, EveryKeyTheWindowDeliversParsesBack) {
   keys.push_back({Key::character(kEscChar), 1});
   keys.push_back({Key::character('{'), 1'000'000'000'000});
   const std::string script = formatKeyScript(keys);
-  const KeyScript parsed = parseKeyScript(script);
-  ASSERT_EQ(parsed.error, "");
-  EXPECT_EQ(parsed.keys, keys);
+  const Result<KeyScript> parsed = parseKeyScript(script);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed->keys, keys);
   EXPECT_NE(script.find("{Enter}\n"), std::string::npos);
   EXPECT_NE(script.find("{after 1}{Esc}"), std::string::npos);
 }

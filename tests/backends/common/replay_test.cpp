@@ -33,7 +33,7 @@ TEST(ReplayTest, WithoutTheUserItEndsAsTheHeadlessRunOfTheScript) {
   EXPECT_EQ(r.live.tones(), headless.tones());
   EXPECT_FALSE(r.replay.replaying());
   // Each key the program waited for came after the pause.
-  EXPECT_GE(r.live.now(), 0.15 * (parseKeyScript(kScript).keys.size() - 1));
+  EXPECT_GE(r.live.now(), 0.15 * (parseKeyScript(kScript)->keys.size() - 1));
 }
 
 // The user's first key ends the replay and is the program's next key; the rest of the script is dropped.
@@ -123,7 +123,7 @@ constexpr const char* kLesson =
 TEST(ReplayTest, ALessonShowsItsCaptionsAndStopsAtItsStepPoints) {
   HeadlessPlatform live({});
   LoggedCues cues;
-  ReplayPlatform replay(live, parseKeyScript(kLesson), &cues);
+  ReplayPlatform replay(live, *parseKeyScript(kLesson), &cues);
   Console console(replay);
   Grapher grapher(console);
   runProgram(grapher);
@@ -140,7 +140,7 @@ TEST(ReplayTest, ALessonShowsItsCaptionsAndStopsAtItsStepPoints) {
 TEST(ReplayTest, AKeyPressedAtAStepPointTakesOver) {
   HeadlessPlatform live({});
   LoggedCues cues(Key::extended(ScanCode::kF6));
-  ReplayPlatform replay(live, parseKeyScript(kLesson), &cues);
+  ReplayPlatform replay(live, *parseKeyScript(kLesson), &cues);
   RecordingPlatform recorder(replay);
   Console console(recorder);
   Grapher grapher(console);
