@@ -151,9 +151,14 @@ std::optional<KeyScript> readScripts(const Options& options) {
     start = piece.end;
   }
   // Each piece is whole by itself, so their concatenation reads as the pieces one after another.
-  // What the checks above miss ({pause} ending one piece, {after} starting the next) runs no keys.
+  // What the checks above miss ({pause} ending one piece, {after} starting the next) is refused as
+  // the scripts read together.
   Result<KeyScript> joined = parseKeyScript(all);
-  return joined ? std::move(*joined) : KeyScript{};
+  if (!joined) {
+    report("the key scripts read one after another: " + joined.error());
+    return std::nullopt;
+  }
+  return std::move(*joined);
 }
 
 }  // namespace pelmorvian

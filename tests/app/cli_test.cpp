@@ -253,6 +253,13 @@ TEST_F(CliTest, ABadScriptRunsNothingAndNamesTheFault) {
   EXPECT_EQ(ended.err,
             "pelmorvian-grapher: --keys: its last {after 5} ends the run, but another key script follows it\n");
   EXPECT_FALSE(fs::exists(shot));
+  // Scripts good alone but not one after another: refused, never run with no keys at all.
+  const Result joined = run("--headless --keys 'x{pause}' --keys '{after 3}y' --screenshot " + shot);
+  EXPECT_EQ(joined.exitCode, 2);
+  EXPECT_EQ(joined.err,
+            "pelmorvian-grapher: the key scripts read one after another: {pause} comes before {after 3}: a replay "
+            "cannot stop in the middle of a plot at character 2\n");
+  EXPECT_FALSE(fs::exists(shot));
 }
 
 // Bytes from a key file or the command line reach stderr escaped: none a terminal takes as a

@@ -17,10 +17,24 @@ for (const b of keyButtons) b.addEventListener("click", () => press(b.dataset.ke
 // The screen takes the focus back, where keys go on reaching the program.
 export const focusScreen = () => canvas.focus({ preventScroll: true });
 
+// A control of the page's own takes its own keys: a field, a slider, a list, a button, the Lessons
+// disclosure, whatever is in a dialog. Only the screen, its on-screen keys (and the field that types
+// for them) and the page with nothing focused give theirs to the program.
+export function ownedByControl(target) {
+  if (!(target instanceof Element) || target === canvas) return false;
+  if (target.closest("dialog")) return true;
+  if (target.closest("#controls")) return false;
+  return !!target.closest("button, a[href], input, select, textarea, summary, [contenteditable], [tabindex]");
+}
+// Before the program's own listener on #grapher, which the program adds once it runs.
+grapher.addEventListener("keydown", (e) => {
+  if (ownedByControl(e.target)) e.stopImmediatePropagation();
+});
+
 // A click beside the screen leaves the focus on the page itself: its keys are the program's too,
-// and the screen takes the focus back. A field of the page's own (the lesson's link) keeps its keys.
+// and the screen takes the focus back.
 document.addEventListener("keydown", (e) => {
-  if (grapher.contains(e.target) || e.target.closest?.("input, textarea, select, [contenteditable]")) return;
+  if (grapher.contains(e.target) || ownedByControl(e.target)) return;
   focusScreen();
   if (!canvas.dispatchEvent(new KeyboardEvent("keydown", e))) e.preventDefault();
 });
@@ -48,17 +62,14 @@ typing.addEventListener("keydown", (e) => {
   else if ([...e.key].length === 1) typing.value += e.key;
 });
 
-// Enter and Space on a button reached with Tab press that button only: they are not the program's.
-export function ownKeys(button) {
-  button.addEventListener("keydown", (e) => {
-    if (e.key === "Enter" || e.key === " ") e.stopPropagation();
-  });
-}
-// A click leaves the focus where it is, so typing goes on reaching the program; every other key
-// on a button is the program's.
+// A click on a button of the screen's leaves the focus where it is, so typing goes on reaching the
+// program; Enter and Space on one reached with Tab press that button only, its other keys are the
+// program's as on the screen.
 for (const b of document.querySelectorAll("#grapher button")) {
   b.addEventListener("pointerdown", (e) => e.preventDefault());
-  ownKeys(b);
+  b.addEventListener("keydown", (e) => {
+    if (e.key === "Enter" || e.key === " ") e.stopPropagation();
+  });
 }
 
 // The on-screen keys and the field work while the program runs.

@@ -18,6 +18,8 @@ export const page = {
   progress: null, // {step, steps, keysDone, keys} of the lesson replaying
   resuming: null, // the speed to go back to once a resumed session is replayed
   pausedAt: "", // why the replay is paused: "step", "key", or "" for the Pause button
+  lesson: null, // {name, bytes} of the lesson last started, which Back replays again
+  seek: null, // {stepPoint, speed}: replaying instantly to that step point, then at that speed
   // The replay's controls as the page shows them; the program has its own copy, which the replay
   // brings up to date (once is Next's request for one key, which the program takes).
   replay: { paused: false, speed: 1, once: false },

@@ -7,8 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { holdsOf, parseKeyScript } from "./key_script.mjs";
 import { decodePng } from "./png.mjs";
-import { after, before } from "node:test";
-import { launch, projectRoot, servedSite } from "./browser.mjs";
+import { projectRoot, withBrowserAndSite } from "./browser.mjs";
 
 // The native program: PELMORVIAN_NATIVE, or build/pelmorvian-grapher of the checkout.
 export const nativeBinary = process.env.PELMORVIAN_NATIVE || join(projectRoot, "build", "pelmorvian-grapher");
@@ -245,12 +244,6 @@ export async function expectNativeScreen(page, script, { tones = true } = {}) {
 // The browser and the served page of the tests around the call: started before them, closed after.
 export function browserAndSite() {
   const held = {};
-  before(async () => {
-    [held.browser, held.site] = await Promise.all([launch(), servedSite()]);
-  });
-  after(async () => {
-    await held.browser?.close();
-    await held.site?.close();
-  });
+  withBrowserAndSite((browser, site) => Object.assign(held, { browser, site }));
   return held;
 }

@@ -87,7 +87,7 @@ describe("captions, step points and the replay's controls", () => {
     await withPage(async (page) => {
       await page.goto(`${held.site.url}?test&mute&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
       await page.waitForFunction(() => Module.grapherReplay.paused && Module.grapherState.waiting);
-      assert.equal(await page.locator("#caption").textContent(), "First words");
+      assert.equal(await page.locator("#caption-text").textContent(), "First words");
       assert.match(await page.locator("#said").textContent(), /First words/);
       assert.equal(await page.locator("#lesson-status").textContent(), "Step 1 of 2 done: Next goes on to step 2.");
       const bar = page.locator("#replay-progress");
@@ -98,7 +98,7 @@ describe("captions, step points and the replay's controls", () => {
       await page.locator("#replay-next").focus();
       await page.keyboard.press("n");
       await untilReplayed(page, 2);
-      assert.equal(await page.locator("#caption").textContent(), "Second words");
+      assert.equal(await page.locator("#caption-text").textContent(), "Second words");
       assert.equal(await page.locator("#replay").isVisible(), false);
       await expectScreen(page, runNative(lesson).rgb);
     });
@@ -208,7 +208,7 @@ describe("several lessons in a row", () => {
         { name: "two.keys", mimeType: "text/plain", buffer: Buffer.from(second) },
       ]);
       await untilReplayed(page, 3);
-      assert.equal(await page.locator("#caption").textContent(), "Lesson 2 of 2: two.keys");
+      assert.equal(await page.locator("#caption-text").textContent(), "Lesson 2 of 2: two.keys");
       await expectScreen(page, runNative(second).rgb);
     });
   });

@@ -39,7 +39,8 @@ class ReplayCues {
   virtual Key hold(bool stepPoint) = 0;
   // Seconds before each key the lesson gives where the program waits.
   virtual double delay() = 0;
-  // Once the replay is over: its keys given, or the user's key taken instead.
+  // Once the replay is over: the user's key taken instead of the lesson's, or, when the lesson
+  // gave its last key, once the work that key started is done (the program waits again).
   virtual void finished() {}
 };
 
@@ -76,6 +77,7 @@ class BasicReplayPlatform final : public Platform {
     return {};
   }
   Key waitKey() override {
+    if (std::exchange(finishPending_, false) && cues_) cues_->finished();
     if (keys_.empty()) return fromUser(inner_.waitKey());
     if (const Key user = reach(true); !user.isNone()) return fromUser(user);
     const Key user = inner_.waitKeyUntil(inner_.now() + delay());
@@ -140,8 +142,8 @@ class BasicReplayPlatform final : public Platform {
     if (cues_) {
       cues_->progress(progress_);
       if (keys_.empty()) {
-        reach(false);  // what the lesson says after its last key
-        cues_->finished();
+        reach(false);           // what the lesson says after its last key
+        finishPending_ = true;  // the plot the last key starts goes at the lesson's pace too
       }
     }
     if (k.ends()) throw ProgramEnd{0, {}};  // where the recorded session ended
@@ -157,6 +159,7 @@ class BasicReplayPlatform final : public Platform {
   ReplayProgress progress_;
   std::uint64_t polls_ = 0;
   bool lastFromLesson_ = false;
+  bool finishPending_ = false;
 };
 
 using ReplayPlatform = BasicReplayPlatform<Platform>;

@@ -68,9 +68,12 @@ struct WebPlatform::Impl {
   int pollsSinceClock = 0;
   ToneTimeline tones;
   bool ended = false;
-  bool live = false;    // the last key taken came from a slider's drag
-  int replaySpeed = 1;  // of the lesson's key taken last: 1, 4, or 0 for instant
+  bool live = false;        // the last key taken came from a slider's drag
+  int replaySpeed = 1;      // of the lesson's key taken last: 1, 4, or 0 for instant
+  bool replayWait = false;  // the program waits out the pause before a lesson's key
   bool unpaced() const { return live || replaySpeed == 0; }
+  // Instant, chosen during the pause before a lesson's key: the key comes at once.
+  bool pauseCut() const { return replayWait && pageSpeed == 0; }
   std::uint64_t runs = 0;
 
   // What the page pushed: its text or bytes, a lesson to start, its replay controls, whether its
@@ -279,10 +282,14 @@ Key WebPlatform::waitKeyUntil(double deadline) {
   if (m.keys.empty() && Impl::clock() < deadline) {
     m.present();
     // A frame at a time: the page delivers keys and paints between the sleeps.
-    while (m.keys.empty() && Impl::clock() < deadline) m.sleep(std::min(kFrameInterval, deadline - Impl::clock()));
+    while (m.keys.empty() && Impl::clock() < deadline && !m.pauseCut()) {
+      m.sleep(std::min(kFrameInterval, deadline - Impl::clock()));
+    }
+    if (m.pauseCut()) m.replaySpeed = 0;
   } else if (m.turns.due(Impl::clock())) {
     m.sleep(0);  // a replay without pauses still lets the page paint and deliver keys
   }
+  m.replayWait = false;
   if (m.keys.empty()) return {};
   return m.take();
 }
@@ -364,6 +371,7 @@ double WebPlatform::replayDelay(double base) {
   Impl& m = *impl_;
   m.replaySpeed = m.pageSpeed;
   if (m.replaySpeed == 0) return 0;
+  m.replayWait = true;
   return base / m.replaySpeed;
 }
 

@@ -150,5 +150,70 @@ TEST(ReplayTest, AKeyPressedAtAStepPointTakesOver) {
   EXPECT_EQ(formatKeyScript(recorder.keys()), "{F1}sin{Enter}\n2{Enter}\n360{Enter}\n0,0{Enter}\n{F7}4{Enter}\n{F6}");
 }
 
+// Counts the program's polls: a plot makes one a sample.
+class CountingPlatform final : public Platform {
+ public:
+  explicit CountingPlatform(Platform& inner) : inner_(inner) {}
+  void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
+  Key pollKey() override {
+    ++polls;
+    return inner_.pollKey();
+  }
+  Key waitKey() override { return inner_.waitKey(); }
+  Key waitKeyUntil(double deadline) override { return inner_.waitKeyUntil(deadline); }
+  void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
+  double now() override { return inner_.now(); }
+  std::uint64_t pollsSincePicture() override { return inner_.pollsSincePicture(); }
+
+  std::uint64_t polls = 0;
+
+ private:
+  Platform& inner_;
+};
+
+// Where the lesson's last key was given and where the replay was said to be over, in polls.
+class EndCues final : public ReplayCues {
+ public:
+  explicit EndCues(const CountingPlatform& counted) : counted_(counted) {}
+  void caption(std::string_view) override {}
+  void progress(const ReplayProgress& p) override {
+    if (p.keys > 0 && p.keysDone == p.keys) lastKeyAt = counted_.polls;
+  }
+  Key hold(bool) override { return {}; }
+  double delay() override { return 0; }
+  void finished() override { finishedAt = counted_.polls; }
+
+  std::uint64_t lastKeyAt = 0;
+  std::uint64_t finishedAt = 0;
+
+ private:
+  const CountingPlatform& counted_;
+};
+
+TEST(ReplayTest, ALessonIsOverOnlyOnceThePlotItsLastKeyStartsIsDrawn) {
+  HeadlessPlatform live({});
+  CountingPlatform counted(live);
+  EndCues cues(counted);
+  ReplayPlatform replay(counted, *parseKeyScript("{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}"), &cues);
+  Console console(replay);
+  Grapher grapher(console);
+  runProgram(grapher);
+  // The plot polls once at each of its 1441 samples, -720 to 720 at one a degree, at the lesson's
+  // pace: an instant lesson's last plot is unpaced as the others.
+  EXPECT_EQ(cues.finishedAt - cues.lastKeyAt, 1441u);
+}
+
+TEST(ReplayTest, AUsersKeyEndsTheReplayAtOnce) {
+  HeadlessPlatform live(testing::keysOf("{F5}"));
+  CountingPlatform counted(live);
+  EndCues cues(counted);
+  ReplayPlatform replay(counted, *parseKeyScript("{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}"), &cues);
+  Console console(replay);
+  Grapher grapher(console);
+  runProgram(grapher);
+  EXPECT_EQ(cues.lastKeyAt, 0u);   // the lesson never gave its last key
+  EXPECT_EQ(cues.finishedAt, 0u);  // over before the program polled at all
+}
+
 }  // namespace
 }  // namespace pelmorvian

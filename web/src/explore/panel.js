@@ -2,7 +2,7 @@
 // All of it is drawn beside or over the screen; the program's picture stays its own. Loaded after
 // the frame of the program's first picture, which building its controls would delay.
 import { testing } from "../address.js";
-import { ownKeys, press } from "../keys.js";
+import { press } from "../keys.js";
 import { onPlaced } from "../layout.js";
 import { module } from "../program.js";
 import { describeFeatures } from "../speech.js";
@@ -213,9 +213,6 @@ export function start() {
   });
   startTrace(listenButton);
   startListen();
-  // Enter and Space on these buttons press them, as on the others.
-  ownKeys(traceButton);
-  ownKeys(listenButton);
   onPlaced(placeLayer);
   placeLayer();
   if (testing) module.exploreLog = [];

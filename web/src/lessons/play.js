@@ -23,6 +23,7 @@ const overWork = () => !page.unsaved || ask(`A lesson starts the grapher afresh.
 
 // Asks the program for a run from the start screen with a lesson's bytes.
 export function requestRun(name, bytes) {
+  page.lesson = { name, bytes };
   document.getElementById("lesson-error").hidden = true;
   document.getElementById("lesson-link-box").hidden = true;
   whenReady.then(() => module.grapherLesson(utf8.encode(name), bytes));
@@ -79,7 +80,11 @@ on("replaying", (flag) => {
       setReplay({ speed: page.resuming });
       page.resuming = null;
     }
-    if (!done) page.queue = [];
+    // The user's key took over: the lesson's words are no longer what the screen shows.
+    if (!done) {
+      page.queue = [];
+      showCaption("");
+    }
     if (page.queue.length && !page.replay.paused) {
       const wait = page.replay.speed === 0 ? 0 : (kBetweenLessons * 1000) / page.replay.speed;
       page.betweenLessons = setTimeout(playNext, wait);

@@ -2,7 +2,7 @@
 // not kept.
 import { ask } from "../ask.js";
 import { download } from "../download.js";
-import { focusScreen, press } from "../keys.js";
+import { focusScreen, ownedByControl, press } from "../keys.js";
 import { on } from "../program.js";
 import { page, recordedText, update } from "../state.js";
 import { notKept } from "./play.js";
@@ -41,6 +41,7 @@ document.getElementById("grapher").addEventListener(
   "keydown",
   async (e) => {
     if (e.key !== "F6" || clearing || !page.unsaved || !page.atCommandBar || page.replaying) return;
+    if (ownedByControl(e.target)) return; // never the program's
     if (e.ctrlKey || e.altKey || e.metaKey || e.repeat) return;
     e.preventDefault();
     e.stopImmediatePropagation();

@@ -1,15 +1,14 @@
-// The replay's controls: Pause, Next (and N beside the screen), the speed; the program's progress,
-// its own pauses and the lesson's captions.
+// The replay's controls: Pause, Next and Back (and the keys that step a lesson from anywhere), the
+// speed; the program's progress, its own pauses and the lesson's captions.
 import { on } from "../program.js";
 import { say } from "../speech.js";
 import { page, update } from "../state.js";
 import { setReplay } from "./controls.js";
-import { playNext } from "./play.js";
+import { playNext, requestRun } from "./play.js";
 import { showCaption, showProgress } from "./view.js";
 
 const el = (id) => document.getElementById(id);
 const replayBox = el("replay");
-const canvas = el("screen");
 
 el("replay-pause").addEventListener("click", () => {
   setReplay({ paused: !page.replay.paused });
@@ -18,42 +17,104 @@ el("replay-pause").addEventListener("click", () => {
   update();
 });
 
+const stepPointsPassed = () => (page.progress ? page.progress.step - 1 : 0);
+const atStepPoint = () => page.replay.paused && page.pausedAt === "step";
+
+// Instantly to a step point of the lesson replaying (`started`) or of the run asked for, then on at
+// the speed chosen, paused there.
+function seek(stepPoint, started) {
+  page.seek = { stepPoint, started, speed: page.seek ? page.seek.speed : page.replay.speed };
+  if (started) setReplay({ speed: 0, paused: false });
+}
+function endSeek() {
+  if (!page.seek) return;
+  setReplay({ speed: page.seek.speed });
+  page.seek = null;
+}
+
+// With step points: at one, on to the next at the speed chosen; within a step, at once to its end.
+// Without: one key.
 function next() {
   if (!page.replaying) {
     if (page.queue.length) playNext();
     return;
   }
-  // With step points, to the next one; without, one key.
-  setReplay({ once: !page.progress || page.progress.steps <= 1, paused: false });
+  const steps = page.progress ? page.progress.steps : 1;
+  if (steps <= 1) setReplay({ once: true, paused: false });
+  else if (atStepPoint() || page.replay.paused) setReplay({ paused: false });
+  else seek(stepPointsPassed() + 1, true);
   update();
 }
+
+// Back to the step point before this one (within a step, to where it began): the lesson replayed
+// instantly from the start, as Resume does, and paused there.
+function back() {
+  if (!page.replaying || !page.lesson) return;
+  // The replay as it stands goes no further: the run asked for takes its place.
+  seek(Math.max(0, stepPointsPassed() - (atStepPoint() ? 1 : 0)), false);
+  requestRun(page.lesson.name, page.lesson.bytes);
+}
+
 el("replay-next").addEventListener("click", next);
+el("replay-back").addEventListener("click", back);
 const speedChoice = el("replay-speed");
 speedChoice.addEventListener("change", () => {
-  setReplay({ speed: Number(speedChoice.value) });
-  if (page.resuming !== null) page.resuming = page.replay.speed;
+  const speed = Number(speedChoice.value);
+  if (page.seek) page.seek.speed = speed;
+  else setReplay({ speed });
+  if (page.resuming !== null) page.resuming = speed;
 });
-// N outside the screen is Next; on the screen it is the program's key.
-document.addEventListener(
+
+// A presenter's remote sends Page Down and Page Up: with N they step a lesson wherever the focus
+// is, the screen included, while its controls show; a field keeps what is typed into it, and a
+// question of the page's keeps every key.
+const typedInto = (target) =>
+  target instanceof Element &&
+  !!target.closest(
+    "textarea, select, [contenteditable], input:not([type=button], [type=checkbox], [type=radio], [type=file])",
+  );
+window.addEventListener(
   "keydown",
   (e) => {
-    if (e.key !== "n" && e.key !== "N") return;
-    if (e.ctrlKey || e.altKey || e.metaKey || replayBox.hidden || e.target === canvas) return;
-    if (e.target.closest?.("input, textarea, select, [contenteditable], dialog")) return;
+    const step = { PageDown: next, PageUp: back, n: next, N: next }[e.key];
+    if (!step || e.ctrlKey || e.altKey || e.metaKey || replayBox.hidden) return;
+    if (document.querySelector("dialog[open]") || typedInto(e.target)) return;
     e.preventDefault();
     e.stopImmediatePropagation();
-    next();
+    step();
   },
   true,
 );
 
+on("run", () => {
+  if (!page.seek) return;
+  page.seek.started = true;
+  if (page.seek.stepPoint > 0) {
+    setReplay({ speed: 0 });
+    return;
+  }
+  // Back to the start of the lesson: paused before its first key.
+  endSeek();
+  setReplay({ paused: true });
+  update({ pausedAt: "" });
+});
 on("progress", (p) => {
   page.progress = p;
   showProgress();
 });
 on("replayPaused", (stepPoint) => {
   page.replay.paused = true;
+  if (page.seek && page.seek.started && stepPoint) {
+    if (stepPointsPassed() < page.seek.stepPoint) {
+      setReplay({ paused: false });
+      return;
+    }
+    endSeek();
+  }
   update({ pausedAt: stepPoint ? "step" : "key" });
+});
+on("replaying", (flag) => {
+  if (!flag && page.seek && page.seek.started) endSeek();
 });
 on("caption", (text) => {
   showCaption(text);

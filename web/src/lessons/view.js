@@ -38,6 +38,7 @@ function show() {
   el("record").setAttribute("aria-pressed", String(page.recording));
   el("save-lesson").disabled = el("copy-link").disabled = recordedText() === "";
   el("resume").hidden = !page.resumeOffered;
+  showCaptionLine();
 }
 subscribe(show);
 
@@ -52,9 +53,19 @@ export function showProgress() {
   el("replay-step").textContent = `Step ${step} of ${steps}`;
 }
 
+const captionText = el("caption-text");
+const stepKeys = el("step-keys");
+let caption = "";
+// The caption line: the lesson's words, and while a lesson with step points plays, the keys
+// that step it.
+function showCaptionLine() {
+  captionText.textContent = caption;
+  stepKeys.hidden = !(page.replaying && page.progress && page.progress.steps > 1);
+  captionLine.hidden = !caption && stepKeys.hidden;
+}
 export function showCaption(text) {
-  captionLine.textContent = text;
-  captionLine.hidden = !text;
+  caption = text;
+  showCaptionLine();
 }
 
 // A lesson that cannot be opened, and why.
