@@ -241,12 +241,13 @@ TEST_F(CliTest, ABadScriptRunsNothingAndNamesTheFault) {
   const std::string shot = path("never.png");
   const Result r = run("--headless --keys '{F6}ab{F13}' --screenshot " + shot);
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, "pelmorvian-grapher: --keys: unknown key {F13} at character 7; the nearest known name is {F1}\n");
+  EXPECT_EQ(r.err,
+            "pelmorvian-grapher: --keys: unknown key {F13} at line 1, column 7; the nearest known name is {F1}\n");
   EXPECT_FALSE(fs::exists(shot));
   const Result euro = run("--headless --keys 'x€'");
   EXPECT_EQ(euro.exitCode, 2);
   EXPECT_NE(euro.err.find("U+20AC"), std::string::npos);
-  EXPECT_NE(euro.err.find("character 2"), std::string::npos);
+  EXPECT_NE(euro.err.find("line 1, column 2"), std::string::npos);
   // A script that ends the run before another one.
   const Result ended = run("--headless --keys '{F1}{after 5}' --keys x --screenshot " + shot);
   EXPECT_EQ(ended.exitCode, 2);
@@ -257,8 +258,8 @@ TEST_F(CliTest, ABadScriptRunsNothingAndNamesTheFault) {
   const Result joined = run("--headless --keys 'x{pause}' --keys '{after 3}y' --screenshot " + shot);
   EXPECT_EQ(joined.exitCode, 2);
   EXPECT_EQ(joined.err,
-            "pelmorvian-grapher: the key scripts read one after another: {pause} comes before {after 3}: a replay "
-            "cannot stop in the middle of a plot at character 2\n");
+            "pelmorvian-grapher: the key scripts read one after another: {pause} at line 1, column 2 comes before "
+            "{after 3}: a replay cannot stop in the middle of a plot\n");
   EXPECT_FALSE(fs::exists(shot));
 }
 
@@ -273,9 +274,9 @@ TEST_F(CliTest, MessagesShowControlBytesEscaped) {
   };
   const std::vector<Case> cases = {
       {"{\x1b]0;PWNED\x07}", "--keys-file " + quote(keys),
-       keys + ": unknown key {\\e]0;PWNED\\a} at character 1; the nearest known name is {Down}"},
+       keys + ": unknown key {\\e]0;PWNED\\a} at line 1, column 1; the nearest known name is {Down}"},
       {std::string("{a\0b}", 5), "--keys-file " + quote(keys),
-       keys + ": unknown key {a\\0b} at character 1; the nearest known name is {Esc}"},
+       keys + ": unknown key {a\\0b} at line 1, column 1; the nearest known name is {Esc}"},
       {"", "--keys-file " + quote(path("\x9bJ")),
        "cannot read the key file " + path("\\x9bJ") + ": No such file or directory"},
       {"", "--scale " + quote("\x1b[2J\xc2\x9b\\"),
@@ -451,7 +452,7 @@ TEST_F(CliTest, AnAfterCountOutOfRangeSaysSo) {
     const Result r = run(std::string("--headless --keys 'a{after ") + count + "}b'");
     EXPECT_EQ(r.exitCode, 2) << count;
     EXPECT_EQ(r.err, std::string("pelmorvian-grapher: --keys: {after ") + count +
-                         "} is out of range (N from 1 to 1000000000000) at character 2\n");
+                         "} is out of range (N from 1 to 1000000000000) at line 1, column 2\n");
   }
 }
 

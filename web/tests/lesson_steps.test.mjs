@@ -144,14 +144,14 @@ describe("captions, step points and the replay's controls", () => {
       await page.locator("#lesson-error").waitFor({ state: "visible" });
       assert.equal(
         await page.locator("#lesson-error").textContent(),
-        "Lesson not opened: #keys: the caption at character 1 has 1001 characters; a caption may hold 1000",
+        "Lesson not opened: #keys: the caption at line 1, column 1 has 1001 characters; a caption may hold 1000",
       );
       await page.goto(`${held.site.url}?test&mute#keys=${encodeURIComponent("{F1}{pause}{after 9}")}`);
       await page.reload();
       await page.locator("#lesson-error").waitFor({ state: "visible" });
       assert.match(
         await page.locator("#lesson-error").textContent(),
-        /\{pause\} comes before \{after 9\}: a replay cannot stop in the middle of a plot/,
+        /\{pause\} at line 1, column 5 comes before \{after 9\}: a replay cannot stop in the middle of a plot/,
       );
       await page.keyboard.press("F5");
       await untilWaiting(page, 1);

@@ -222,12 +222,12 @@ describe("a bad lesson is refused in one line, and the grapher goes on", () => {
     {
       name: "an unknown key name",
       hash: `#keys=${encodeURIComponent("{F1}{Foo}")}`,
-      says: "#keys: unknown key {Foo} at character 5; the nearest known name is {F1}",
+      says: "#keys: unknown key {Foo} at line 1, column 5; the nearest known name is {F1}",
     },
     {
       name: "an unclosed brace",
       hash: `#keys=${encodeURIComponent("ab{F1")}`,
-      says: "#keys: unclosed { at character 3",
+      says: "#keys: unclosed { at line 1, column 3",
     },
     {
       name: "a bad percent escape",
@@ -278,7 +278,7 @@ describe("a bad lesson is refused in one line, and the grapher goes on", () => {
     {
       name: "a file that is not UTF-8 text",
       file: Buffer.from([0x7b, 0x46, 0x31, 0x7d, 0xc3, 0x28]),
-      says: "bad.keys: malformed UTF-8 at character 5",
+      says: "bad.keys: malformed UTF-8 at line 1, column 5",
     },
     {
       name: "a file over the limit",

@@ -26,7 +26,24 @@ std::string cat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-std::string at(std::size_t position) { return cat({" at character ", std::to_string(position)}); }
+// Where the `index`-th character (from 1) of a script stands, as a person finds it in an editor:
+// " at line L, column C". A line ends at a line feed, a carriage return, or both together.
+std::string placeOf(std::string_view s, std::size_t index) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  std::size_t pos = 0;
+  for (std::size_t i = 1; i < index && pos < s.size(); ++i) {
+    char32_t cp = 0;
+    if (!cp437::decodeUtf8(s, pos, cp)) break;  // nothing past a malformed byte is placed
+    if (cp == U'\n' || (cp == U'\r' && (pos >= s.size() || s[pos] != '\n'))) {
+      ++line;
+      column = 1;
+    } else if (cp != U'\r') {
+      ++column;
+    }
+  }
+  return cat({" at line ", std::to_string(line), ", column ", std::to_string(column)});
+}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -161,36 +178,37 @@ std::string nearestName(std::string_view name) {
 
 // The parser's faults are worded out of line, where their temporaries cost its loop nothing (in
 // WebAssembly, cleaning up each would otherwise be a trip out of it).
-[[gnu::noinline]] std::string faultAt(std::initializer_list<std::string_view> parts, std::size_t position) {
-  return cat(parts) + at(position);
+// A place is what placeOf says.
+[[gnu::noinline]] std::string faultAt(std::initializer_list<std::string_view> parts, std::string_view place) {
+  return cat(parts).append(place);
 }
 
-[[gnu::noinline]] std::string controlInCaption(char32_t cp, std::size_t position) {
+[[gnu::noinline]] std::string controlInCaption(char32_t cp, std::string_view position) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
   return faultAt({"a caption may not hold the control character ", hex}, position);
 }
 
-[[gnu::noinline]] std::string captionTooLong(std::size_t characters, std::size_t position) {
+[[gnu::noinline]] std::string captionTooLong(std::size_t characters, std::string_view position) {
   return faultAt({"the caption"}, position) + " has " + std::to_string(characters) +
          " characters; a caption may hold " + std::to_string(kCaptionLimit);
 }
 
 // The caption's text on one line: line ends and tabs are blanks, runs of blanks one, none at
-// either end. `position` is the text's first character, for messages.
-Result<std::string> captionText(std::string_view text, std::size_t position) {
+// either end. `position` is the text's first character in the script `s`, for messages.
+Result<std::string> captionText(std::string_view text, std::size_t position, std::string_view s) {
   std::string caption;
   std::size_t pos = 0;
   std::size_t characters = 0;
   bool blank = false;
   for (std::size_t index = position; pos < text.size(); ++index) {
     char32_t cp = 0;
-    if (!cp437::decodeUtf8(text, pos, cp)) return Failure{faultAt({"malformed UTF-8"}, index)};
+    if (!cp437::decodeUtf8(text, pos, cp)) return Failure{faultAt({"malformed UTF-8"}, placeOf(s, index))};
     if (cp == U'\n' || cp == U'\r' || cp == U'\t' || cp == U' ') {
       blank = !caption.empty();
       continue;
     }
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return Failure{controlInCaption(cp, index)};
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return Failure{controlInCaption(cp, placeOf(s, index))};
     if (blank) {
       caption += ' ';
       ++characters;
@@ -199,28 +217,67 @@ Result<std::string> captionText(std::string_view text, std::size_t position) {
     cp437::appendUtf8(caption, cp);
     ++characters;
   }
-  if (characters > kCaptionLimit) return Failure{captionTooLong(characters, position - 9)};
+  if (characters > kCaptionLimit) return Failure{captionTooLong(characters, placeOf(s, position - 9))};
   return caption;
 }
 
-[[gnu::noinline]] std::string pauseBeside(bool pauseFirst, std::uint64_t after, std::size_t position) {
+// Where the {pause} stands comes first: the reason is the rest of the line.
+[[gnu::noinline]] std::string pauseBeside(bool pauseFirst, std::uint64_t after, std::string_view position) {
   const std::string held = cat({"{after ", std::to_string(after), "}"});
-  return faultAt(
-      {"{pause} comes ", pauseFirst ? "before " : "after ", held, ": a replay cannot stop in the middle of a plot"},
-      position);
+  return faultAt({"{pause}"}, position)
+      .append(
+          cat({" comes ", pauseFirst ? "before " : "after ", held, ": a replay cannot stop in the middle of a plot"}));
 }
 
-[[gnu::noinline]] std::string unknownName(std::string_view name, std::size_t position) {
+// Names a writer may try for a key that has another name here.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kOtherWords = {{
+    {"Return", "Enter"},
+    {"Escape", "Esc"},
+    {"Back", "Backspace"},
+    {"BS", "Backspace"},
+    {"ArrowLeft", "Left"},
+    {"ArrowRight", "Right"},
+    {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"},
+    {"PgUp", "PageUp"},
+    {"PgDn", "PageDown"},
+    {"PgDown", "PageDown"},
+    {"Ins", "Insert"},
+    {"Del", "Delete"},
+    {"Esc key", "Esc"},
+}};
+
+// Keys of a keyboard that the grapher has no use for: no script can type them.
+constexpr std::array<std::string_view, 18> kKeysNotUsed = {
+    "Tab",   "Shift",    "Ctrl",    "Control",    "Alt",         "AltGr", "Meta", "Win", "Cmd",
+    "Super", "CapsLock", "NumLock", "ScrollLock", "PrintScreen", "Menu",  "F11",  "F12", "Break",
+};
+
+[[gnu::noinline]] std::string unknownName(std::string_view name, std::string_view position) {
   const std::optional<std::string_view> count = after(name, "after");
   if (count && !count->empty() && count->find_first_not_of("0123456789") == std::string_view::npos) {
     return faultAt({"{", name, "} is out of range (N from 1 to ", std::to_string(kMaxAfter), ")"}, position);
   }
-  return faultAt({"unknown key {", name, "}"}, position)
-      .append("; the nearest known name is ")
-      .append(nearestName(name));
+  std::string fault = faultAt({"unknown key {", name, "}"}, position);
+  if (sameLetters(name, "Space") || name == " ") return fault.append("; a blank is typed as it stands: ' '");
+  for (const std::string_view unused : kKeysNotUsed) {
+    if (sameLetters(name, unused)) return fault.append("; the grapher has no use for that key, and no script types it");
+  }
+  for (const auto& [word, known] : kOtherWords) {
+    if (sameLetters(name, word)) return fault.append(cat({"; here it is {", known, "}"}));
+  }
+  // A blank after the brace: the mark or key it would be without it.
+  if (const std::size_t first = name.find_first_not_of(' '); first > 0 && first != std::string_view::npos) {
+    const std::string_view meant = name.substr(first);
+    if (meant.starts_with('#') || after(meant, "caption") || sameLetters(meant, "pause") || afterCount(meant) > 0 ||
+        namedKey(meant)) {
+      return fault.append(cat({"; a mark begins right after its brace: {", meant, "}"}));
+    }
+  }
+  return fault.append("; the nearest known name is ").append(nearestName(name));
 }
 
-[[gnu::noinline]] std::string notInCodePage(char32_t cp, std::size_t position) {
+[[gnu::noinline]] std::string notInCodePage(char32_t cp, std::string_view position) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
   std::string shown;
@@ -256,7 +313,7 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
   while (pos < s.size()) {
     const std::size_t start = ++charIndex;
     char32_t cp = 0;
-    if (!cp437::decodeUtf8(s, pos, cp)) return Failure{faultAt({"malformed UTF-8"}, start)};
+    if (!cp437::decodeUtf8(s, pos, cp)) return Failure{faultAt({"malformed UTF-8"}, placeOf(s, start))};
     if (cp == U'\n' || cp == U'\r') continue;
     if (cp == U'{') {
       const Mark mark = readMark(s, pos);
@@ -269,35 +326,37 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
           push(Key::character('{'));
           break;
         case MarkKind::kUnclosed:
-          return Failure{faultAt({"unclosed {"}, start)};
+          return Failure{faultAt({"unclosed {"}, placeOf(s, start))};
         case MarkKind::kComment:
           break;
         case MarkKind::kCaption: {
-          Result<std::string> caption = captionText(mark.text, start + 9);
+          Result<std::string> caption = captionText(mark.text, start + 9, s);
           if (!caption) return Failure{caption.error()};
           out.marks.push_back({out.keys.size(), ScriptMark::Kind::kCaption, std::move(*caption)});
           break;
         }
         case MarkKind::kPause:
-          if (pendingAfter > 0) return Failure{pauseBeside(false, pendingAfter, start)};
+          if (pendingAfter > 0) return Failure{pauseBeside(false, pendingAfter, placeOf(s, start))};
           out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
           pausePosition = start;
           break;
         case MarkKind::kAfter:
-          if (pendingAfter > 0) return Failure{faultAt({"{", mark.name, "} follows another {after}"}, start)};
-          if (pausedHere()) return Failure{pauseBeside(true, mark.count, pausePosition)};
+          if (pendingAfter > 0) {
+            return Failure{faultAt({"{", mark.name, "} follows another {after}"}, placeOf(s, start))};
+          }
+          if (pausedHere()) return Failure{pauseBeside(true, mark.count, placeOf(s, pausePosition))};
           pendingAfter = mark.count;
           break;
         case MarkKind::kKey:
           push(mark.key);
           break;
         case MarkKind::kUnknown:
-          return Failure{unknownName(mark.name, start)};
+          return Failure{unknownName(mark.name, placeOf(s, start))};
       }
       continue;
     }
     const int code = cp437::fromUnicode(cp);
-    if (code < 0) return Failure{notInCodePage(cp, start)};
+    if (code < 0) return Failure{notInCodePage(cp, placeOf(s, start))};
     push(Key::character(static_cast<char>(code)));
   }
   if (pendingAfter > 0) push(Key{});  // the run ends at that poll

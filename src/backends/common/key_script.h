@@ -47,8 +47,8 @@ inline constexpr std::size_t kKeyScriptLimit = std::size_t{1} << 20;
 // Why the script `name` cannot run when it takes the scripts past kKeyScriptLimit.
 std::string keyScriptLimitMessage(std::string_view name);
 
-// Key names are read in any case. A script refused is refused with its fault and its position,
-// which counts characters from 1.
+// Key names are read in any case. A script refused is refused with its fault and its place as an
+// editor shows it: "line L, column C", characters counted from 1.
 Result<KeyScript> parseKeyScript(std::string_view utf8);
 
 // The script that parses back to these keys: names for the named keys, {{ for '{', a line end

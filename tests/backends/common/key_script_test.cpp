@@ -75,33 +75,47 @@ TEST_P(KeyScriptErrorTest, NamesTheFaultAndItsPosition) {
 }
 
 const BadCase kBadCases[] = {
-    BadCase{"ab{F13}", "unknown key {F13} at character 3; the nearest known name is {F1}"},
-    BadCase{"{Entr}", "unknown key {Entr} at character 1; the nearest known name is {Enter}"},
-    BadCase{"é{Tab}", "unknown key {Tab} at character 2; the nearest known name is {Esc}"},
-    BadCase{"{F01}", "unknown key {F01} at character 1; the nearest known name is {F1}"},
-    BadCase{"{}", "unknown key {} at character 1; the nearest known name is {Up}"},
-    BadCase{"{captoin Look}", "unknown key {captoin Look} at character 1; the nearest known name is {caption TEXT}"},
-    BadCase{"{pasue}", "unknown key {pasue} at character 1; the nearest known name is {pause}"},
-    BadCase{"{caption a\x07}", "a caption may not hold the control character U+0007 at character 11"},
-    BadCase{"{caption \xC3}", "malformed UTF-8 at character 10"},
+    BadCase{"ab{F13}", "unknown key {F13} at line 1, column 3; the nearest known name is {F1}"},
+    BadCase{"{Entr}", "unknown key {Entr} at line 1, column 1; the nearest known name is {Enter}"},
+    BadCase{"é{Tab}",
+            "unknown key {Tab} at line 1, column 2; the grapher has no use for that key, and no script types it"},
+    BadCase{"{Space}", "unknown key {Space} at line 1, column 1; a blank is typed as it stands: ' '"},
+    BadCase{"{Return}", "unknown key {Return} at line 1, column 1; here it is {Enter}"},
+    BadCase{"{PgDn}", "unknown key {PgDn} at line 1, column 1; here it is {PageDown}"},
+    BadCase{"{ caption x}",
+            "unknown key { caption x} at line 1, column 1; a mark begins right after its brace: {caption x}"},
+    BadCase{"{ F1}", "unknown key { F1} at line 1, column 1; a mark begins right after its brace: {F1}"},
+    BadCase{"{F01}", "unknown key {F01} at line 1, column 1; the nearest known name is {F1}"},
+    BadCase{"{}", "unknown key {} at line 1, column 1; the nearest known name is {Up}"},
+    BadCase{"{captoin Look}",
+            "unknown key {captoin Look} at line 1, column 1; the nearest known name is {caption TEXT}"},
+    BadCase{"{pasue}", "unknown key {pasue} at line 1, column 1; the nearest known name is {pause}"},
+    BadCase{"{caption a\x07}", "a caption may not hold the control character U+0007 at line 1, column 11"},
+    BadCase{"{caption \xC3}", "malformed UTF-8 at line 1, column 10"},
     BadCase{"x{pause}{after 3}{Esc}",
-            "{pause} comes before {after 3}: a replay cannot stop in the middle of a plot at character 2"},
+            "{pause} at line 1, column 2 comes before {after 3}: a replay cannot stop in the middle of a plot"},
     BadCase{"{pause}{# why}{after 3}",
-            "{pause} comes before {after 3}: a replay cannot stop in the middle of a plot at character 1"},
+            "{pause} at line 1, column 1 comes before {after 3}: a replay cannot stop in the middle of a plot"},
     BadCase{"{after 3}{pause}{Esc}",
-            "{pause} comes after {after 3}: a replay cannot stop in the middle of a plot at character 10"},
-    BadCase{"x{Enter", "unclosed { at character 2"},
-    BadCase{"{# press {F1} for help", "unclosed { at character 1"},
-    BadCase{"{F1}{Enter}{Esc}{#", "unclosed { at character 17"},
-    BadCase{"{caption no end in sight", "unclosed { at character 1"},
-    BadCase{"ab{caption x {Esc} y", "unclosed { at character 3"},
-    BadCase{"{after 0}a", "{after 0} is out of range (N from 1 to 1000000000000) at character 1"},
-    BadCase{"{after x}a", "unknown key {after x} at character 1; the nearest known name is {after N}"},
-    BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at character 10"},
-    BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at character 2"},
-    BadCase{"\t", "character (U+0009) is not in code page 437 at character 1"},
-    BadCase{"a\xFF", "malformed UTF-8 at character 2"},
-    BadCase{"\xC3", "malformed UTF-8 at character 1"}};
+            "{pause} at line 1, column 10 comes after {after 3}: a replay cannot stop in the middle of a plot"},
+    BadCase{"x{Enter", "unclosed { at line 1, column 2"},
+    BadCase{"{# press {F1} for help", "unclosed { at line 1, column 1"},
+    BadCase{"{F1}{Enter}{Esc}{#", "unclosed { at line 1, column 17"},
+    BadCase{"{caption no end in sight", "unclosed { at line 1, column 1"},
+    BadCase{"ab{caption x {Esc} y", "unclosed { at line 1, column 3"},
+    BadCase{"{after 0}a", "{after 0} is out of range (N from 1 to 1000000000000) at line 1, column 1"},
+    BadCase{"{after x}a", "unknown key {after x} at line 1, column 1; the nearest known name is {after N}"},
+    BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at line 1, column 10"},
+    BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at line 1, column 2"},
+    BadCase{"\t", "character (U+0009) is not in code page 437 at line 1, column 1"},
+    BadCase{"a\xFF", "malformed UTF-8 at line 1, column 2"}, BadCase{"\xC3", "malformed UTF-8 at line 1, column 1"},
+    // Lines end at a line feed, a carriage return or both; a mark may run over several.
+    BadCase{"ab\ncd{F13}", "unknown key {F13} at line 2, column 3; the nearest known name is {F1}"},
+    BadCase{"a\r\n\r\nb{F13}", "unknown key {F13} at line 3, column 2; the nearest known name is {F1}"},
+    BadCase{"a\rb{F13}", "unknown key {F13} at line 2, column 2; the nearest known name is {F1}"},
+    BadCase{"{# one\ntwo}\n{caption three\nfour \x07}",
+            "a caption may not hold the control character U+0007 at line 4, column 6"},
+    BadCase{"é\né€", "character '€' (U+20AC) is not in code page 437 at line 2, column 2"}};
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptErrorTest, ::testing::ValuesIn(kBadCases), testing::namedBy(kBadCases, words));
 
@@ -119,7 +133,7 @@ TEST(KeyScriptMarksTest, ACaptionHoldsAThousandCharactersAtMost) {
   const std::string longest = std::string(999, 'a') + "é";
   EXPECT_EQ(parseKeyScript("{caption " + longest + "}")->marks.at(0).caption, longest);
   EXPECT_EQ(parseKeyScript("x{caption " + longest + "b}").error(),
-            "the caption at character 2 has 1001 characters; a caption may hold 1000");
+            "the caption at line 1, column 2 has 1001 characters; a caption may hold 1000");
 }
 
 TEST(KeyScriptFormatTest, WritesCanonicalNamesAndNoMarks) {
