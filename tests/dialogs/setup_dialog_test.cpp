@@ -115,7 +115,8 @@ TEST(SetupDialogTest, ARefusedAnswerIsBlankedBeforeItIsAskedAgain) {
     Session s(c.keys);
     const auto snap = s.captureBeforeLastKey();
     s.run();
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(row(*snap, r), c.rows[static_cast<std::size_t>(r)]) << c.keys << ", row " << r;
+    for (int r = 0; r < 4; ++r)
+      EXPECT_EQ(row(*snap, r), c.rows[static_cast<std::size_t>(r)]) << c.keys << ", row " << r;
   }
 }
 

@@ -162,10 +162,10 @@ TEST(CurveTrace, SpokenValuesRoundToFourDecimals) {
     float value;
     const char* said;
   };
-  for (const Case c : {Case{0.5000001F, "0.5"}, Case{6.89972E-07F, "0"}, Case{-3.44986E-07F, "0"}, Case{0, "0"},
-                       Case{2, "2"}, Case{-0.25F, "-0.25"}, Case{1.931852F, "1.9319"}, Case{-11.43004F, "-11.43"},
-                       Case{0.00005001F, "0.0001"}, Case{1234567.875F, "1234567.875"},
-                       Case{12345678, "1.234568E+07"}}) {
+  for (const Case c :
+       {Case{0.5000001F, "0.5"}, Case{6.89972E-07F, "0"}, Case{-3.44986E-07F, "0"}, Case{0, "0"}, Case{2, "2"},
+        Case{-0.25F, "-0.25"}, Case{1.931852F, "1.9319"}, Case{-11.43004F, "-11.43"}, Case{0.00005001F, "0.0001"},
+        Case{1234567.875F, "1234567.875"}, Case{12345678, "1.234568E+07"}}) {
     EXPECT_EQ(spokenValue(c.value), c.said) << c.value;
   }
   const std::vector<CurveTrace> sine = curvesAfter(kSine);
