@@ -5,7 +5,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { withBrowserAndSite } from "./browser.mjs";
-import { openGrapher, runScript, typeKeys, untilWaiting, withLoggedPage } from "./grapher_page.mjs";
+import { openGrapher, runScript, typeKeys, untilReplayed, untilWaiting, withLoggedPage } from "./grapher_page.mjs";
 import { parseKeyScript } from "./key_script.mjs";
 
 let browser, site;
@@ -111,11 +111,26 @@ describe("the live region", () => {
       await page.getByRole("spinbutton", { name: "Primary period", exact: true }).fill("0");
       await page.keyboard.press("Tab");
       assert.deepEqual(await heard(page), ["Primary period 0, not accepted"]);
-      // The program's own dialogs are heard again.
+      // The program's own dialogs are heard again, and a lesson's.
       await page.locator("#screen").focus();
-      await typeKeys(page, "{F7}");
-      assert.deepEqual((await heard(page))[0], "WHAT DO YOU WANT TO EDIT?");
-      await typeKeys(page, "{Esc}");
+      await typeKeys(page, "{F8}n{Enter}");
+      assert.deepEqual(await heard(page), ["ARE YOU SURE?", "n", "command bar"]);
+      await slider.focus();
+      await page.keyboard.press("ArrowLeft");
+      await untilWaiting(page, keyCount(sine + "{F7}2{Enter}2.1{Enter}{F8}n{Enter}{F7}2{Enter}2{Enter}"));
+      assert.deepEqual(await heard(page), ["Primary amplitude 2", sineFeatures]);
+      await page.evaluate(() => {
+        const bytes = (text) => new TextEncoder().encode(text);
+        window.Module.grapherLesson(bytes("density.keys"), bytes("{F2}{Enter}"));
+      });
+      await untilReplayed(page, 2);
+      assert.deepEqual(await heard(page), [
+        ...commandBar,
+        "USE LEFT & RIGHT ARROUWS",
+        "TO CHANGE DOT DENSITY, 1",
+        "Enter WHEN DONE. density 1",
+        "command bar",
+      ]);
       assert.deepEqual(said, []);
     });
   });

@@ -328,6 +328,7 @@ void WebPlatform::beginRun() {
   Impl& m = *impl_;
   m.keys.clear();
   m.quietKeys.clear();
+  m.quiet = false;  // a lesson's keys are not the page's: they never reach take()
   m.ended = false;
   m.replaySpeed = 1;
   m.replayPaused = false;
