@@ -42,12 +42,13 @@ std::vector<std::string_view> PageCurves::names() const {
   return out;
 }
 
-const std::string& PageCurves::traceLine(std::size_t curve, int fromX, int toX) {
+const std::string& PageCurves::traceLine(std::size_t curve, int fromX, int toX, bool spoken) {
   const std::vector<CurveTrace>& c = curves();
   line_.clear();
   if (curve < c.size()) {
-    line_ = pelmorvian::traceLine(c[curve], std::clamp(fromX, kTraceFirstX, kTraceLastX),
-                                  std::clamp(toX, kTraceFirstX, kTraceLastX));
+    const int from = std::clamp(fromX, kTraceFirstX, kTraceLastX);
+    const int to = std::clamp(toX, kTraceFirstX, kTraceLastX);
+    line_ = spoken ? spokenTraceLine(c[curve], from, to) : pelmorvian::traceLine(c[curve], from, to);
   }
   return line_;
 }

@@ -19,8 +19,8 @@ class PageCurves {
   // The names of the curves the graph shows ("Primary", ...), without tracing them.
   std::vector<std::string_view> names() const;
   // The trace's line on moving along a curve from `fromX` to `toX` (whole degrees, clamped to the
-  // graph); "" for no such curve.
-  const std::string& traceLine(std::size_t curve, int fromX, int toX);
+  // graph), as the page shows it or, when `spoken`, as it is said; "" for no such curve.
+  const std::string& traceLine(std::size_t curve, int fromX, int toX, bool spoken = false);
   // A curve's value at a whole degree in units, NaN where undefined or for no such curve.
   float valueAt(std::size_t curve, int x);
   // A curve's pitch at a whole degree, 0 for silence or no such curve.

@@ -45,9 +45,10 @@ Key PageSession::PageFeed::waitKey() {
     }
   }
   // Typed characters only echo: the line is said when Enter takes it, not letter by letter. A
-  // drag's edits are not said at all: the curve moves on, and only where it stops counts.
+  // drag's edits are not said at all: the curve moves on, and only where it stops counts. The
+  // Explore panel's typed edits are not said either: the page says what it changed.
   if (!typing_ && framebuffer_ && !page_.live()) {
-    page_.say(news_.asked(*framebuffer_));
+    if (!page_.quiet()) page_.say(news_.asked(*framebuffer_));
     if (std::string d = describeSidePanel(*framebuffer_, panel_); d != described_) {
       described_ = std::move(d);
       page_.describe(described_);
@@ -59,7 +60,9 @@ Key PageSession::PageFeed::waitKey() {
 Key PageSession::PageFeed::taken(Key k) {
   if (k.isNone()) return k;
   // The answer is on the screen until the program takes its Enter.
-  if (k.isChar(kEnterChar) && framebuffer_ && !page_.live()) page_.say(news_.answered(*framebuffer_));
+  if (k.isChar(kEnterChar) && framebuffer_ && !page_.live() && !page_.quiet()) {
+    page_.say(news_.answered(*framebuffer_));
+  }
   typing_ = k.isChar() && !k.isChar(kEnterChar) && !k.isChar(kEscChar);
   if (replay_.replaying() != replaying_) {
     replaying_ = replay_.replaying();

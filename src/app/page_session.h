@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "app/spoken_screen.h"
 #include "backends/common/recording_platform.h"
@@ -24,6 +25,8 @@ class PageSession {
   Platform& platform() { return recorder_; }
   // Once the run has ended: a run that ended in the middle of a plot gives the page that end.
   void finish();
+  // Whether the program has plotted since this was last asked: only a plot polls the keyboard.
+  bool takePlotted() { return feed_.takePlotted(); }
 
  private:
   // Between the replay and the recorder: sees each key the program takes, from the lesson or the
@@ -34,6 +37,7 @@ class PageSession {
         : page_(page), replay_(replay), replaying_(replay.replaying()) {}
     void attach(const Framebuffer& framebuffer) override;
     Key pollKey() override {
+      plotted_ = true;
       // Nearly every poll of a plot finds no key: that case stays in line.
       const Key k = replay_.pollKey();
       return k.isNone() ? k : taken(k);
@@ -43,6 +47,7 @@ class PageSession {
     void playTone(int frequency, double ticks) override { replay_.playTone(frequency, ticks); }
     double now() override { return replay_.now(); }
     std::uint64_t pollsSincePicture() override { return replay_.pollsSincePicture(); }
+    bool takePlotted() { return std::exchange(plotted_, false); }
 
    private:
     Key taken(Key k);
@@ -56,6 +61,7 @@ class PageSession {
     std::string described_;
     bool replaying_;
     bool typing_ = false;  // the last key taken was typed into an answer
+    bool plotted_ = false;
   };
 
   // The page's replay controls, speed and lines for a lesson.

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "backends/output/screen_text.h"
 #include "console/cp437.h"
+#include "console/screen.h"
+#include "panels/command_bar.h"
 
 namespace pelmorvian {
 namespace {
@@ -135,6 +138,18 @@ constexpr std::string_view kChooserLine = "USE ARROWS TO CHOOSE FUNCTION";
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// The message area as the command bar leaves it, read from the command bar drawn on a screen of
+// its own.
+const std::array<std::string, 4>& commandBarLines() {
+  static const std::array<std::string, 4> lines = [] {
+    const auto screen = std::make_unique<Screen>();
+    screen->open();
+    showCommandBar(*screen);
+    return messageLines(screen->framebuffer());
+  }();
+  return lines;
+}
+
 // The function the chooser shows in white: its digits stand in row 28, columns 41 and 51.
 int chosenFunction(const Framebuffer& fb) {
   constexpr int kWhite = 15;
@@ -181,6 +196,10 @@ std::vector<std::string> MessageAreaNews::take(const Framebuffer& fb, bool answe
   for (std::size_t r = 0; r < kRows; ++r) {
     const std::string& before = r + shift < kRows ? said_[r + shift] : std::string();
     if (now[r].empty() || now[r] == before) continue;
+    if (!answering && answered_ && before.size() > now[r].size() + 1 && before.compare(0, now[r].size(), now[r]) == 0 &&
+        before[now[r].size()] == ' ') {
+      continue;  // the answer just taken was blanked on its line: nothing new there
+    }
     if (startsWith(now[r], kDensityLine) && startsWith(before, kDensityLine)) {
       news.push_back(density);  // an arrow changed the value
     } else if (!before.empty() && now[r].size() > before.size() + 1 && now[r].compare(0, before.size(), before) == 0 &&
@@ -197,6 +216,11 @@ std::vector<std::string> MessageAreaNews::take(const Framebuffer& fb, bool answe
     }
   }
   said_ = now;
+  // The command bar is read once; when it comes back it is only named.
+  if (!news.empty() && now == commandBarLines()) {
+    if (commandBarSaid_) news = {"command bar"};
+    commandBarSaid_ = true;
+  }
   // The chooser's choice is only its colours.
   const bool choosing = std::find(now.begin(), now.end(), kChooserLine) != now.end();
   const int chosen = choosing ? chosenFunction(fb) : 0;

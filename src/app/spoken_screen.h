@@ -42,10 +42,11 @@ class MessageAreaNews {
  public:
   // When the program waits for a key: the non-blank lines that differ from what was last said at
   // their place (a line that only scrolled up is not new; on a line that grew, only what it grew
-  // by), in screen order, as spokenLine says them. After an answer that changed nothing more, the
-  // question was asked again at the same place: "not accepted, asked again". The density
-  // adjuster's bar and a change of its value are "density N"; the function chooser says which
-  // function is selected, in white, whenever that changes.
+  // by), in screen order, as spokenLine says them. After an answer that changed nothing more, or
+  // only blanked itself, the question was asked again at the same place: "not accepted, asked
+  // again". The density adjuster's bar and a change of its value are "density N"; the function
+  // chooser says which function is selected, in white, whenever that changes. The command bar is
+  // read the first time and only named, "command bar", each time it comes back.
   std::vector<std::string> asked(const Framebuffer& fb);
   // When Enter takes an answer: the same, which is the answer as typed (over a refused answer on
   // its line, the words from the first that changed).
@@ -60,6 +61,7 @@ class MessageAreaNews {
   std::array<std::string, 4> said_;
   std::string question_;
   bool answered_ = false;
+  bool commandBarSaid_ = false;
   int chosen_ = 0;  // the function the chooser was last said to select; 0 when it is not shown
 };
 

@@ -62,9 +62,10 @@ class Following {
 // answers from the state as it stands; none of them waits.
 extern "C" {
 
-// The trace's line for a move along a curve; UTF-8, valid until the next call.
-__attribute__((used)) const char* pelmorvian_page_trace(PageCurves* curves, int curve, int fromX, int toX) {
-  return curves->traceLine(static_cast<std::size_t>(curve), fromX, toX).c_str();
+// The trace's line for a move along a curve, as shown or (`spoken` not 0) as said; UTF-8, valid
+// until the next call.
+__attribute__((used)) const char* pelmorvian_page_trace(PageCurves* curves, int curve, int fromX, int toX, int spoken) {
+  return curves->traceLine(static_cast<std::size_t>(curve), fromX, toX, spoken != 0).c_str();
 }
 
 // A curve's value at a whole degree in units, NaN where undefined.
@@ -128,7 +129,10 @@ void runPage(void* context) {
       Grapher grapher(console);
       const Following following(curves, grapher.state);
       grapher.betweenCommands = [&](const GrapherState& st) {
-        platform.showFunctions(pageFunctions(st, curves, platform.live()));
+        const bool live = platform.live();
+        platform.showFunctions(pageFunctions(st, curves, live));
+        // After a plot its curves' features are said once; a drag's, where it stops.
+        if (session.takePlotted() && !live && !curves.features().empty()) platform.say({curves.features()});
       };
       const int code = runProgram(grapher);
       session.finish();

@@ -144,12 +144,7 @@ std::optional<std::vector<InputValue>> parseInputLine(std::string_view line, std
 }
 
 std::string LineInput::readLine() {
-  struct Echo {
-    int row, column;
-    std::uint64_t scrolls;
-  };
   std::string line;
-  std::vector<Echo> echoes;
   for (;;) {
     const Key k = keyboard_.wait();
     if (!k.isChar()) continue;  // extended keys do not edit the line
@@ -161,8 +156,8 @@ std::string LineInput::readLine() {
     if (c == kBackspaceChar) {
       if (line.empty()) continue;
       line.pop_back();
-      const Echo e = echoes.back();
-      echoes.pop_back();
+      const Cell e = cells_.back();  // the last character's echo: the line is not empty
+      cells_.pop_back();
       // Rows scrolled since the character was typed may have moved it up, or away.
       if (const auto cell = screen_.cellNow(e.row, e.column, e.scrolls)) {
         screen_.setCursor(cell->first, cell->second);
@@ -172,22 +167,38 @@ std::string LineInput::readLine() {
       continue;
     }
     if (c == kEscChar || line.size() >= kMaxLineLength) continue;
-    const auto [row, column] = screen_.putChar(static_cast<std::uint8_t>(c));
-    echoes.push_back({row, column, screen_.scrollCount()});
+    keep(screen_.putChar(static_cast<std::uint8_t>(c)));
     line += c;
   }
 }
 
+void LineInput::show(std::string_view text) {
+  const auto rest = static_cast<std::size_t>(kTextColumns + 1 - screen_.column());
+  if (screen_.column() > 1 && text.size() > rest) screen_.lineEnd();
+  for (const char c : text) keep(screen_.putChar(static_cast<std::uint8_t>(c)));
+}
+
 std::vector<InputValue> LineInput::input(std::string_view prompt, std::span<const InputTarget> targets) {
+  cells_.clear();
   for (;;) {
-    screen_.print(prompt);
-    screen_.print("? ");
+    show(prompt);
+    show("? ");
     const std::string line = readLine();
     if (auto values = parseInputLine(line, targets)) return std::move(*values);
     screen_.lineEnd();
-    screen_.print("Redo from start");
+    show("Redo from start");
     screen_.lineEnd();
   }
+}
+
+void LineInput::blankLastInput() {
+  for (const Cell& c : cells_) {
+    if (const auto cell = screen_.cellNow(c.row, c.column, c.scrolls)) {
+      screen_.setCursor(cell->first, cell->second);
+      screen_.putChar(' ');
+    }
+  }
+  cells_.clear();
 }
 
 std::string LineInput::inputText(std::string_view prompt) {

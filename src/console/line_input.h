@@ -1,6 +1,7 @@
 // LineInput: a prompted line read at the cursor, split into a text or reals, or asked again.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,11 +35,24 @@ class LineInput {
   // Prints the prompt and "? ", reads a line, and repeats with "Redo from start" until it fits.
   std::vector<InputValue> input(std::string_view prompt, std::span<const InputTarget> targets);
 
+  // Blanks the cells the last input wrote, where they stand now: each prompt with its "? ", what
+  // was typed, and any "Redo from start". Nothing else on their rows is touched.
+  void blankLastInput();
+
  private:
+  struct Cell {
+    int row, column;
+    std::uint64_t scrolls;  // the screen's scroll count when it was written
+  };
+
   std::string readLine();
+  // As Screen::print, keeping the cells written.
+  void show(std::string_view text);
+  void keep(std::pair<int, int> cell) { cells_.push_back({cell.first, cell.second, screen_.scrollCount()}); }
 
   Screen& screen_;
   Keyboard& keyboard_;
+  std::vector<Cell> cells_;  // of the input under way, or the last one
 };
 
 }  // namespace pelmorvian

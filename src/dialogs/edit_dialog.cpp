@@ -77,10 +77,12 @@ void editFunction(Grapher& g) {
   s.printAt(28, 2, "4.  H & V SHIFT    5.  COLOR"_cp);
   s.color(15);
   float choice = 0;
-  do {
+  for (;;) {
     s.locate(28, 40);
     choice = g.lineInput.inputReal("CHOOSE:"_cp);
-  } while (!(choice >= 1 && choice <= 5));
+    if (choice >= 1 && choice <= 5) break;
+    g.lineInput.blankLastInput();
+  }
 
   clearMessageArea(g.screen);
   s.locate(27, 10);

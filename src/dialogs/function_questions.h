@@ -16,7 +16,8 @@ inline void answeredTone(Speaker& speaker) { speaker.sound(800, 1); }
 inline void acceptedTone(Speaker& speaker) { speaker.sound(1000, 1); }
 
 // Asks at the place until ok(answer) holds, with the 800 Hz tone after every answer and,
-// when acceptTone, the 1000 Hz tone after the accepted one.
+// when acceptTone, the 1000 Hz tone after the accepted one. A refused answer is blanked before
+// the question is asked again, so that the next one is not read against its digits.
 template <typename Accept>
 float askReal(Grapher& g, int row, int column, std::string_view prompt, Accept ok, bool acceptTone = true) {
   for (;;) {
@@ -27,6 +28,7 @@ float askReal(Grapher& g, int row, int column, std::string_view prompt, Accept o
       if (acceptTone) acceptedTone(g.speaker);
       return v;
     }
+    g.lineInput.blankLastInput();
   }
 }
 

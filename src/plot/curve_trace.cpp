@@ -1,6 +1,7 @@
 // The traced curves: values by the plot's arithmetic, marks found between whole degrees.
 #include "plot/curve_trace.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -26,8 +27,12 @@ struct PoleFinder {
 
   long double q(long double x) const { return (sampleAngle(c, x) - *offset) / 180; }
   bool at(int x) const { return isPoleAngle(type, sampleAngle(c, x)); }
-  // The whole degree nearest to a pole in (x - 1, x), or nothing.
-  std::optional<int> between(int x) const {
+  struct Between {
+    int nearest;  // whole degree
+    long double place;
+  };
+  // A pole in (x - 1, x), or nothing.
+  std::optional<Between> between(int x) const {
     if (!offset) return std::nullopt;
     long double q0 = q(x - 1);
     long double q1 = q(x);
@@ -38,7 +43,7 @@ struct PoleFinder {
     const long double n = std::floor(lo) + 1;  // the first whole number above lo
     if (!(n < hi)) return std::nullopt;
     const long double t = (n - q0) / (q1 - q0);  // how far from x - 1 the pole lies
-    return t < 0.5L ? x - 1 : x;
+    return Between{t < 0.5L ? x - 1 : x, x - 1 + t};
   }
 };
 
@@ -52,6 +57,7 @@ struct FunctionPoints {
   std::array<float, kTracePoints> pixels{};
   std::array<bool, kTracePoints> poleBefore{};  // a pole in (x - 1, x)
   std::array<std::uint8_t, kTracePoints> poleMarks{};
+  std::array<float, kTracePoints> poleAt{};
 
   FunctionPoints(const FunctionSlot& f, const GraphArea& area) {
     const PoleFinder poles{makeCurveCoefficients(f, area), f.type};
@@ -59,11 +65,15 @@ struct FunctionPoints {
     for (std::size_t k = 0; k < kTracePoints; ++k) {
       const int x = xOf(k);
       pixels[k] = poles.at(x) ? kNaN : evaluateSample(poles.c, f.type, static_cast<float>(x), dpr);
-      if (std::isnan(pixels[k])) poleMarks[k] |= kPoleMark;
+      if (std::isnan(pixels[k])) {
+        poleMarks[k] |= kPoleMark;
+        poleAt[k] = static_cast<float>(x);
+      }
       if (k == 0) continue;
-      if (const std::optional<int> at = poles.between(x)) {
+      if (const std::optional<PoleFinder::Between> pole = poles.between(x)) {
         poleBefore[k] = true;
-        poleMarks[indexOf(*at)] |= kPoleMark;
+        poleMarks[indexOf(pole->nearest)] |= kPoleMark;
+        poleAt[indexOf(pole->nearest)] = static_cast<float>(pole->place);
       }
     }
   }
@@ -82,13 +92,18 @@ bool poleNear(const CurveTrace& t, const std::array<bool, kTracePoints>& poleBef
 void markZeros(CurveTrace& t, const std::array<bool, kTracePoints>& poleBefore) {
   for (std::size_t k = 0; k < kTracePoints; ++k) {
     const float y = t.y[k];
-    if (y == 0) t.marks[k] |= kZeroMark;
+    if (y == 0) {
+      t.marks[k] |= kZeroMark;
+      t.zeroAt[k] = static_cast<float>(xOf(k));
+    }
     if (k == 0) continue;
     const float before = t.y[k - 1];
     if (!std::isfinite(y) || !std::isfinite(before) || before == 0 || y == 0) continue;
     if ((before < 0) == (y < 0) || poleNear(t, poleBefore, k - 1, k)) continue;
-    // The nearer of the two degrees.
-    t.marks[std::fabs(before) < std::fabs(y) ? k - 1 : k] |= kZeroMark;
+    // The nearer of the two degrees; the place where the line between them crosses the axis.
+    const std::size_t at = std::fabs(before) < std::fabs(y) ? k - 1 : k;
+    t.marks[at] |= kZeroMark;
+    t.zeroAt[at] = static_cast<float>(xOf(k - 1) + static_cast<double>(before) / (static_cast<double>(before) - y));
   }
 }
 
@@ -105,8 +120,18 @@ void markExtremes(CurveTrace& t, const std::array<bool, kTracePoints>& poleBefor
       const float right = t.y[end + 1];
       if (std::isfinite(left) && std::isfinite(right) && !poleNear(t, poleBefore, k - 1, end + 1)) {
         const std::size_t middle = k + (end - k) / 2;
-        if (left < v && right < v) t.marks[middle] |= kMaximumMark;
-        if (left > v && right > v) t.marks[middle] |= kMinimumMark;
+        const bool maximum = left < v && right < v;
+        const bool minimum = left > v && right > v;
+        if (maximum) t.marks[middle] |= kMaximumMark;
+        if (minimum) t.marks[middle] |= kMinimumMark;
+        // A run's middle; a single point's, the top of the parabola through it and its neighbours.
+        double place = (xOf(k) + xOf(end)) / 2.0;
+        if (end == k) {
+          const double l = left;
+          const double r = right;
+          place += (l - r) / (2 * (l - 2 * static_cast<double>(v) + r));
+        }
+        if (maximum || minimum) t.extremeAt[middle] = static_cast<float>(place);
       }
     }
     k = end + 1;
@@ -168,11 +193,13 @@ std::vector<CurveTrace> traceCurves(const GrapherState& st) {
         const long double mean = (static_cast<long double>(points[0]->pixels[k]) + points[1]->pixels[k]) / 2;
         t.y[k] = toUnits(static_cast<float>(mean), area);
         t.marks[k] = points[0]->poleMarks[k] | points[1]->poleMarks[k];
+        t.poleAt[k] = points[0]->poleMarks[k] ? points[0]->poleAt[k] : points[1]->poleAt[k];
         poleBefore[k] = points[0]->poleBefore[k] || points[1]->poleBefore[k];
       } else {
         const FunctionPoints& f = *points[c == TracedCurve::kPrimary ? 0 : 1];
         t.y[k] = toUnits(f.pixels[k], area);
         t.marks[k] = f.poleMarks[k];
+        t.poleAt[k] = f.poleAt[k];
         poleBefore[k] = f.poleBefore[k];
       }
     }
@@ -182,11 +209,13 @@ std::vector<CurveTrace> traceCurves(const GrapherState& st) {
   return curves;
 }
 
-std::string traceLine(const CurveTrace& curve, int fromX, int toX) {
+namespace {
+
+std::string lineWith(std::string (*number)(float), const CurveTrace& curve, int fromX, int toX) {
   const std::size_t to = indexOf(toX);
   const float y = curve.y[to];
   std::string line = std::string(tracedCurveName(curve.curve)) + " at x = " + degrees(toX) + ": ";
-  line += std::isnan(y) ? "y undefined" : "y = " + shownNumber(y);
+  line += std::isnan(y) ? "y undefined" : "y = " + number(y);
   // Marks reached or passed: the points after the start up to the end, either way.
   std::uint8_t marks = 0;
   if (fromX == toX) {
@@ -204,22 +233,66 @@ std::string traceLine(const CurveTrace& curve, int fromX, int toX) {
   return line;
 }
 
+}  // namespace
+
+std::string traceLine(const CurveTrace& curve, int fromX, int toX) { return lineWith(shownNumber, curve, fromX, toX); }
+
+std::string spokenTraceLine(const CurveTrace& curve, int fromX, int toX) {
+  return lineWith(spokenValue, curve, fromX, toX);
+}
+
+std::string spokenValue(float v) {
+  constexpr float kShownWhole = 1e7F;  // where the screen's numbers turn to powers of ten
+  if (!std::isfinite(v) || std::fabs(v) >= kShownWhole) return shownNumber(v);
+  constexpr long long kScale = 10000;
+  const long long scaled = std::llround(std::fabs(static_cast<double>(v)) * kScale);
+  if (scaled == 0) return "0";
+  std::string out = v < 0 ? "-" : "";
+  out += std::to_string(scaled / kScale);
+  if (const long long fraction = scaled % kScale; fraction != 0) {
+    std::string digits = std::to_string(fraction);
+    digits.insert(0, 4 - digits.size(), '0');
+    while (digits.back() == '0') digits.pop_back();
+    out += "." + digits;
+  }
+  return out;
+}
+
+std::optional<float> evenSpacing(std::span<const float> places) {
+  if (places.size() < 2) return std::nullopt;
+  float narrowest = std::numeric_limits<float>::infinity();
+  float widest = -narrowest;
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    const float gap = places[i] - places[i - 1];
+    narrowest = std::min(narrowest, gap);
+    widest = std::max(widest, gap);
+  }
+  constexpr float kWithin = 0.5F;
+  if (widest - narrowest > kWithin) return std::nullopt;
+  return (places.back() - places.front()) / static_cast<float>(places.size() - 1);
+}
+
 std::string curveFeatures(const CurveTrace& curve) {
   struct Kind {
     CurveMark mark;
     const char* one;
     const char* many;
+    const std::array<float, kTracePoints>& places;
   };
-  constexpr Kind kKinds[] = {{kZeroMark, "zero", "zeros"},
-                             {kMaximumMark, "maximum", "maxima"},
-                             {kMinimumMark, "minimum", "minima"},
-                             {kPoleMark, "pole", "poles"}};
+  const Kind kinds[] = {{kZeroMark, "zero", "zeros", curve.zeroAt},
+                        {kMaximumMark, "maximum", "maxima", curve.extremeAt},
+                        {kMinimumMark, "minimum", "minima", curve.extremeAt},
+                        {kPoleMark, "pole", "poles", curve.poleAt}};
   constexpr std::size_t kListed = 8;
   std::string out;
-  for (const Kind& kind : kKinds) {
+  for (const Kind& kind : kinds) {
     std::vector<int> at;
+    std::vector<float> places;
     for (std::size_t k = 0; k < kTracePoints; ++k) {
-      if (curve.marks[k] & kind.mark) at.push_back(xOf(k));
+      if (curve.marks[k] & kind.mark) {
+        at.push_back(xOf(k));
+        places.push_back(kind.places[k]);
+      }
     }
     if (at.empty()) continue;
     std::string part;
@@ -230,13 +303,11 @@ std::string curveFeatures(const CurveTrace& curve) {
         part += degrees(at[i]);
       }
     } else {
-      // Whole degrees place each one within half a degree, so the mean spacing is known to within
-      // 1 / (n - 1): a whole number of degrees when one lies that close, else a tenth.
-      const float n = static_cast<float>(at.size() - 1);
-      const float mean = static_cast<float>(at.back() - at.front()) / n;
-      const float whole = std::nearbyint(mean);
-      const float spacing = std::fabs(whole - mean) <= 1 / n ? whole : std::nearbyint(mean * 10) / 10;
-      part = std::to_string(at.size()) + " " + kind.many + ", every " + shownNumber(spacing) + "\u00B0";
+      // By count; "every" only for what is evenly spaced, to a tenth of a degree.
+      part = std::to_string(at.size()) + " " + kind.many;
+      if (const std::optional<float> spacing = evenSpacing(places)) {
+        part += ", every " + shownNumber(std::nearbyint(*spacing * 10) / 10) + "\u00B0";
+      }
     }
     out += (out.empty() ? "" : "; ") + part;
   }

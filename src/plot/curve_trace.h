@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,11 @@ struct CurveTrace {
   // the axis, a single); NaN where the curve is undefined (a pole).
   std::array<float, kTracePoints> y{};
   std::array<std::uint8_t, kTracePoints> marks{};
+  // Where the mark of a point lies between whole degrees, in degrees: its zero, its maximum or
+  // minimum, its pole. Read only where the point carries that mark.
+  std::array<float, kTracePoints> zeroAt{};
+  std::array<float, kTracePoints> extremeAt{};
+  std::array<float, kTracePoints> poleAt{};
 };
 
 // The curves the graph shows for this state, in the order a trace and an audio trace take them:
@@ -44,13 +51,26 @@ std::vector<TracedCurve> shownCurves(const GrapherState& state);
 // Those curves, traced.
 std::vector<CurveTrace> traceCurves(const GrapherState& state);
 
-// What a trace says on arriving at `toX` from `fromX` (whole degrees of the graph):
-// "Primary at x = 90°: y = 2, maximum", with what was reached or passed on the way.
+// What a trace shows on arriving at `toX` from `fromX` (whole degrees of the graph):
+// "Primary at x = 90°: y = 2, maximum", with what was reached or passed on the way; the value as
+// the screen shows numbers.
 std::string traceLine(const CurveTrace& curve, int fromX, int toX);
+// The same line as it is said: the value as spokenValue says it.
+std::string spokenTraceLine(const CurveTrace& curve, int fromX, int toX);
+
+// A value as it is said: to four decimals with a leading 0 ("0.5", "-1.9319"), and "0" for
+// what rounds to nothing, as the plot's value at a zero often does (6.89972E-07). From 10^7 up,
+// as the screen shows it.
+std::string spokenValue(float v);
 
 // The curve's zeros, maxima, minima and poles in a sentence: their places when there are at most
-// eight of a kind, else how many and how far apart. Empty when it has none.
+// eight of a kind, else how many, and how far apart when they are evenly spaced. Empty when it
+// has none.
 std::string curveFeatures(const CurveTrace& curve);
+
+// The spacing of places (degrees, ascending) that are evenly spaced: at least two, with every gap
+// within half a degree of every other. Nothing for others.
+std::optional<float> evenSpacing(std::span<const float> places);
 
 // An audio trace's pitch for a value: 440 Hz at 0, an octave for every 4 units; 0 (silence) where
 // the curve is undefined or off the screen.

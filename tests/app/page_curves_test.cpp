@@ -23,6 +23,10 @@ TEST(PageCurvesTest, FollowsTheStateAndRemakesWhatChanged) {
   curves.follow(&s.state());
   EXPECT_EQ(curves.names(), (std::vector<std::string_view>{"Primary"}));
   EXPECT_EQ(curves.traceLine(0, 75, 90), "Primary at x = 90°: y = 2, maximum");
+  // Shown as the plot has it, said rounded.
+  EXPECT_EQ(curves.traceLine(0, 15, 180), "Primary at x = 180°: y = -3.44986E-07, zero, maximum");
+  EXPECT_EQ(curves.traceLine(0, 15, 180, true), "Primary at x = 180°: y = 0, zero, maximum");
+  EXPECT_EQ(curves.traceLine(0, 900, 900, true), "Primary at x = 720°: y = 0, zero");
   // Beyond the graph's edges, its edges.
   EXPECT_EQ(curves.traceLine(0, 700, 900), curves.traceLine(0, 700, 720));
   EXPECT_EQ(curves.traceLine(1, 0, 0), "");

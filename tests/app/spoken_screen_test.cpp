@@ -72,13 +72,63 @@ TEST(MessageAreaNewsTest, QuestionsAsAskedAndAnswersWhenTaken) {
   // Enter takes the answer; the next question comes on its line.
   EXPECT_EQ(news.answered(screenBefore(script, 4)), (Lines{"sin"}));
   EXPECT_EQ(news.asked(screenBefore(script, 5)), (Lines{"AMPLITUDE:?"}));
-  // A refused 0 is asked again at the same place, the 0 still there.
+  // A refused 0 is blanked and asked again at the same place.
   EXPECT_EQ(news.answered(screenBefore(script, 6)), (Lines{"0"}));
   EXPECT_EQ(news.asked(screenBefore(script, 7)), (Lines{"not accepted, asked again"}));
   // Nothing new: nothing to say.
   EXPECT_EQ(news.asked(screenBefore(script, 7)), Lines{});
-  // The next answer, typed over the refused one, is said alone.
+  // The next answer, typed where the refused one was, is said alone.
   EXPECT_EQ(news.answered(screenBefore(script, 8)), (Lines{"2"}));
+}
+
+constexpr const char* kPrimary = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
+
+// Every question that refuses an answer and asks again at its place, a type as a number: the
+// refused answer, then that it was not accepted, then the next answer alone.
+TEST(MessageAreaNewsTest, ARefusedAnswerIsNotAcceptedAndAskedAgain) {
+  struct Case {
+    std::string before;  // up to the question
+    const char* refused;
+    const char* next;
+  };
+  const Case cases[] = {
+      {"{F1}", "sine", "sin"},
+      {"{F1}sin{Enter}", "0", "-2"},
+      {"{F1}sin{Enter}1{Enter}", "-500", "36"},
+      {"{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}", "7", "3"},
+      {std::string(kPrimary) + "{F7}", "12", "2"},
+      {std::string(kPrimary) + "{F7}1{Enter}", "sine", "tan"},
+      {std::string(kPrimary) + "{F7}3{Enter}", "-500", "36"},
+      {std::string(kPrimary) + "{F7}5{Enter}", "0", "4"},
+  };
+  for (const Case& c : cases) {
+    const std::string refused = c.before + c.refused + "{Enter}";
+    const std::string script = refused + c.next + "{Enter}";
+    MessageAreaNews news;
+    news.asked(screenBefore(script, testing::keyCount(c.before)));
+    EXPECT_EQ(news.answered(screenBefore(script, testing::keyCount(refused) - 1)), (Lines{c.refused})) << script;
+    EXPECT_EQ(news.asked(screenBefore(script, testing::keyCount(refused))), (Lines{"not accepted, asked again"}))
+        << script;
+    EXPECT_EQ(news.answered(screenBefore(script, testing::keyCount(script) - 1)), (Lines{c.next})) << script;
+  }
+}
+
+// The command bar is read at the start and named when it comes back, after a plot or a dialog.
+TEST(MessageAreaNewsTest, TheCommandBarIsReadOnceThenNamed) {
+  const std::string script = std::string(kPrimary) + "{F2}{Enter}{F8}n{Enter}";
+  const std::size_t plotted = testing::keyCount(kPrimary);
+  MessageAreaNews news;
+  EXPECT_EQ(news.asked(screenBefore(script, 0)),
+            (Lines{"[F1] SET UP A FUNCTION [F2] CHANGE DENSITY", "[F3] TOGGLE CONNECTION [F4] TOGGLE SUMMATION",
+                   "[F5] CLEAR GRAPH [F6} CLEAR ALL", "[F7] EDIT FUNCTION [F8} QUIT"}));
+  EXPECT_EQ(news.asked(screenBefore(script, 1)), (Lines{"PRIMARY FUNCTION:", "FUNCTION TYPE:?"}));
+  EXPECT_EQ(news.asked(screenBefore(script, plotted)), (Lines{"command bar"}));
+  EXPECT_EQ(news.asked(screenBefore(script, plotted)), Lines{});
+  news.asked(screenBefore(script, plotted + 1));  // the density adjuster
+  EXPECT_EQ(news.asked(screenBefore(script, plotted + 2)), (Lines{"command bar"}));
+  news.asked(screenBefore(script, plotted + 3));  // the quit question
+  EXPECT_EQ(news.answered(screenBefore(script, plotted + 4)), (Lines{"n"}));
+  EXPECT_EQ(news.asked(screenBefore(script, plotted + 5)), (Lines{"command bar"}));
 }
 
 TEST(MessageAreaNewsTest, AnEnterThatTypedNothingNewAsksNothingAgain) {

@@ -72,6 +72,27 @@ TEST(EditDialogTest, RefusedChoicesAreAskedAgainAtRow28Column40) {
   EXPECT_EQ(Session::text(*shot, 28, 40, 10), "CHOOSE:? 2");
 }
 
+// A refused answer is blanked before it is asked again, up to the cells it took: the menu's line
+// beside the choice stays. Each script ends with an answer typed, not yet entered.
+TEST(EditDialogTest, ARefusedAnswerIsBlankedBeforeItIsAskedAgain) {
+  struct Case {
+    const char* keys;  // after F7
+    int row;
+    const char* shown;  // columns 1 to 56 of the row
+  };
+  for (const Case c : {
+           Case{"-12{Enter}2{Enter}", 28, " 4.  H & V SHIFT    5.  COLOR          CHOOSE:? 2       "},
+           Case{"2{Enter}0.000{Enter}-3{Enter}", 27, "         AMPLITUDE:? -3                                 "},
+           Case{"3{Enter}-500{Enter}36{Enter}", 27, "         PERIOD:? 36                                    "},
+           Case{"5{Enter}12{Enter}4{Enter}", 27, "         COLOR SET:? 4                                  "},
+       }) {
+    Session s(std::string(kPrimary) + "{F7}" + c.keys);
+    const auto shot = s.captureBeforeLastKey();
+    s.run();
+    EXPECT_EQ(Session::text(*shot, c.row, 1, 56), c.shown) << c.keys;
+  }
+}
+
 TEST(EditDialogTest, TheChooserOpensOn2AndSwitchesWithEitherArrow) {
   const std::string chosen = std::string(kPrimary) + kLinked + "{F7}{Right}{Up}{Down}x{Left}";
   const std::string script = chosen + "{Enter}2{Enter}5{Enter}";

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "support/session.h"
 
 namespace pelmorvian {
@@ -80,6 +83,41 @@ TEST(SetupDialogTest, ARefusedTypeBlanks25CellsAndAsksAgain) {
   s.run();
   // The second attempt's prompt over the blanked first one; "tan" typed but not yet entered.
   EXPECT_EQ(row(*snap, 1).substr(0, 30), " FUNCTION TYPE:? tan          ");
+}
+
+// A refused answer's prompt, "? " and digits are blanked before the question comes again, so
+// the next answer is not read against them; a neighbour on the row stays. Each script ends with
+// an answer typed, not yet entered: the message area's four rows then.
+TEST(SetupDialogTest, ARefusedAnswerIsBlankedBeforeItIsAskedAgain) {
+  const std::string blank(56, ' ');
+  const std::string title = "         PRIMARY FUNCTION:                              ";
+  struct Case {
+    const char* keys;
+    std::array<std::string, 4> rows;
+  };
+  const Case cases[] = {
+      {"{F1}sin{Enter}1{Enter}-500{Enter}36{Enter}",
+       {title, " FUNCTION TYPE:? sin   AMPLITUDE:? 1     PERIOD:? 36    ", blank, blank}},
+      // Typed on past the period's place, before the period is asked.
+      {"{F1}sin{Enter}0.000000000{Enter}2{Enter}",
+       {title, " FUNCTION TYPE:? sin   AMPLITUDE:? 2                    ", blank, blank}},
+      {"{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}-12{Enter}3{Enter}",
+       {title, " FUNCTION TYPE:? sin   AMPLITUDE:? 1     PERIOD:? 360   ",
+        " HORIZ. & VERT. SHIFT:? 0,0       COLOR SET (1-6):? 3   ", blank}},
+      // Longer than the 25 cells blanked before each question.
+      {"{F1}sinusoidal function{Enter}sin{Enter}",
+       {title, " FUNCTION TYPE:? sin                                    ", blank, blank}},
+      // Redo from start has scrolled the area twice: both attempts and the Redo are blanked.
+      {"{F1}sin{Enter}1{Enter}x{Enter}-5{Enter}36{Enter}",
+       {blank, "                                         PERIOD:? 36    ", blank, blank}},
+  };
+  for (const Case& c : cases) {
+    Session s(c.keys);
+    const auto snap = s.captureBeforeLastKey();
+    s.run();
+    for (int r = 0; r < 4; ++r)
+      EXPECT_EQ(row(*snap, r), c.rows[static_cast<std::size_t>(r)]) << c.keys << ", row " << r;
+  }
 }
 
 TEST(SetupDialogTest, ColourSetFractionsAndBoundsAreStoredAsTyped) {

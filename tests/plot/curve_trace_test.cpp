@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "plot/curve_evaluation.h"
 #include "support/session.h"
@@ -115,6 +117,66 @@ TEST(CurveTrace, FeaturesListedOrSpaced) {
   EXPECT_EQ(curveFeatures(curvesAfter("{F1}cos{Enter}1{Enter}1440{Enter}0,2{Enter}1{Enter}")[0]), "maximum at 0°");
   EXPECT_EQ(curveFeatures(curvesAfter("{F1}sin{Enter}1{Enter}90{Enter}0,0{Enter}1{Enter}")[0]),
             "33 zeros, every 45°; 16 maxima, every 90°; 16 minima, every 90°");
+}
+
+// Whole degrees stand for places between them: the spacing is of the places themselves.
+TEST(CurveTrace, FeaturesAreEveryNDegreesOnlyWhenEvenlySpaced) {
+  // 1 + 3 sin 2x: two zeros in each 180°, 109.5° and 70.5° apart in turn.
+  EXPECT_EQ(curveFeatures(curvesAfter("{F1}sin{Enter}3{Enter}180{Enter}0,1{Enter}1{Enter}")[0]),
+            "16 zeros; maxima at -675°, -495°, -315°, -135°, 45°, 225°, 405° and 585°; "
+            "minima at -585°, -405°, -225°, -45°, 135°, 315°, 495° and 675°");
+  // A period of 177.4°: zeros 88.7° apart, which whole degrees place 88° and 89° apart.
+  EXPECT_EQ(curveFeatures(curvesAfter("{F1}sin{Enter}1{Enter}177.4{Enter}0,0{Enter}1{Enter}")[0]),
+            "17 zeros, every 88.7°; maxima at -665°, -488°, -310°, -133°, 44°, 222°, 399° and 577°; "
+            "minima at -577°, -399°, -222°, -44°, 133°, 310°, 488° and 665°");
+  EXPECT_EQ(curveFeatures(curvesAfter("{F1}tan{Enter}1{Enter}177.4{Enter}0,0{Enter}1{Enter}")[0]),
+            "17 zeros, every 88.7°; 16 poles, every 88.7°");
+}
+
+TEST(CurveTrace, EvenSpacingAllowsHalfADegreeBetweenGaps) {
+  struct Case {
+    std::vector<float> places;
+    std::optional<float> spacing;
+  };
+  const Case cases[] = {
+      {{-720, -540, -360, -180, 0, 180, 360, 540, 720}, 180.0F},
+      {{0, 88.7F, 177.4F, 266.1F, 354.8F}, 88.7F},
+      {{-690, -580.5F, -510, -400.5F, -330, -220.5F}, std::nullopt},  // 109.5° and 70.5° in turn
+      {{0, 50, 100.5F, 150.5F}, 50.1666667F},                         // gaps 50, 50.5, 50
+      {{0, 50, 100.6F}, std::nullopt},                                // gaps 50 and 50.6
+      {{10, 30}, 20.0F},
+      {{90}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<float> spacing = evenSpacing(c.places);
+    ASSERT_EQ(spacing.has_value(), c.spacing.has_value()) << ::testing::PrintToString(c.places);
+    if (spacing) EXPECT_NEAR(*spacing, *c.spacing, 1e-4) << ::testing::PrintToString(c.places);
+  }
+}
+
+// The screen shows the plot's own value; it is said to four decimals, as 0 where it rounds to
+// nothing.
+TEST(CurveTrace, SpokenValuesRoundToFourDecimals) {
+  struct Case {
+    float value;
+    const char* said;
+  };
+  for (const Case c :
+       {Case{0.5000001F, "0.5"}, Case{6.89972E-07F, "0"}, Case{-3.44986E-07F, "0"}, Case{0, "0"}, Case{2, "2"},
+        Case{-0.25F, "-0.25"}, Case{1.931852F, "1.9319"}, Case{-11.43004F, "-11.43"}, Case{0.00005001F, "0.0001"},
+        Case{1234567.875F, "1234567.875"}, Case{12345678, "1.234568E+07"}}) {
+    EXPECT_EQ(spokenValue(c.value), c.said) << c.value;
+  }
+  const std::vector<CurveTrace> sine = curvesAfter(kSine);
+  const std::vector<CurveTrace> pair = curvesAfter(kPair);
+  EXPECT_EQ(spokenTraceLine(sine[0], 0, 180), "Primary at x = 180°: y = 0, zero, maximum");
+  EXPECT_EQ(spokenTraceLine(sine[0], 90, 105), "Primary at x = 105°: y = 1.9319");
+  EXPECT_EQ(spokenTraceLine(pair[2], -15, 0), "Summation at x = 0°: y = 0.5");
+  EXPECT_EQ(traceLine(sine[0], 0, 180), "Primary at x = 180°: y = -3.44986E-07, zero, maximum");
+  const std::vector<CurveTrace> one = curvesAfter("{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}1{Enter}");
+  EXPECT_EQ(traceLine(one[0], 15, 30), "Primary at x = 30°: y = .5000001");
+  EXPECT_EQ(spokenTraceLine(one[0], 15, 30), "Primary at x = 30°: y = 0.5");
 }
 
 TEST(CurveTrace, PitchIsAnOctaveEveryFourUnits) {

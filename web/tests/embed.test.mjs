@@ -3,7 +3,9 @@
 // lessons, and Copy link falls back to its field where the clipboard is not the frame's.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { createRequire } from "node:module";
 import { browserAndSite, pixelDifference, runNative } from "./grapher_page.mjs";
+import { parseKeyScript } from "./key_script.mjs";
 
 const held = browserAndSite();
 
@@ -78,6 +80,32 @@ for (const [width, height] of [
     }
   });
 }
+
+// An accessibility engine's rules over the frame's document, as the platform's page shows it.
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+async function violations(frame) {
+  await frame.addScriptTag({ path: axeScript });
+  const result = await frame.evaluate(() => window.axe.run(document));
+  return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+test("embedded, no accessibility rule is broken: the page keeps a heading of its own, unseen", async () => {
+  const context = await held.browser.newContext();
+  try {
+    const keys = parseKeyScript("{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}").map((step) => step.key);
+    const { frame } = await embedded(context, 800, 640, "test&mute&plotRate=0");
+    assert.deepEqual(await violations(frame), []);
+    const heading = frame.getByRole("heading", { level: 1 });
+    assert.equal(await heading.textContent(), "Pelmorvian Function Grapher");
+    assert.deepEqual(await heading.boundingBox().then((b) => [b.width, b.height]), [1, 1]);
+    await frame.locator("#screen").click();
+    for (const key of keys) await frame.page().keyboard.press(key);
+    await frame.waitForFunction((n) => Module.grapherState.keysTaken === n && Module.grapherState.waiting, keys.length);
+    assert.deepEqual(await violations(frame), []);
+  } finally {
+    await context.close();
+  }
+});
 
 test("embedded, a lesson replays, and Copy link falls back to its field", async () => {
   const context = await held.browser.newContext();

@@ -13,6 +13,8 @@
 //                                        the program takes once)
 //   Module.grapherSetLive(flag)          the keys pressed next come from a slider's drag: the work
 //                                        they start is unpaced, its tones neither sounded nor awaited
+//   Module.grapherSetQuiet(flag)         the keys pressed while it is set are the Explore panel's:
+//                                        what they show is not said (the page says the change)
 //   Module.grapherHold(ordinal, polls)   a test's hold of a key, as {after N} in a headless script
 // and keydown events on #grapher, the program's keys, taken at the element in the bubbling phase.
 // Calls out (the program to the page) are the functions below, each named pelmorvian_web_*; the
@@ -86,6 +88,9 @@ var LibraryPelmorvianPage = {
     };
     Module.grapherSetLive = function (flag) {
       Module["_pelmorvian_page_live"](page.handle, flag ? 1 : 0);
+    };
+    Module.grapherSetQuiet = function (flag) {
+      Module["_pelmorvian_page_quiet"](page.handle, flag ? 1 : 0);
     };
     Module.grapherHold = function (ordinal, polls) {
       Module["_pelmorvian_page_hold"](page.handle, Number(ordinal) || 0, Number(polls) || 0);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,6 +70,7 @@ struct WebPlatform::Impl {
   ToneTimeline tones;
   bool ended = false;
   bool live = false;        // the last key taken came from a slider's drag
+  bool quiet = false;       // the last key taken was the Explore panel's
   int replaySpeed = 1;      // of the lesson's key taken last: 1, 4, or 0 for instant
   bool replayWait = false;  // the program waits out the pause before a lesson's key
   bool unpaced() const { return live || replaySpeed == 0; }
@@ -84,6 +86,8 @@ struct WebPlatform::Impl {
   int pageSpeed = 1;
   bool replayOnce = false;
   bool pageLive = false;
+  bool pageQuiet = false;
+  std::deque<bool> quietKeys;  // of the keys not taken yet, which were the panel's
 
   static double clock() { return emscripten_get_now() / 1000; }
 
@@ -168,6 +172,8 @@ struct WebPlatform::Impl {
   Key take() {
     const Key k = keys.take();
     live = pageLive;
+    quiet = !quietKeys.empty() && quietKeys.front();
+    if (!quietKeys.empty()) quietKeys.pop_front();
     report(false);
     return k;
   }
@@ -193,6 +199,7 @@ __attribute__((used)) int pelmorvian_page_key(WebPlatform::Impl* m, int size, in
   if (!d.key) return d.taken ? 1 : 0;
   if (!m->options.mute) pelmorvian_web_unlock_audio();
   m->keys.push(*d.key);
+  m->quietKeys.push_back(m->pageQuiet);
   return (d.taken ? 1 : 0) | 2;
 }
 
@@ -228,6 +235,9 @@ __attribute__((used)) void pelmorvian_page_replay(WebPlatform::Impl* m, int paus
 }
 
 __attribute__((used)) void pelmorvian_page_live(WebPlatform::Impl* m, int live) { m->pageLive = live != 0; }
+
+// The keys pushed while `quiet` is set are the Explore panel's.
+__attribute__((used)) void pelmorvian_page_quiet(WebPlatform::Impl* m, int quiet) { m->pageQuiet = quiet != 0; }
 
 // A test's hold (web_key_queue.h): the key taken after `ordinal` others, for `polls` polls.
 __attribute__((used)) void pelmorvian_page_hold(WebPlatform::Impl* m, double ordinal, double polls) {
@@ -319,9 +329,13 @@ std::uint64_t WebPlatform::pollsSincePicture() { return impl_->pollsSincePicture
 
 bool WebPlatform::live() const { return impl_->live; }
 
+bool WebPlatform::quiet() const { return impl_->quiet; }
+
 void WebPlatform::beginRun() {
   Impl& m = *impl_;
   m.keys.clear();
+  m.quietKeys.clear();
+  m.quiet = false;  // a lesson's keys are not the page's: they never reach take()
   m.ended = false;
   m.replaySpeed = 1;
   m.replayPaused = false;

@@ -88,6 +88,8 @@ class WebPlatform final : public Platform {
   void showFunctions(const PageFunctions& functions);
   // Whether the last key taken came from a slider's drag (Module.grapherSetLive).
   bool live() const;
+  // Whether the last key taken was one the page typed for the Explore panel (Module.grapherSetQuiet).
+  bool quiet() const;
 
   // Shows the last picture, stops taking keys and tells the page the program has ended.
   void end(int exitCode);

@@ -5,7 +5,7 @@ import { testing } from "../address.js";
 import { press } from "../keys.js";
 import { onPlaced } from "../layout.js";
 import { module } from "../program.js";
-import { describeFeatures } from "../speech.js";
+import { describeFeatures, say } from "../speech.js";
 import { page } from "../state.js";
 import { shortest } from "../numbers.js";
 import { startListen, stopListening } from "./listen.js";
@@ -95,11 +95,20 @@ function typePending() {
   if (held && (edit.live || !lastLive)) return;
   lastLive = edit.live;
   commandBarAt = -1;
+  // The program does not read out the dialog typed for it: the change was said here, and the
+  // plot's features follow.
+  module.grapherSetQuiet(true);
   for (const key of editKeys(edit)) press(key);
+  module.grapherSetQuiet(false);
 }
+
+// A change as it is said: the control's name and the new value.
+const spoken = (edit) => `${edit.name} ${edit.key === "type" ? edit.value : shortest(edit.value)}`;
 
 function request(edit) {
   const refused = edit.key !== "type" && !accepted(edit.key, edit.value);
+  // A drag is said where it stops.
+  if (!edit.live) say([refused ? `${spoken(edit)}, not accepted` : spoken(edit)]);
   // A refused value at the end of a drag still ends the drag's quiet, and the controls show
   // again what the program holds.
   pending = refused ? (edit.live ? pending : { quiet: true }) : edit;
@@ -116,7 +125,9 @@ function build(fieldset) {
   const select = document.createElement("select");
   select.setAttribute("aria-label", `${who} type`);
   select.dataset.key = "type";
-  select.addEventListener("change", () => request({ slot, key: "type", value: select.value, live: false }));
+  select.addEventListener("change", () =>
+    request({ slot, key: "type", name: `${who} type`, value: select.value, live: false }),
+  );
   typeLabel.append(select);
   fieldset.append(typeLabel);
   for (const v of values) {
@@ -141,20 +152,21 @@ function build(fieldset) {
     // Under the pointer every value moves the curve; from the keyboard, the change that follows.
     slider.addEventListener("input", () => {
       field.value = shortest(sliderValue());
-      if (dragging === slider) request({ slot, key: v.key, value: sliderValue(), live: true });
+      if (dragging === slider) request({ slot, key: v.key, name, value: sliderValue(), live: true });
     });
     slider.addEventListener("change", () => {
       if (dragging === slider) dragging = null;
-      request({ slot, key: v.key, value: sliderValue(), live: false });
+      request({ slot, key: v.key, name, value: sliderValue(), live: false });
     });
     field.addEventListener("change", () => {
       const value = field.valueAsNumber;
       if (!accepted(v.key, value)) {
         field.setAttribute("aria-invalid", "true");
+        if (field.value !== "") say([`${name} ${field.value}, not accepted`]);
         return;
       }
       field.removeAttribute("aria-invalid");
-      request({ slot, key: v.key, value, live: false });
+      request({ slot, key: v.key, name, value, live: false });
     });
     row.append(slider, field);
     group.append(label, row);

@@ -10,10 +10,11 @@ const readout = document.getElementById("trace-readout");
 const traceButton = document.getElementById("trace");
 const trace = page.trace;
 
-export function traceLine(curve, from, to) {
+// As the readout shows it, or as it is said (its value rounded).
+export function traceLine(curve, from, to, spoken = false) {
   const told = page.told;
   if (!told || !told.handle) return "";
-  return module.UTF8ToString(module._pelmorvian_page_trace(told.handle, curve, from, to));
+  return module.UTF8ToString(module._pelmorvian_page_trace(told.handle, curve, from, to, spoken ? 1 : 0));
 }
 
 // The point's pitch for a tenth of a second.
@@ -64,9 +65,10 @@ function draw() {
   }
 }
 
-export function showTrace(line, speak) {
+// The readout's line, and the line said for it, if any.
+export function showTrace(line, spoken) {
   readout.textContent = line;
-  if (speak && line) say([line]);
+  if (spoken) say([spoken]);
   draw();
 }
 
@@ -75,7 +77,7 @@ function moveTrace(curve, x) {
   const from = curve === trace.curve ? trace.x : x;
   trace.curve = curve;
   trace.x = x;
-  showTrace(traceLine(curve, from, x), true);
+  showTrace(traceLine(curve, from, x), traceLine(curve, from, x, true));
   sound(module._pelmorvian_page_hertz(page.told.handle, curve, x));
 }
 
@@ -100,7 +102,7 @@ export function followCurves(told) {
     if (trace.on) setTrace(false);
   } else if (trace.on) {
     trace.curve = Math.min(trace.curve, told.curves.length - 1);
-    showTrace(traceLine(trace.curve, trace.x, trace.x), false);
+    showTrace(traceLine(trace.curve, trace.x, trace.x), "");
   }
 }
 
