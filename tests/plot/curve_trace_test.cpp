@@ -151,7 +151,9 @@ TEST(CurveTrace, EvenSpacingAllowsHalfADegreeBetweenGaps) {
   for (const Case& c : cases) {
     const std::optional<float> spacing = evenSpacing(c.places);
     ASSERT_EQ(spacing.has_value(), c.spacing.has_value()) << ::testing::PrintToString(c.places);
-    if (spacing) EXPECT_NEAR(*spacing, *c.spacing, 1e-4) << ::testing::PrintToString(c.places);
+    if (spacing) {
+      EXPECT_NEAR(*spacing, *c.spacing, 1e-4) << ::testing::PrintToString(c.places);
+    }
   }
 }
 

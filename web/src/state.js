@@ -19,6 +19,8 @@ export const page = {
   resuming: null, // the speed to go back to once a resumed session is replayed
   pausedAt: "", // why the replay is paused: "step", "key", or "" for the Pause button
   lesson: null, // {name, bytes} of the lesson last started, which Back replays again
+  written: null, // {text, keys} of the lesson this run replays, as it was written; keys: how many
+  lessonKeysTaken: 0, // of this run's keys, those its lesson gave
   seek: null, // {stepPoint, speed}: replaying instantly to that step point, then at that speed
   // The replay's controls as the page shows them; the program has its own copy, which the replay
   // brings up to date (once is Next's request for one key, which the program takes).
@@ -45,5 +47,14 @@ export function subscribe(subscriber) {
 }
 
 // The recording: the session up to where Record stopped, or all of it while it records.
-export const recordedText = () =>
-  page.session.slice(0, page.recording ? page.session.length : page.recordedUpTo).join("");
+// A lesson that played to its end is given as it was written (its comments, captions and step
+// points), then the keys after it; the page keeps it so, Record or not.
+export function recordedText() {
+  const { session, written } = page;
+  const upTo = page.recording ? session.length : page.recordedUpTo;
+  const whole = written && written.keys !== null && page.lessonKeysTaken === written.keys;
+  if (!whole) return session.slice(0, upTo).join("");
+  // A recording stopped keeps the keys up to where it stopped; without one, all of them.
+  const end = page.recording || page.recordedUpTo > 0 ? upTo : session.length;
+  return written.text + session.slice(written.keys, Math.max(end, written.keys)).join("");
+}

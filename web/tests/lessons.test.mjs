@@ -179,6 +179,30 @@ describe("recording", () => {
     );
   });
 
+  test("a lesson played to its end is saved and linked as it was written, then the keys typed after it", async () => {
+    const lesson = "{# Two steps}\n{caption Denser}{F2}{Right}{Enter}{pause}\n{caption And bars}{F3}{Right}{Enter}\n";
+    await withPage(
+      async (page) => {
+        await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
+        await page.locator("#replay-next").click();
+        await untilReplayed(page, 2);
+        assert.equal(await page.locator("#save-lesson").isDisabled(), false);
+        const [played] = await Promise.all([page.waitForEvent("download"), page.locator("#save-lesson").click()]);
+        assert.equal(await readFile(await played.path(), "utf8"), lesson);
+        await page.locator("#screen").focus();
+        await page.keyboard.press("F5");
+        await untilWaiting(page, 1);
+        const [more] = await Promise.all([page.waitForEvent("download"), page.locator("#save-lesson").click()]);
+        assert.equal(await readFile(await more.path(), "utf8"), `${lesson}{F5}`);
+        await page.locator("#copy-link").click();
+        await page.locator("#lesson-status", { hasText: "clipboard" }).waitFor();
+        const link = await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(link.slice(link.indexOf("#lesson=") + 8), lessonCode(`${lesson}{F5}`));
+      },
+      { permissions: ["clipboard-read", "clipboard-write"] },
+    );
+  });
+
   test("a key taken during a plot is saved with the {after N} that replays it at the same sample", async () => {
     const setUp = "{F2}" + "{Right}".repeat(18) + "{Enter}{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}";
     await withPage(async (page) => {

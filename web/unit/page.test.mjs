@@ -54,3 +54,19 @@ test("the recording is the session up to where Record stopped, or all of it whil
   assert.equal(recordedText(), "{F1}sin");
   assert.equal(page.session.length, 4);
 });
+
+test("a lesson played to its end is kept as it was written, then the keys after it", () => {
+  const text = "{# two keys}{caption Look}{F2}{pause}{Esc}";
+  const lesson = { session: ["{F2}", "{Esc}"], written: { text, keys: 2 }, lessonKeysTaken: 2 };
+  update({ ...lesson, recording: false, recordedUpTo: 0 });
+  assert.equal(recordedText(), text);
+  update({ session: [...lesson.session, "{F5}", "{F4}"] });
+  assert.equal(recordedText(), `${text}{F5}{F4}`);
+  // A recording stopped after the first of them keeps that one.
+  update({ recordedUpTo: 3 });
+  assert.equal(recordedText(), `${text}{F5}`);
+  // Taken over before its end: the keys the program took, as any session's.
+  update({ lessonKeysTaken: 1, session: ["{F2}", "{F5}"], recording: true });
+  assert.equal(recordedText(), "{F2}{F5}");
+  update({ written: null, lessonKeysTaken: 0, recording: false, recordedUpTo: 0 });
+});

@@ -11,6 +11,7 @@ const kMostInRow = 20;
 // Between two lessons in a row at 1x: time to see where the first one ended.
 const kBetweenLessons = 1.5;
 const utf8 = new TextEncoder();
+let requested = null; // the lesson of the run asked for, until it starts
 
 export function refuse(message) {
   showRefusal(message);
@@ -24,6 +25,7 @@ const overWork = () => !page.unsaved || ask(`A lesson starts the grapher afresh.
 // Asks the program for a run from the start screen with a lesson's bytes.
 export function requestRun(name, bytes) {
   page.lesson = { name, bytes };
+  requested = { name, bytes };
   document.getElementById("lesson-error").hidden = true;
   document.getElementById("lesson-link-box").hidden = true;
   whenReady.then(() => module.grapherLesson(utf8.encode(name), bytes));
@@ -65,6 +67,9 @@ export async function playNext() {
 on("ready", (limit) => (page.scriptLimit = limit));
 on("run", () => {
   Object.assign(page, { session: [], recording: false, recordedUpTo: 0, unsaved: false, progress: null });
+  page.written = requested && { text: new TextDecoder().decode(requested.bytes), keys: null };
+  page.lessonKeysTaken = 0;
+  requested = null;
   setReplay({ paused: false });
   showCaption(page.lessonName);
   page.lessonName = "";

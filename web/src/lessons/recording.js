@@ -22,6 +22,7 @@ document.getElementById("save-lesson").addEventListener("click", () => {
 
 on("recorded", (text, fromLesson) => {
   page.session.push(text);
+  if (fromLesson) page.lessonKeysTaken++;
   page.atCommandBar = false;
   if (!fromLesson) {
     // The user's key takes over from the lessons still to come, too.

@@ -100,6 +100,7 @@ on("run", () => {
 });
 on("progress", (p) => {
   page.progress = p;
+  if (page.written && page.written.keys === null) page.written.keys = p.keys;
   showProgress();
 });
 on("replayPaused", (stepPoint) => {
