@@ -246,11 +246,12 @@ std::vector<std::string> usageWords(Runs runs) {
 // under `indent` blanks.
 void wrapWords(std::string& out, std::string first, const std::vector<std::string>& words, std::size_t indent) {
   std::string line = std::move(first);
-  const std::size_t start = line.size();
+  std::size_t start = line.size();  // where the words of this line begin
   for (const std::string& word : words) {
     if (line.size() > start && line.size() + 1 + word.size() > 80) {
       out += line + '\n';
       line.assign(indent, ' ');
+      start = indent;
     } else if (line.size() > start) {
       line += ' ';
     }
