@@ -63,7 +63,8 @@ int runHeadless(const Options& options) {
     if (sweeps.empty()) {
       write(Failure{"--sonify: no curve to sound; the run ends with no function defined"});
     } else {
-      write(writeFileAtomically(options.sonifyPath, wavFile(audioTraceSamples(sweeps), kAudioTraceRate)));
+      write(writeFileAtomically(options.sonifyPath,
+                                wavFile(audioTraceSamples(sweeps, options.sonifySeconds), kAudioTraceRate)));
     }
   }
   return code;

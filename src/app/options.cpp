@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "backends/common/audio_sweep.h"
 #include "backends/common/key_names.h"
 #include "console/result.h"
 
@@ -163,6 +164,17 @@ constexpr OptionRow kOptionRows[] = {
      HELP("write the final screen's curves as an audio trace: each swept "
           "in 4 s, pitch 440 Hz * 2^(y/4), a tick at each zero (WAV, mono)"),
      [](Options& o, const std::string& v) { return setPath(o.sonifyPath, "sonify", v); }},
+    {"sonify-seconds", "N", "N", Runs::kHeadless, kHeadless,
+     HELP("how long --sonify sweeps each curve: 2, 4 (the default) or 8 seconds"),
+     [](Options& o, const std::string& v) {
+       long seconds = 0;
+       const auto* speed = std::find(std::begin(kSweepSpeeds), std::end(kSweepSpeeds),
+                                     parseCount(v, 1, 8, seconds) ? static_cast<double>(seconds) : 0.0);
+       if (speed == std::end(kSweepSpeeds))
+         return Outcome(Failure{joined({"--sonify-seconds needs 2, 4 or 8, not '", v, "'"})});
+       o.sonifySeconds = *speed;
+       return Outcome::done();
+     }},
     {"captions",
      {},
      {},
@@ -246,11 +258,12 @@ std::vector<std::string> usageWords(Runs runs) {
 // under `indent` blanks.
 void wrapWords(std::string& out, std::string first, const std::vector<std::string>& words, std::size_t indent) {
   std::string line = std::move(first);
-  const std::size_t start = line.size();
+  std::size_t start = line.size();  // where the words of this line begin
   for (const std::string& word : words) {
     if (line.size() > start && line.size() + 1 + word.size() > 80) {
       out += line + '\n';
       line.assign(indent, ' ');
+      start = indent;
     } else if (line.size() > start) {
       line += ' ';
     }

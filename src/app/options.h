@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/common/audio_sweep.h"
 #include "backends/common/run_options.h"
 #include "console/result.h"
 
@@ -23,8 +24,9 @@ struct Options {
   std::string screenshotPath;
   std::string textPath;
   std::string tonesPath;
-  std::string sonifyPath;  // the final screen's curves as an audio trace, a WAV file
-  bool captions = false;   // each caption on stderr as the run reaches it
+  std::string sonifyPath;                // the final screen's curves as an audio trace, a WAV file
+  double sonifySeconds = kSweepSeconds;  // how long that trace sweeps each curve
+  bool captions = false;                 // each caption on stderr as the run reaches it
   // Window (and the page's address).
   RunOptions run;
   std::string recordPath;  // the keys taken, written as a key script when the program ends

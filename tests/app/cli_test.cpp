@@ -767,5 +767,165 @@ TEST_F(CliTest, SonifyIsSilentOffTheScreenAndRefusesWithoutACurve) {
   EXPECT_EQ(run("--sonify " + path("w.wav")).exitCode, 2);
 }
 
+// How rough a tone in [from, to) sounds at `hertz`: the RMS of its steps over what a sine of that
+// pitch and RMS steps by, 2 sin(pi f / rate). 1 for a sine; more with higher harmonics.
+double roughnessBetween(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to, double hertz) {
+  double power = 0;
+  double stepPower = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    power += static_cast<double>(s[i]) * s[i];
+    if (i > from) stepPower += (static_cast<double>(s[i]) - s[i - 1]) * (static_cast<double>(s[i]) - s[i - 1]);
+  }
+  const double rms = std::sqrt(power / static_cast<double>(to - from));
+  const double stepRms = std::sqrt(stepPower / static_cast<double>(to - from - 1));
+  return stepRms / (rms * 2 * std::sin(std::numbers::pi * hertz / 44100));
+}
+
+// The amplitude (of full scale) of the 2 kHz in the samples [from, to), under a Hann window.
+double twoKilohertzBetween(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+  double re = 0;
+  double im = 0;
+  double weights = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const double u = static_cast<double>(i - from) / static_cast<double>(to - from);
+    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * u);
+    const double angle = 2 * std::numbers::pi * 2000 * static_cast<double>(i - from) / 44100;
+    re += w * s[i] / 32767 * std::cos(angle);
+    im -= w * s[i] / 32767 * std::sin(angle);
+    weights += w;
+  }
+  return 2 * std::hypot(re, im) / weights;
+}
+
+// sec x, then a linked -cos x: off the screen about each pole of the first, below the axis at the
+// second's ends, and no zero at any edge.
+const std::string kSecantAndCosine =
+    "{F1}sec{Enter}1{Enter}360{Enter}0,0{Enter}1{Enter}{F1}y{Enter}cos{Enter}-1{Enter}360{Enter}0,0{Enter}";
+
+TEST_F(CliTest, SonifySweepsInTwoFourOrEightSeconds) {
+  struct Case {
+    std::string option;
+    std::size_t samples;  // two sweeps and half a second between
+  };
+  const Case cases[] = {
+      {"--sonify-seconds 2", 198450}, {"--sonify-seconds=4", 374850}, {"", 374850}, {"--sonify-seconds 8", 727650}};
+  for (const Case& c : cases) {
+    const Result r =
+        run("--headless --keys " + quote(kSecantAndCosine) + " --sonify " + path("s.wav") + " " + c.option);
+    ASSERT_EQ(r.exitCode, 0) << c.option << ": " << r.err;
+    EXPECT_EQ(wavSamples(fileText(path("s.wav"))).size(), c.samples) << c.option;
+  }
+  for (const char* refused : {"3", "0", "16", "4.0", "x", ""}) {
+    const Result r = run("--headless --keys x --sonify " + path("r.wav") + " --sonify-seconds " + quote(refused));
+    EXPECT_EQ(r.exitCode, 2) << refused;
+    EXPECT_EQ(r.err, std::string("pelmorvian-grapher: --sonify-seconds needs 2, 4 or 8, not '") + refused + "'\n");
+    EXPECT_FALSE(fs::exists(path("r.wav")));
+  }
+  // --help names the three, its words apart however its lines wrap.
+  const std::string help = run("--help").out;
+  EXPECT_NE(help.find("--sonify-seconds N"), std::string::npos);
+  EXPECT_NE(help.find(" 8 seconds\n"), std::string::npos) << help;
+  EXPECT_EQ(run("--sonify-seconds 2").err,
+            "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds and --captions need "
+            "--headless\n");
+}
+
+// Every stretch of sound fades in and out: at each sweep's start and end and about each stretch
+// off the screen. A fade of 5 ms keeps the first and last millisecond of a sound under a tenth of
+// its level, so a step there stays under 2 % of full scale; a tone at its full level steps by up
+// to 7 % (the hollow wave's steepest, at 440 Hz), and one cut off by up to its level, 50 %.
+TEST_F(CliTest, SonifyFadesInAndOutAtEveryEdge) {
+  constexpr int kLargestEdgeStep = 655;  // 2 % of 32767
+  constexpr std::size_t kMillisecond = 44;
+  for (const int seconds : {2, 4, 8}) {
+    const Result r = run("--headless --keys " + quote(kSecantAndCosine) + " --sonify " + path("e.wav") +
+                         " --sonify-seconds " + std::to_string(seconds));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::int16_t> s = wavSamples(fileText(path("e.wav")));
+    ASSERT_FALSE(s.empty());
+    // The silences: a millisecond or more of zeros.
+    std::vector<std::pair<std::size_t, std::size_t>> silences;
+    for (std::size_t i = 0; i < s.size();) {
+      std::size_t end = i;
+      while (end < s.size() && s[end] == 0) ++end;
+      if (end - i >= kMillisecond) silences.emplace_back(i, end);
+      i = std::max(end, i + 1);
+    }
+    // Off the screen where |sec x| > 4, about x = -630, -450, ..., 630; then the gap between the sweeps.
+    const double perDegree = seconds * 44100.0 / 1440;
+    std::vector<double> middles;
+    for (int pole = -630; pole <= 630; pole += 180) middles.push_back((pole + 720) * perDegree);
+    middles.push_back((seconds + 0.25) * 44100);
+    ASSERT_EQ(silences.size(), middles.size()) << seconds << " s";
+    std::vector<std::size_t> edges{0, s.size()};
+    for (std::size_t k = 0; k < silences.size(); ++k) {
+      const auto [from, to] = silences[k];
+      EXPECT_NEAR((static_cast<double>(from) + static_cast<double>(to)) / 2, middles[k], 2 * perDegree)
+          << seconds << " s, silence " << k;
+      edges.push_back(from);
+      edges.push_back(to);
+    }
+    for (const std::size_t edge : edges) {
+      int largest = 0;
+      const std::size_t from = edge > kMillisecond ? edge - kMillisecond : 0;
+      for (std::size_t i = from + 1; i < std::min(edge + kMillisecond, s.size()); ++i)
+        largest = std::max(largest, std::abs(s[i] - s[i - 1]));
+      EXPECT_LT(largest, kLargestEdgeStep) << seconds << " s, at sample " << edge;
+    }
+    EXPECT_EQ(s.front(), 0);
+    EXPECT_EQ(s.back(), 0);
+  }
+}
+
+// Above the axis a sine, below it a hollower wave: rougher at the same pitch.
+TEST_F(CliTest, SonifySoundsValuesBelowTheAxisInAnotherTimbre) {
+  const Result r =
+      run("--headless --keys '{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}1{Enter}' --sonify " + path("t.wav"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::int16_t> s = wavSamples(fileText(path("t.wav")));
+  ASSERT_EQ(s.size(), 176400u);
+  int above = 0;
+  int below = 0;
+  for (int x = -705; x <= 705; x += 15) {
+    const double y = 2 * std::sin(x * std::numbers::pi / 180);
+    if (std::fabs(y) < 0.5) continue;
+    const auto at = static_cast<std::size_t>((x + 720) / 360.0 * 44100);
+    const double hertz = frequencyBetween(s, at - 441, at + 441);
+    const double rough = roughnessBetween(s, at - 441, at + 441, hertz);
+    if (y > 0) {
+      EXPECT_LT(rough, 1.05) << "x = " << x;
+      ++above;
+    } else {
+      EXPECT_GT(rough, 1.25) << "x = " << x;
+      ++below;
+    }
+  }
+  EXPECT_GT(above, 30);
+  EXPECT_GT(below, 30);
+}
+
+// sin x crosses zero at -720, -540, ..., 720: a tick at each, the last one in the sweep's last 5 ms;
+// none at its maxima and minima.
+TEST_F(CliTest, SonifyTicksAtEveryZeroTheEndsIncluded) {
+  for (const int seconds : {2, 4, 8}) {
+    const Result r = run("--headless --keys '{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}1{Enter}' --sonify " +
+                         path("z.wav") + " --sonify-seconds " + std::to_string(seconds));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::int16_t> s = wavSamples(fileText(path("z.wav")));
+    ASSERT_EQ(s.size(), static_cast<std::size_t>(seconds) * 44100);
+    const std::size_t tick = 220;  // 5 ms
+    for (int x = -720; x <= 720; x += 90) {
+      const auto at = static_cast<std::size_t>(std::lround((x + 720) / 1440.0 * seconds * 44100));
+      const std::size_t from = std::min(at, s.size() - tick);
+      const double amplitude = twoKilohertzBetween(s, from, from + tick);
+      if (x % 180 == 0) {
+        EXPECT_GT(amplitude, 0.2) << seconds << " s, x = " << x;
+      } else {
+        EXPECT_LT(amplitude, 0.02) << seconds << " s, x = " << x;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelmorvian

@@ -72,10 +72,10 @@ check() {
   fi
 }
 
-check '' --help --version --headless --keys --keys-file --screenshot --text --tones --sonify --captions --scale --mute \
-  --plot-rate --record --replay-delay
+check '' --help --version --headless --keys --keys-file --screenshot --text --tones --sonify --sonify-seconds --captions \
+  --scale --mute --plot-rate --record --replay-delay
 check '--k' --keys --keys-file
-check '--so' --sonify
+check '--so' --sonify --sonify-seconds
 check '--mute --t' --text --tones
 check '--keys-file ' "it's.keys" 'my lesson'
 check '--keys-file my\ l' 'my lesson'
@@ -92,6 +92,8 @@ check '--record ~/my\ l' '~/my lesson'
 check '--screenshot ~/my\ lesson/' '~/my lesson/week 1.keys'
 check '--scale 1' 1 10 11 12 13 14 15 16
 check '--scale=' 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16
+check '--sonify-seconds ' 2 4 8
+check '--sonify-seconds=' 2 4 8
 check '--plot-rate '
 check '--mute='
 check '--keys '

@@ -3,7 +3,8 @@
 import { module } from "../program.js";
 import { say } from "../speech.js";
 import { page } from "../state.js";
-import { audio } from "./audio.js";
+import { audio, axisHertz, level, oscillator, output } from "./audio.js";
+import { seconds as sweepSeconds } from "./settings.js";
 
 const layer = document.getElementById("trace-layer");
 const readout = document.getElementById("trace-readout");
@@ -17,22 +18,23 @@ export function traceLine(curve, from, to, spoken = false) {
   return module.UTF8ToString(module._pelmorvian_page_trace(told.handle, curve, from, to, spoken ? 1 : 0));
 }
 
-// The point's pitch for a tenth of a second.
+// The point's pitch for a fortieth of a sweep (a tenth of a second at 4 s a sweep), in the
+// hollow wave below the axis.
 function sound(hertz) {
   const ctx = audio();
   if (!ctx || !(hertz > 0)) return;
   const t = ctx.currentTime;
-  const osc = ctx.createOscillator();
+  const length = sweepSeconds() / 40;
+  const osc = oscillator(ctx, hertz < axisHertz);
   const gain = ctx.createGain();
-  osc.type = "sine";
   osc.frequency.setValueAtTime(hertz, t);
   gain.gain.setValueAtTime(0, t);
-  gain.gain.linearRampToValueAtTime(0.2, t + 0.005);
-  gain.gain.setValueAtTime(0.2, t + 0.095);
-  gain.gain.linearRampToValueAtTime(0, t + 0.1);
-  osc.connect(gain).connect(ctx.destination);
+  gain.gain.linearRampToValueAtTime(level, t + 0.005);
+  gain.gain.setValueAtTime(level, t + length - 0.005);
+  gain.gain.linearRampToValueAtTime(0, t + length);
+  osc.connect(gain).connect(output(ctx));
   osc.start(t);
-  osc.stop(t + 0.1);
+  osc.stop(t + length);
 }
 
 function draw() {
