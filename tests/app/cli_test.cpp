@@ -377,9 +377,26 @@ TEST_F(CliTest, AFileTheUserMayNotWriteIsRefusedAndAForeignOneKeepsItsOwner) {
     GTEST_SKIP() << "needs root, setpriv and setfacl";
   }
   constexpr int kUser = 54321;
+  const std::string asUser = "setpriv --reuid=54321 --regid=54321 --clear-groups ";
+  if (runShell(asUser + "test -x " + quote(PELMORVIAN_BINARY)).exitCode != 0) {
+    GTEST_SKIP() << "user " << kUser << " cannot run " << PELMORVIAN_BINARY
+                 << ": a folder above it is closed to others";
+  }
   const fs::path home = dir / "user";
   fs::create_directories(home);
   ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+  // Under a TMPDIR others cannot search (mode 700) the user reaches its folder only where it is
+  // bound elsewhere, in a mount namespace of the run's own.
+  std::string reach;
+  fs::path seen = home;
+  if (runShell(asUser + "test -w " + quote(home.string())).exitCode != 0) {
+    if (runShell("unshare -m true").exitCode != 0 || !fs::is_directory("/mnt")) {
+      GTEST_SKIP() << "user " << kUser << " cannot reach " << home
+                   << " (a folder above it is closed to others) and unshare -m cannot bind it over /mnt";
+    }
+    reach = "unshare -m sh -c 'mount --bind \"$1\" /mnt && shift && exec \"$@\"' sh " + quote(home.string()) + " ";
+    seen = "/mnt";
+  }
   struct File {
     std::string name;
     uid_t owner;
@@ -408,8 +425,9 @@ TEST_F(CliTest, AFileTheUserMayNotWriteIsRefusedAndAForeignOneKeepsItsOwner) {
     const std::string aclBefore = runShell("getfacl -cp " + quote(file)).out;
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
-    const Result r = runShell("setpriv --reuid=54321 --regid=54321 --clear-groups " + std::string(PELMORVIAN_BINARY) +
-                              " --headless --keys " + script + " --text " + quote(file));
+    const std::string target = (seen / f.name).string();
+    const Result r =
+        runShell(reach + asUser + PELMORVIAN_BINARY + " --headless --keys " + script + " --text " + quote(target));
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     if (f.refusal.empty()) {
@@ -417,7 +435,7 @@ TEST_F(CliTest, AFileTheUserMayNotWriteIsRefusedAndAForeignOneKeepsItsOwner) {
       EXPECT_EQ(fileText(file), fileText(path("expected.txt"))) << f.name;
     } else {
       EXPECT_EQ(r.exitCode, 1) << f.name;
-      EXPECT_EQ(r.err, std::string("pelmorvian-grapher: ").append(file).append(": ").append(f.refusal).append("\n"));
+      EXPECT_EQ(r.err, std::string("pelmorvian-grapher: ").append(target).append(": ").append(f.refusal).append("\n"));
       EXPECT_EQ(fileText(file), "old\n") << f.name;
     }
     EXPECT_EQ(status.st_uid, f.owner) << f.name;

@@ -15,7 +15,8 @@ fail() {
 deb="$work/out/pelmorvian-grapher_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no package $deb"
 rc=0
-lintian --fail-on error,warning --tag-display-limit 0 --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || rc=$?
+# lintian leaves a file of its own (mldbm-elf-*) in TMPDIR: here, in the test's folder.
+TMPDIR="$work" lintian --fail-on error,warning --tag-display-limit 0 --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || rc=$?
 grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/  lintian: /'
 [ "$rc" -eq 0 ] || fail "lintian reports errors or warnings, or cannot run"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the package's dependencies were not worked out"

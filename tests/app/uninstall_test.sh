@@ -60,7 +60,8 @@ while IFS='|' read -r name body victim says; do
   rc=0
   uninstall "$case_record" >"$work/$name.log" 2>&1 || rc=$?
   [ "$rc" -ne 0 ] || fail "$name: make uninstall exits 0"
-  grep -q "$says" "$work/$name.log" || fail "$name: make uninstall does not say \"$says\": $(cat "$work/$name.log")"
+  # CMake wraps its message at a width, which a long TMPDIR moves: the words are read joined.
+  tr -s ' \n' '  ' <"$work/$name.log" | grep -q "$says" || fail "$name: make uninstall does not say \"$says\": $(cat "$work/$name.log")"
   [ -f "$victim" ] || fail "$name: make uninstall removed $victim"
 done <<EOF
 none||$work/outside.txt|Nothing to uninstall

@@ -55,6 +55,22 @@ wait_for_app_exit "SIGTERM did not end the program"
 # the window showed, and its replay is that picture. At the default rate a picture is shown once
 # in some eighty polls; at 10 a second, at every poll; unpaced, the plot is over before the end.
 # $1: the plot rate; $2: the density's Right presses; $3: seconds into the plot.
+# A paced plot is stopped in a poll's pause, after the poll's picture is shown and before its
+# events are read: stopped elsewhere, it draws and shows more once it goes on, before it reads
+# the SIGTERM, and the capture is not the picture it ended on. The pause is the sleeping call a
+# sleeping sleep(1) is in.
+nap="$(sleep 5 & sleeper=$!; sleep 0.2; cut -d' ' -f1 "/proc/$sleeper/syscall"; kill "$sleeper")"
+stop_in_pause() {
+  i=0
+  while :; do
+    kill -STOP "$app_pid"
+    until [ "$(cut -d' ' -f3 "/proc/$app_pid/stat")" = T ]; do sleep 0.01; done
+    [ "$(cut -d' ' -f1 "/proc/$app_pid/syscall")" = "$nap" ] && return
+    kill -CONT "$app_pid"
+    i=$((i + 1)); [ "$i" -gt 100 ] && fail "the program was never stopped in a poll's pause (rate $1)"
+    sleep 0.01
+  done
+}
 ended_mid_plot() {
   start --plot-rate "$1" --record "$work/ended.keys"
   if [ "$2" -gt 0 ]; then
@@ -64,7 +80,7 @@ ended_mid_plot() {
   fi
   set_up_function cos 1.5 360 0,0 3
   sleep "$3"
-  kill -STOP "$app_pid"
+  if [ "$1" -ne 0 ]; then stop_in_pause "$1"; else kill -STOP "$app_pid"; fi
   xwd -id "$window" -silent >"$work/ended.xwd" || fail "no capture of the window"
   kill -TERM "$app_pid"
   kill -CONT "$app_pid"

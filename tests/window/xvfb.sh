@@ -24,9 +24,13 @@ unset XMODIFIERS WAYLAND_DISPLAY
 
 # Starts a private Xvfb with screen size $1 on a display it picks itself, so that tests running
 # at once never share one; exports DISPLAY and sets $xvfb_pid.
+# -noreset: by default the server resets when its last client leaves and drops every connection
+# still in its handshake, so a program connecting just as an xdotool poll ends is refused ("x11
+# not available"). The abstract socket alone (-nolisten unix) is a display number taken atomically,
+# and no file in /tmp/.X11-unix of another server is replaced or removed.
 start_xvfb() {
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -nolisten unix -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   i=0
   until [ -s "$work/display" ]; do

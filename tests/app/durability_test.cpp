@@ -1,0 +1,95 @@
+// What makes an output survive a crash, seen from outside the program: the calls it makes, as a
+// preloaded library logs them (tests/support/sync_trace.c), against the files it leaves.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/read_file.h"
+#include "support/sync_log.h"
+
+namespace pelmorvian {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::SyncCall;
+
+const char* const kKeys = "'{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}'";
+
+class DurabilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("pelmorvian-durability-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the program headless with args under the logging library, through `wrapper` (a command
+  // that runs its arguments) if any; the calls it made, or none when it failed.
+  std::vector<SyncCall> run(const std::string& args, const std::string& wrapper = "") {
+    const fs::path log = dir / "sync.log";
+    fs::remove(log);
+    const std::string command = "cd '" + dir.string() + "' && " + wrapper + " env PELMORVIAN_SYNC_LOG='" +
+                                log.string() + "' LD_PRELOAD='" + testing::preloadList(PELMORVIAN_SYNC_TRACE) + "' " +
+                                PELMORVIAN_BINARY + " --headless --keys " + kKeys + " " + args + " 2>'" +
+                                (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::fileText(dir / "err");
+    std::vector<SyncCall> calls = testing::readSyncLog(log);
+    fs::remove(log);
+    return calls;
+  }
+
+  fs::path dir;
+};
+
+const std::vector<std::string> kOutputs{"screen.png", "screen.txt", "tones.txt", "trace.wav"};
+const std::string kArgs = "--screenshot screen.png --text screen.txt --tones tones.txt --sonify trace.wav";
+
+// New and replaced alike: each output's bytes go to a file synced before it is renamed over the
+// output, and the folder is synced after the rename.
+TEST_F(DurabilityTest, EachOutputIsSyncedBeforeItsRenameAndItsFolderAfter) {
+  for (const char* round : {"new", "replaced"}) {
+    const std::vector<SyncCall> calls = run(kArgs);
+    ASSERT_FALSE(calls.empty()) << round << ": nothing logged";
+    for (const std::string& name : kOutputs) {
+      EXPECT_EQ(testing::replacedDurably(calls, dir / name), "") << round << " " << name;
+    }
+  }
+}
+
+// Without /proc no unnamed temporary file can be named: the named one the program makes instead
+// is synced and renamed the same way.
+TEST_F(DurabilityTest, WithoutProcTheNamedTemporaryIsSyncedBeforeItsRename) {
+  if (::geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "needs root for unshare -m";
+  }
+  const std::string noProc = "unshare -m sh -c 'mount -t tmpfs none /proc && exec \"$@\"' sh";
+  const std::string probe = noProc + " " + PELMORVIAN_BINARY + " --version >/dev/null 2>&1";
+  if (std::system(probe.c_str()) != 0)
+    GTEST_SKIP() << "the program does not run without /proc (a sanitizer's runtime needs it)";
+  const std::vector<SyncCall> calls = run(kArgs, noProc);
+  ASSERT_FALSE(calls.empty());
+  for (const std::string& name : kOutputs) EXPECT_EQ(testing::replacedDurably(calls, dir / name), "") << name;
+  // The temporary was named when made, not linked from an unnamed file.
+  for (const SyncCall& c : calls) EXPECT_NE(c.call, "link");
+}
+
+// A file with a second name is rewritten in place, and synced after its last write.
+TEST_F(DurabilityTest, AHardLinkedOutputIsSyncedAfterItsLastWrite) {
+  testing::writeFile(dir / "screen.txt", "old\n");
+  fs::create_hard_link(dir / "screen.txt", dir / "other-name.txt");
+  const std::string before = testing::inodeOf(dir / "screen.txt");
+  const std::vector<SyncCall> calls = run("--text screen.txt");
+  EXPECT_EQ(testing::rewrittenInPlaceDurably(calls, dir / "screen.txt", before), "");
+  EXPECT_NE(testing::fileText(dir / "screen.txt"), "old\n");
+}
+
+}  // namespace
+}  // namespace pelmorvian
