@@ -8,7 +8,7 @@ import { readFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { createServer } from "node:http";
 import { join } from "node:path";
-import { deflateRawSync } from "node:zlib";
+import { deflateRawSync, inflateRawSync } from "node:zlib";
 import { launch, siteFolder } from "./browser.mjs";
 import { serve } from "../tools/serve.mjs";
 import { cases } from "./cases.mjs";
@@ -183,7 +183,7 @@ describe("recording", () => {
     const lesson = "{# Two steps}\n{caption Denser}{F2}{Right}{Enter}{pause}\n{caption And bars}{F3}{Right}{Enter}\n";
     await withPage(
       async (page) => {
-        await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
+        await page.goto(`${site.url}?test&mute&plotRate=0&replayDelay=0#lesson=${lessonCode(lesson)}`);
         await page.locator("#replay-next").click();
         await untilReplayed(page, 2);
         assert.equal(await page.locator("#save-lesson").isDisabled(), false);
@@ -197,7 +197,8 @@ describe("recording", () => {
         await page.locator("#copy-link").click();
         await page.locator("#lesson-status", { hasText: "clipboard" }).waitFor();
         const link = await page.evaluate(() => navigator.clipboard.readText());
-        assert.equal(link.slice(link.indexOf("#lesson=") + 8), lessonCode(`${lesson}{F5}`));
+        const code = link.slice(link.indexOf("#lesson=") + 8);
+        assert.equal(inflateRawSync(Buffer.from(code, "base64url")).toString("utf8"), `${lesson}{F5}`);
       },
       { permissions: ["clipboard-read", "clipboard-write"] },
     );

@@ -13,6 +13,7 @@ import {
   browserAndSite,
   canvasRgb,
   nativeBinary,
+  nativeOutput,
   pixelDifference,
   playThrough,
   runNative,
@@ -86,6 +87,25 @@ function expectRuns(command, r) {
     assert.ok(r.files(file), `${command}: no ${file} (--${option})`);
   }
 }
+
+// The questions "A first graph" quotes, as the screen asks them: each one's screen, answered up
+// to it, holds the words.
+test("the prompts the README quotes are the screen's own", () => {
+  const section = readme.slice(readme.indexOf("## A first graph"), readme.indexOf("## Keys"));
+  const prompts = [...section.matchAll(/^\d\. `([^`]+\?)`/gm)].map((m) => m[1]);
+  assert.deepEqual(prompts.length, 5, prompts.join(", "));
+  const answers = ["sin", "1", "360", "90,1", "3"];
+  prompts.forEach((prompt, i) => {
+    const script =
+      "{F1}" +
+      answers
+        .slice(0, i)
+        .map((a) => `${a}{Enter}`)
+        .join("");
+    const screen = nativeOutput(script, "--text").toString("utf8").split("\n\n")[0];
+    assert.ok(screen.includes(prompt), `"${prompt}" is on the screen of ${script}:\n${screen}`);
+  });
+});
 
 describe("the README's and the man page's command lines", () => {
   const commands = [...readmeCommands(), ...manCommands()];
