@@ -125,10 +125,16 @@ std::optional<KeyScript> readScripts(const Options& options) {
         return std::nullopt;
       }
       all += source.value;
-    } else if (const Outcome read = readAtMost(source.value, kKeyScriptLimit - all.size(), all); !read) {
+    } else if (const std::size_t from = all.size();
+               const Outcome read = readAtMost(source.value, kKeyScriptLimit - all.size(), all)) {
+      // Notepad starts its UTF-8 files with a byte-order mark, which no one sees.
+      if (std::string_view(all).substr(from).starts_with(kUtf8ByteOrderMark))
+        all.erase(from, kUtf8ByteOrderMark.size());
+    } else {
       report("cannot read the key file " + source.value + ": " + read.error());
       return std::nullopt;
-    } else if (all.size() > kKeyScriptLimit) {
+    }
+    if (all.size() > kKeyScriptLimit) {
       report(keyScriptLimitMessage(name));
       return std::nullopt;
     }

@@ -18,15 +18,12 @@ class [[nodiscard]] Outcome {
  public:
   static Outcome done() { return Outcome(); }
   Outcome(Failure failure)  // NOLINT(google-explicit-constructor)
-      : why_(failure.why.empty() ? std::string(kNoReason) : std::move(failure.why)) {}
+      : failed_(true), why_(failure.why.empty() ? std::string(kNoReason) : std::move(failure.why)) {}
 
-  bool ok() const { return !why_.has_value(); }
+  bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
   // Empty when done, and only then.
-  const std::string& error() const {
-    static const std::string none;
-    return why_ ? *why_ : none;
-  }
+  const std::string& error() const { return why_; }
 
  private:
   // What a failure that gave no reason of its own says.
@@ -34,7 +31,8 @@ class [[nodiscard]] Outcome {
 
   Outcome() = default;
 
-  std::optional<std::string> why_;
+  bool failed_ = false;
+  std::string why_;
 };
 
 // A value, or a reason there is none.

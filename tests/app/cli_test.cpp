@@ -317,6 +317,21 @@ TEST_F(CliTest, WritesScreenshotTextAndTonesThatMatchTheInProcessRun) {
   EXPECT_EQ(fileText(path("t.txt")), "");
 }
 
+// Two lessons as Notepad saves them (a byte-order mark, Windows line ends), one after the other:
+// the screen of the keys alone.
+TEST_F(CliTest, KeyFilesFromNotepadReplayAsTheirKeys) {
+  writeFile(path("one.keys"), "\xEF\xBB\xBF{F1}sin{Enter}\r\n2{Enter}\r\n360{Enter}\r\n");
+  writeFile(path("two.keys"),
+            "\xEF\xBB\xBF"
+            "0,0{Enter}\r\n3{Enter}\r\n");
+  const Result r = run("--headless --keys-file " + path("one.keys") + " --keys-file " + path("two.keys") + " --text " +
+                       path("s.txt"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  testing::Session s("{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}3{Enter}");
+  s.run();
+  EXPECT_EQ(fileText(path("s.txt")), screenText(s.fb()));
+}
+
 TEST_F(CliTest, F8AnsweredYesEndsWithExitCode0AndTheFilesWritten) {
   const Result r = run("--headless --keys '{F8}y{Enter}{F5}' --text " + path("s.txt"));
   EXPECT_EQ(r.exitCode, 0);

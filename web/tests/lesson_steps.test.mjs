@@ -213,6 +213,21 @@ describe("several lessons in a row", () => {
     });
   });
 
+  test("a lesson saved by Notepad (a byte-order mark, Windows line ends) replays as its keys", async () => {
+    const keys = "{F1}sin{Enter}\r\n2{Enter}\r\n360{Enter}\r\n0,0{Enter}\r\n3{Enter}\r\n";
+    await withPage(async (page) => {
+      await openGrapher(page, held.site.url, "mute&plotRate=0&replayDelay=0");
+      await page
+        .locator("#lesson-file")
+        .setInputFiles([
+          { name: "notepad.keys", mimeType: "text/plain", buffer: Buffer.from(`\uFEFF${keys}`, "utf8") },
+        ]);
+      await untilReplayed(page, 2);
+      assert.equal(await page.locator("#lesson-error").isVisible(), false);
+      await expectScreen(page, runNative(keys).rgb);
+    });
+  });
+
   test("a key of the user's between two lessons takes over from the rest of the row", async () => {
     await withPage(async (page) => {
       await openGrapher(page, held.site.url, "mute&plotRate=0&replayDelay=0");

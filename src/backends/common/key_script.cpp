@@ -294,6 +294,7 @@ std::string keyScriptLimitMessage(std::string_view name) {
 }
 
 Result<KeyScript> parseKeyScript(std::string_view s) {
+  if (s.starts_with(kUtf8ByteOrderMark)) s.remove_prefix(kUtf8ByteOrderMark.size());
   KeyScript out;
   std::size_t pos = 0;
   std::size_t charIndex = 0;  // characters read so far

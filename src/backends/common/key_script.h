@@ -47,6 +47,9 @@ inline constexpr std::size_t kKeyScriptLimit = std::size_t{1} << 20;
 // Why the script `name` cannot run when it takes the scripts past kKeyScriptLimit.
 std::string keyScriptLimitMessage(std::string_view name);
 
+// What some editors (Notepad) put before a UTF-8 text: a script starting with it is read without it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Key names are read in any case. A script refused is refused with its fault and its place as an
 // editor shows it: "line L, column C", characters counted from 1.
 Result<KeyScript> parseKeyScript(std::string_view utf8);

@@ -136,6 +136,21 @@ TEST(KeyScriptMarksTest, ACaptionHoldsAThousandCharactersAtMost) {
             "the caption at line 1, column 2 has 1001 characters; a caption may hold 1000");
 }
 
+// As Notepad saves a script: a byte-order mark first, Windows line ends. Neither is a key, and
+// places are counted as the editor shows them.
+TEST(KeyScriptMarksTest, AByteOrderMarkAndWindowsLineEndsAreNotKeys) {
+  const Result<KeyScript> s = parseKeyScript("\xEF\xBB\xBF{F1}sin{Enter}\r\n2{Enter}\r\n");
+  ASSERT_TRUE(s.ok()) << s.error();
+  EXPECT_EQ(formatKeyScript(s->keys), "{F1}sin{Enter}\n2{Enter}\n");
+  EXPECT_EQ(parseKeyScript("\xEF\xBB\xBF"
+                           "ab{F13}")
+                .error(),
+            "unknown key {F13} at line 1, column 3; the nearest known name is {F1}");
+  // Elsewhere it is a character like any other, and not one of code page 437.
+  EXPECT_EQ(parseKeyScript("a\xEF\xBB\xBF").error(),
+            "character '\xEF\xBB\xBF' (U+FEFF) is not in code page 437 at line 1, column 2");
+}
+
 TEST(KeyScriptFormatTest, WritesCanonicalNamesAndNoMarks) {
   EXPECT_EQ(formatKeyScript(parseKeyScript("{f1}{# set up}{caption Look}s{ENTER}{pause}{pagedown}")->keys),
             "{F1}s{Enter}\n{PageDown}");
