@@ -42,8 +42,8 @@ Outcome readAtMost(const std::string& path, std::size_t room, std::string& text)
 }
 
 // What makes two command-line paths one file: device and inode for a file that exists, else the
-// normalised absolute path. Devices and pipes (/dev/tty) have no identity: several outputs may go
-// to one.
+// normalised absolute path of where its symbolic links lead. Devices and pipes (/dev/tty) have no identity: several
+// outputs may go to one.
 std::optional<std::string> identity(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) {
@@ -51,7 +51,15 @@ std::optional<std::string> identity(const std::string& path) {
     return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
   }
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  // A symbolic link to a file not there yet is written where it points, as a shell's redirect
+  // writes it: that file is its identity.
+  std::filesystem::path target = path;
+  for (int links = 0; links < 40 && std::filesystem::is_symlink(target, ec); ++links) {
+    const std::filesystem::path to = std::filesystem::read_symlink(target, ec);
+    if (ec) break;
+    target = to.is_absolute() ? to : target.parent_path() / to;
+  }
+  const std::filesystem::path absolute = std::filesystem::absolute(target, ec);
   if (ec) return path;
   const std::filesystem::path normal = std::filesystem::weakly_canonical(absolute, ec);
   return (ec ? absolute.lexically_normal() : normal).string();

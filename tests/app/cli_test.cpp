@@ -681,6 +681,9 @@ TEST_F(CliTest, ClashingFileNamesAreRefusedBeforeAnythingRuns) {
   writeFile(keys, "{F9}");
   fs::create_hard_link(keys, path("hard.txt"));
   fs::create_symlink(keys, path("soft.txt"));
+  // Links to a file not there yet, one through the other: an output there is written at b.png.
+  fs::create_symlink("b.png", path("a.wav"));
+  fs::create_symlink("a.wav", path("c.wav"));
   const std::string k = " --keys-file " + quote(keys) + " ";
   struct Case {
     std::string args;
@@ -697,6 +700,10 @@ TEST_F(CliTest, ClashingFileNamesAreRefusedBeforeAnythingRuns) {
       {k + "--screenshot " + path("hard.txt"),
        "--screenshot " + path("hard.txt") + " would overwrite the key file " + keys},
       {k + "--text " + path("soft.txt"), "--text " + path("soft.txt") + " would overwrite the key file " + keys},
+      {"--keys '' --sonify " + path("a.wav") + " --screenshot " + path("b.png"),
+       "--screenshot and --sonify name the same file (" + path("a.wav") + ")"},
+      {"--keys '' --text " + path("c.wav") + " --tones " + path("b.png"),
+       "--text and --tones name the same file (" + path("b.png") + ")"},
       {k + "--screenshot " + out + " --screenshot " + path("p.png"), "--screenshot is given twice"},
       {k + "--screenshot ''", "--screenshot needs a file name, not an empty one"},
       {k + "--text ''", "--text needs a file name, not an empty one"},
@@ -708,7 +715,7 @@ TEST_F(CliTest, ClashingFileNamesAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(r.exitCode, 2) << c.args;
     EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.message + "\n") << c.args;
     EXPECT_EQ(fileText(keys), "{F9}") << c.args;
-    EXPECT_EQ(listing(dir), (std::vector<std::string>{"hard.txt", "keys.txt", "soft.txt"})) << c.args;
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"a.wav", "c.wav", "hard.txt", "keys.txt", "soft.txt"})) << c.args;
   }
 }
 
