@@ -459,6 +459,30 @@ TEST_F(CliTest, AFileTheUserMayNotWriteIsRefusedAndAForeignOneKeepsItsOwner) {
     EXPECT_EQ(runShell("getfacl -cp " + quote(file)).out, aclBefore) << f.name;
   }
   EXPECT_EQ(listing(home).size(), files.size());
+
+  // The user's own writable file in a folder only root may write: written where it stands, as
+  // the user's `echo > file` writes it; a new file there is refused.
+  const fs::path locked = home / "locked";
+  fs::create_directories(locked);
+  ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+  const std::string mine = (locked / "mine.txt").string();
+  writeFile(mine, "old\n");
+  ASSERT_EQ(::chown(mine.c_str(), kUser, kUser), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(mine.c_str(), &before), 0);
+  const Result written = runShell(reach + asUser + PELMORVIAN_BINARY + " --headless --keys " + script + " --text " +
+                                  quote((seen / "locked" / "mine.txt").string()));
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(fileText(mine), fileText(path("expected.txt")));
+  struct stat after {};
+  ASSERT_EQ(::stat(mine.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  const std::string fresh = (seen / "locked" / "new.txt").string();
+  const Result refused =
+      runShell(reach + asUser + PELMORVIAN_BINARY + " --headless --keys " + script + " --text " + quote(fresh));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "pelmorvian-grapher: " + fresh + ": Permission denied\n");
+  EXPECT_EQ(listing(locked), (std::vector<std::string>{"mine.txt"}));
 }
 
 // Standard descriptors closed at start stay closed to the program's writes: no output lands

@@ -407,8 +407,9 @@ PendingFile::PendingFile(const std::string& path) : path_(path) {
   folder_ = place.folder.release();
   name_ = place.name;
   // Every name of the file must see the new content; a file of another owner or group could not
-  // be made again as it is.
-  if (place.exists && (status.st_nlink > 1 || !mayOwnAs(status.st_uid, status.st_gid))) {
+  // be made again as it is, nor one in a folder the user may not write.
+  if (place.exists && (status.st_nlink > 1 || !mayOwnAs(status.st_uid, status.st_gid) ||
+                       ::faccessat(folder_, ".", W_OK, AT_EACCESS) != 0)) {
     writeInPlace();
     return;
   }
