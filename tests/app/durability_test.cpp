@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -89,6 +92,27 @@ TEST_F(DurabilityTest, AHardLinkedOutputIsSyncedAfterItsLastWrite) {
   const std::vector<SyncCall> calls = run("--text screen.txt");
   EXPECT_EQ(testing::rewrittenInPlaceDurably(calls, dir / "screen.txt", before), "");
   EXPECT_NE(testing::fileText(dir / "screen.txt"), "old\n");
+}
+
+// A signal that would end the program, sent between the write in place and the cut of the old
+// tail: it ends the program once the file is whole, the new content alone.
+TEST_F(DurabilityTest, ASignalDuringAWriteInPlaceLeavesTheFileWhole) {
+  const std::string longer(100000, 'x');  // longer than the screen's text: a tail to cut
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGRTMIN + 1}) {
+    testing::writeFile(dir / "screen.txt", longer);
+    fs::remove(dir / "other-name.txt");
+    fs::create_hard_link(dir / "screen.txt", dir / "other-name.txt");
+    const std::string command = "cd '" + dir.string() +
+                                "' && env PELMORVIAN_SIGNAL_AFTER_WRITE=" + std::to_string(signal) + " LD_PRELOAD='" +
+                                testing::preloadList(PELMORVIAN_SYNC_TRACE) + "' " + PELMORVIAN_BINARY +
+                                " --headless --keys " + kKeys + " --text screen.txt 2>/dev/null";
+    const int status = std::system(command.c_str());
+    // The shell reports a child ended by a signal as 128 + its number.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << "signal " << signal << ": " << status;
+    const std::string now = testing::fileText(dir / "screen.txt");
+    EXPECT_EQ(now.find('x'), std::string::npos) << "signal " << signal << " left the old tail";
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 61) << "signal " << signal;
+  }
 }
 
 }  // namespace

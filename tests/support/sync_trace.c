@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <signal.h>
 #include <unistd.h>
 
 static int logFd = -1;
@@ -100,9 +101,21 @@ static void logWrite(int fd, ssize_t written) {
   if (regular) logLine("write %s %zd", what, written);
 }
 
+// PELMORVIAN_SIGNAL_AFTER_WRITE=N: signal N sent to the program just after its first write to a
+// regular file of more than one byte, where a write in place has not yet cut the old tail.
+static void signalAfterWrite(int fd, ssize_t written) {
+  static int sent = 0;
+  const char* number = getenv("PELMORVIAN_SIGNAL_AFTER_WRITE");
+  struct stat s;
+  if (sent || !number || written <= 1 || fd == logFd || fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) return;
+  sent = 1;
+  kill(getpid(), atoi(number));
+}
+
 ssize_t write(int fd, const void* buffer, size_t count) {
   const ssize_t n = REAL(write, ssize_t(*)(int, const void*, size_t))(fd, buffer, count);
   logWrite(fd, n);
+  signalAfterWrite(fd, n);
   return n;
 }
 

@@ -59,14 +59,19 @@ class Descriptor {
   int fd_;
 };
 
-// Holds back the signals that end the program while a temporary name exists; one that arrives
-// meanwhile ends it once the name is gone.
+// Holds back the signals that end the program, sent from outside it (those of its own faults
+// cannot wait), while a temporary name exists or a file is written in place; one that arrives
+// meanwhile ends it once the file is whole again.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR}) {
+      sigaddset(&ending, signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&ending, signal);
     pthread_sigmask(SIG_BLOCK, &ending, &old_);
   }
   ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
