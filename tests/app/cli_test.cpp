@@ -616,6 +616,14 @@ TEST_F(CliTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     }
     EXPECT_EQ(listing(dir), before) << args;
   }
+  // A file with another name too is written in place: the limit is found before its first byte.
+  writeFile(path("linked.txt"), old);
+  fs::create_hard_link(path("linked.txt"), path("other-name.txt"));
+  const Result linked =
+      runLimited(sizeLimit, "--headless --keys-file " + quote(keyFile) + " --text " + quote(path("linked.txt")));
+  EXPECT_EQ(linked.exitCode, 1);
+  EXPECT_EQ(linked.err, "pelmorvian-grapher: " + path("linked.txt") + ": File too large (the old content is kept)\n");
+  EXPECT_EQ(fileText(path("other-name.txt")), old);
 }
 
 // A full disk, made as a small file system of its own where one can be mounted.

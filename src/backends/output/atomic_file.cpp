@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -492,6 +493,12 @@ Outcome PendingFile::writeShared(std::string_view content) {
   while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
   }
   const EndingSignalsHeld held;
+  // A file size limit is read before anything is written: where the file system has no room
+  // to allocate ahead, its emulation would write some of the file before failing.
+  if (rlimit limit{}; ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                      static_cast<rlim_t>(size) > limit.rlim_cur) {
+    return Failure{failure(path_, EFBIG).why + " (the old content is kept)"};
+  }
   // The room first, so that a full disk is found before the old content is touched.
   int error = 0;
   if (size > 0) {
