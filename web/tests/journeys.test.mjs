@@ -122,6 +122,33 @@ describe("the page's controls by keyboard", () => {
   });
 });
 
+describe("typing ahead", () => {
+  test("keys past the type-ahead are dropped with one attention tone, and Esc stops a plot at once", async () => {
+    await withPage(async (page) => {
+      // At 50 polls a second the plot would take half a minute.
+      await openGrapher(page, held.site.url, "mute&plotRate=50");
+      await typeKeys(page, "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}");
+      const before = await page.evaluate(() => Module.toneLog.length);
+      await page.evaluate(() => {
+        const screen = document.getElementById("screen");
+        const key = (k) =>
+          screen.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true }));
+        for (let i = 0; i < 10000; i++) key("x");
+        key("Escape");
+      });
+      await page.waitForFunction(() => Module.grapherState.waiting, null, { timeout: 10000 });
+      const tones = await page.evaluate((n) => Module.toneLog.slice(n).map((t) => [t[0], t[1]]), before);
+      assert.deepEqual(
+        tones.filter(([f, t]) => f === 100 && t === 4),
+        [[100, 4]],
+        JSON.stringify(tones),
+      );
+      const session = await page.evaluate(() => document.getElementById("described").textContent);
+      assert.ok(session.length > 0);
+    });
+  });
+});
+
 describe("the page's questions are modal", () => {
   test("F6 over keys not kept: the focus on Cancel, Tab goes round, Esc and Enter answer, the focus comes back", async () => {
     await withPage(async (page) => {

@@ -13,7 +13,24 @@ namespace pelmorvian {
 // was taken, as {after N} does in a headless script; a wait takes it at once.
 class KeyQueue {
  public:
-  void push(Key k) { keys_.push_back(k); }
+  // What a keyboard's type-ahead holds (a PC's held 15 keys): a key typed past it is dropped.
+  static constexpr std::size_t kTypeAhead = 16;
+
+  enum class Pushed { kQueued, kAfterDropping, kDropped };
+  // Esc goes before the keys typed ahead of it, which it drops: it stops a plot at the plot's next
+  // poll, whatever was typed before it.
+  Pushed push(Key k) {
+    if (k.isChar(kEscChar)) {
+      const bool dropping = !keys_.empty();
+      keys_.clear();
+      keys_.push_back(k);
+      return dropping ? Pushed::kAfterDropping : Pushed::kQueued;
+    }
+    if (keys_.size() >= kTypeAhead) return Pushed::kDropped;
+    keys_.push_back(k);
+    return Pushed::kQueued;
+  }
+  bool full() const { return keys_.size() >= kTypeAhead; }
   // Drops the keys not taken yet; the holds stay.
   void clear() { keys_.clear(); }
   // Holds the key taken after `ordinal` others for `polls` non-waiting polls.

@@ -88,6 +88,7 @@ struct WebPlatform::Impl {
   bool pageLive = false;
   bool pageQuiet = false;
   std::deque<bool> quietKeys;  // of the keys not taken yet, which were the panel's
+  bool dropping = false;       // keys past the type-ahead are dropped, and the tone was sounded
 
   static double clock() { return emscripten_get_now() / 1000; }
 
@@ -174,6 +175,7 @@ struct WebPlatform::Impl {
     live = pageLive;
     quiet = !quietKeys.empty() && quietKeys.front();
     if (!quietKeys.empty()) quietKeys.pop_front();
+    if (!keys.full()) dropping = false;
     report(false);
     return k;
   }
@@ -198,7 +200,20 @@ __attribute__((used)) int pelmorvian_page_key(WebPlatform::Impl* m, int size, in
       {key, (modifiers & kCtrl) != 0, (modifiers & kAlt) != 0, (modifiers & kMeta) != 0, (modifiers & kRepeat) != 0});
   if (!d.key) return d.taken ? 1 : 0;
   if (!m->options.mute) pelmorvian_web_unlock_audio();
-  m->keys.push(*d.key);
+  switch (m->keys.push(*d.key)) {
+    case KeyQueue::Pushed::kDropped:
+      // Once for all the keys past the type-ahead, until it has room again.
+      if (!std::exchange(m->dropping, true)) {
+        pelmorvian_web_log_tone(100, 4, WebPlatform::Impl::clock());
+        if (!m->options.mute) pelmorvian_web_sound(100, 4 / kTicksPerSecond);
+      }
+      return d.taken ? 1 : 0;
+    case KeyQueue::Pushed::kAfterDropping:
+      m->quietKeys.clear();
+      break;
+    case KeyQueue::Pushed::kQueued:
+      break;
+  }
   m->quietKeys.push_back(m->pageQuiet);
   return (d.taken ? 1 : 0) | 2;
 }

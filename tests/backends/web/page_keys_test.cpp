@@ -134,5 +134,36 @@ TEST(KeyQueueTest, ClearDropsTheKeysAndKeepsTheHolds) {
   EXPECT_EQ(q.take(), Key::character('b'));
 }
 
+// Type-ahead as a keyboard's: sixteen keys wait, the seventeenth is dropped until one is taken.
+TEST(KeyQueueTest, KeysPastTheTypeAheadAreDropped) {
+  KeyQueue q;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(q.push(Key::character('a')), KeyQueue::Pushed::kQueued) << i;
+  EXPECT_TRUE(q.full());
+  EXPECT_EQ(q.push(Key::character('b')), KeyQueue::Pushed::kDropped);
+  EXPECT_EQ(q.push(Key::extended(ScanCode::kF5)), KeyQueue::Pushed::kDropped);
+  EXPECT_EQ(q.take(), Key::character('a'));
+  EXPECT_FALSE(q.full());
+  EXPECT_EQ(q.push(Key::character('c')), KeyQueue::Pushed::kQueued);
+  std::size_t waiting = 0;
+  Key last;
+  while (!q.empty()) {
+    last = q.take();
+    ++waiting;
+  }
+  EXPECT_EQ(waiting, 16u);
+  EXPECT_EQ(last, Key::character('c'));
+}
+
+// Esc stops a plot at its next poll however much was typed before it: it goes first.
+TEST(KeyQueueTest, EscGoesBeforeTheKeysTypedAheadOfIt) {
+  KeyQueue q;
+  EXPECT_EQ(q.push(Key::character(kEscChar)), KeyQueue::Pushed::kQueued);
+  EXPECT_EQ(q.take(), Key::character(kEscChar));
+  for (int i = 0; i < 20; ++i) q.push(Key::character('x'));
+  EXPECT_EQ(q.push(Key::character(kEscChar)), KeyQueue::Pushed::kAfterDropping);
+  EXPECT_EQ(q.take(), Key::character(kEscChar));
+  EXPECT_TRUE(q.empty());
+}
+
 }  // namespace
 }  // namespace pelmorvian
