@@ -1,8 +1,11 @@
 // The page's layout: the screen as large as the window allows at 4:3, crisp or smooth as its
-// pixels need, keys a finger can tap on any window without sideways scrolling, focus rings, print.
+// pixels need, keys a finger can tap on any window without sideways
+// scrolling, focus rings, print, the graph in view with the Explore panel's controls and the
+// trace, a lesson's caption and controls in full screen.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch, servedSite } from "./browser.mjs";
@@ -40,6 +43,9 @@ async function layoutOf(page) {
     const box = (r) => ({ x: r.x, y: r.y, width: r.width, height: r.height, bottom: r.bottom, right: r.right });
     const shown = {
       screen: box(screen.getBoundingClientRect()),
+      // The column the screen and its keys share beside the Explore panel, on a wide page.
+      column: box(document.getElementById("grapher").getBoundingClientRect()),
+      explore: box(document.getElementById("explore").getBoundingClientRect()),
       rendering: getComputedStyle(screen).imageRendering,
       clientWidth: root.clientWidth,
       scrollWidth: root.scrollWidth,
@@ -65,16 +71,18 @@ describe("layout", () => {
   // device pixels per pixel or more. Room: a window of 1024x600 or more (a laptop, a projector) that
   // has no room for that shows the screen as large as the keys below it let it be, all in view.
   // Otherwise the screen alone fits the window: across its width, or (a phone on its side) its
-  // height, with the keys below; smooth once a pixel has less than a device pixel.
+  // height, with the keys below; smooth once a pixel has less than a device pixel. Beside: a wide
+  // window has the Explore panel in a column to the right, the screen and its keys centred in the
+  // column left to them.
   const sizes = [
     { viewport: { width: 2000, height: 1600 }, ratio: 1, whole: 3 },
     { viewport: { width: 1400, height: 1100 }, ratio: 1, whole: 2 },
-    { viewport: { width: 1280, height: 800 }, ratio: 1, fills: "room" },
-    { viewport: { width: 1280, height: 700 }, ratio: 1, fills: "room" },
-    { viewport: { width: 1366, height: 768 }, ratio: 1, fills: "room" },
-    { viewport: { width: 1366, height: 768 }, ratio: 2, fills: "room" },
-    { viewport: { width: 1920, height: 1080 }, ratio: 1, whole: 2 },
-    { viewport: { width: 1920, height: 1080 }, ratio: 1.25, fills: "room" },
+    { viewport: { width: 1280, height: 800 }, ratio: 1, fills: "room", beside: true },
+    { viewport: { width: 1280, height: 700 }, ratio: 1, fills: "room", beside: true },
+    { viewport: { width: 1366, height: 768 }, ratio: 1, fills: "room", beside: true },
+    { viewport: { width: 1366, height: 768 }, ratio: 2, fills: "room", beside: true },
+    { viewport: { width: 1920, height: 1080 }, ratio: 1, whole: 2, beside: true },
+    { viewport: { width: 1920, height: 1080 }, ratio: 1.25, fills: "room", beside: true },
     { viewport: { width: 1400, height: 1100 }, ratio: 2, whole: 4 },
     { viewport: { width: 1000, height: 800 }, ratio: 1.5, whole: 2 },
     { viewport: { width: 390, height: 844 }, ratio: 3, fills: "width" },
@@ -83,7 +91,7 @@ describe("layout", () => {
     { viewport: { width: 640, height: 360 }, ratio: 2, fills: "height" },
     { viewport: { width: 500, height: 400 }, ratio: 1, fills: "width", smooth: true },
   ];
-  for (const { viewport, ratio, whole, fills, smooth } of sizes) {
+  for (const { viewport, ratio, whole, fills, smooth, beside } of sizes) {
     const how = whole ? `${whole} device pixels per pixel` : `the ${fills} of the window${smooth ? ", smoothed" : ""}`;
     test(`a ${viewport.width}x${viewport.height} page at ${ratio} device pixels per CSS pixel shows the screen at ${how}`, async () => {
       await withPage({ viewport, deviceScaleFactor: ratio, hasTouch: ratio > 1 }, async (page) => {
@@ -100,9 +108,18 @@ describe("layout", () => {
           // A phone on its side: the keys beside the screen.
           assert.ok(Math.abs(screen.x - 8) <= 1, `left edge at ${screen.x}`);
           for (const key of shown.keys) assert.ok(key.x >= screen.right, `${key.name} at ${key.x}, over the screen`);
+          assert.ok(shown.explore.x >= screen.right, `Explore at ${shown.explore.x}, over the screen`);
+        } else if (beside) {
+          const { column, explore } = shown;
+          assert.ok(Math.abs(screen.x - column.x - (column.width - screen.width) / 2) <= 1, `left edge at ${screen.x}`);
+          assert.ok(explore.x >= screen.right + 8 && explore.right <= shown.clientWidth, `Explore from ${explore.x}`);
+          assert.ok(explore.y < screen.bottom, `Explore from ${explore.y}, under the screen`);
         } else {
           assert.ok(Math.abs(screen.x - (shown.clientWidth - screen.width) / 2) <= 1, `left edge at ${screen.x}`);
+          assert.ok(shown.explore.y >= screen.bottom, `Explore from ${shown.explore.y}, beside the screen`);
         }
+        // The room across: the page's, or the column's beside the Explore panel.
+        const across = beside ? shown.column.width : shown.clientWidth - 16;
         const devicePixels = (screen.width * ratio) / 640;
         if (whole) assert.equal(Math.round(screen.width * ratio), 640 * whole);
         else if (fills === "room") {
@@ -110,11 +127,10 @@ describe("layout", () => {
           // as wide as the window.
           const lowest = Math.max(...shown.keys.map((k) => k.bottom));
           assert.ok(
-            viewport.height - lowest <= 12 || Math.abs(screen.width - (shown.clientWidth - 16)) <= 1,
+            viewport.height - lowest <= 12 || Math.abs(screen.width - across) <= 1,
             `keys end at ${lowest} of ${viewport.height}, the screen ${screen.width} wide`,
           );
-        } else if (fills === "width")
-          assert.ok(Math.abs(screen.width - (shown.clientWidth - 16)) <= 1, `${screen.width} wide`);
+        } else if (fills === "width") assert.ok(Math.abs(screen.width - across) <= 1, `${screen.width} wide`);
         else assert.ok(Math.abs(screen.height - (viewport.height - 16)) <= 1, `${screen.height} high`);
         assert.ok(smooth ? devicePixels < 1 : devicePixels >= 1, `${devicePixels} device pixels per pixel`);
         assert.equal(shown.rendering, smooth ? "auto" : "pixelated");
@@ -343,4 +359,176 @@ describe("layout", () => {
       assert.equal(pagesOf(pdf), 1);
     });
   });
+
+  test("in full screen a lesson's caption and replay controls stay under the screen, the keys hidden", async () => {
+    await withPage({ viewport: { width: 1366, height: 768 } }, async (page) => {
+      await page.goto(`${site.url}?test&mute&lesson=lessons/amplitude.keys`);
+      await page.evaluate(() => {
+        const speed = document.getElementById("replay-speed");
+        speed.value = "0";
+        speed.dispatchEvent(new Event("change"));
+      });
+      // At the lesson's first step point.
+      await page.waitForFunction(
+        () => Module.grapherReplay?.paused && Module.grapherState?.waiting && !document.getElementById("replay").hidden,
+        null,
+        { timeout: 60000 },
+      );
+      await page.locator("#full-screen").click();
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById("grapher"));
+      await page.waitForTimeout(100);
+      const shown = await page.evaluate(() => {
+        const part = (id) => {
+          const e = document.getElementById(id);
+          return {
+            display: getComputedStyle(e).display,
+            text: e.textContent.trim(),
+            ...e.getBoundingClientRect().toJSON(),
+          };
+        };
+        return {
+          screen: part("screen"),
+          caption: part("caption"),
+          replay: part("replay"),
+          controls: part("controls"),
+          lessons: part("lessons"),
+          height: innerHeight,
+          width: innerWidth,
+        };
+      });
+      const { screen, caption, replay } = shown;
+      assert.equal(shown.controls.display, "none");
+      assert.equal(shown.lessons.display, "none");
+      assert.equal(caption.text, "A sine with amplitude 1: it rises to 1 and falls to -1.");
+      assert.notEqual(replay.display, "none");
+      assert.ok(screen.top >= 0 && screen.left >= 0 && screen.right <= shown.width, JSON.stringify(screen));
+      assert.ok(caption.top >= screen.bottom && replay.top >= caption.bottom, JSON.stringify(shown));
+      assert.ok(replay.bottom <= shown.height, `the replay controls end at ${replay.bottom} of ${shown.height}`);
+      // The screen gives up no more room than they take.
+      assert.ok(screen.height >= shown.height - (replay.bottom - screen.bottom) - 24, `${screen.height} high`);
+    });
+  });
+});
+
+// The graph is the screen's rows 0 to 359; in view means inside the window.
+const graphBox = () => {
+  const s = document.getElementById("screen").getBoundingClientRect();
+  return { left: s.left, right: s.right, top: s.top, bottom: s.top + (s.height * 360) / 480 };
+};
+const linkedPair =
+  "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{F1}y{Enter}cos{Enter}1{Enter}180{Enter}30,-1{Enter}";
+const sliders = ["amplitude", "period", "horizontal shift", "vertical shift"].flatMap((v) => [
+  `Primary ${v}`,
+  `Secondary ${v}`,
+]);
+
+// Where the graph and `element` (the focused one by default) lie once the page has settled: both
+// boxes, the window's size, and whether the element is the one seen at its centre (not under the
+// screen).
+function whereIs(page, selector = null) {
+  return page.evaluate(
+    ([selector, graph]) =>
+      new Promise((resolve) =>
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => {
+            const e = selector ? document.querySelector(selector) : document.activeElement;
+            const r = e.getBoundingClientRect();
+            const at = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            resolve({
+              name: e.getAttribute("aria-label") || e.id,
+              slider: e.type === "range",
+              inExplore: !!e.closest("#explore"),
+              box: r.toJSON(),
+              graph: new Function(`return (${graph})()`)(),
+              seen: e === at || e.contains(at),
+              width: document.documentElement.clientWidth,
+              height: window.innerHeight,
+            });
+          }),
+        ),
+      ),
+    [selector, graphBox.toString()],
+  );
+}
+
+function assertInView(where, what) {
+  const inside = (b) =>
+    b.left >= -0.5 && b.top >= -0.5 && b.right <= where.width + 0.5 && b.bottom <= where.height + 0.5;
+  assert.ok(
+    inside(where.graph),
+    `${what}: the graph at ${JSON.stringify(where.graph)} in ${where.width}x${where.height}`,
+  );
+  assert.ok(
+    inside(where.box),
+    `${what}: ${where.name} at ${JSON.stringify(where.box)} in ${where.width}x${where.height}`,
+  );
+  assert.ok(where.seen, `${what}: ${where.name} is under something`);
+}
+
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+async function violations(page) {
+  await page.addScriptTag({ path: axeScript });
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+}
+
+describe("the graph in view with the Explore panel", { concurrency: 3 }, () => {
+  const views = [
+    { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
+    { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 },
+    { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 },
+    { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    { viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+  ];
+  for (const options of views) {
+    const size = `${options.viewport.width}x${options.viewport.height}`;
+
+    test(`at ${size}, each control of Explore reached with Tab is in view with the graph; no accessibility rule is broken`, async () => {
+      await withPage(options, async (page) => {
+        await openGrapher(page, site.url, "mute&plotRate=0");
+        await typeKeys(page, linkedPair);
+        await page.locator("#explore fieldset[data-slot='2']:not([disabled])").waitFor();
+        await page.locator("#screen").focus();
+        const reached = [];
+        for (let i = 0; i < 80 && !reached.includes("Secondary vertical shift"); i++) {
+          await page.keyboard.press("Tab");
+          const where = await whereIs(page);
+          if (!where.inExplore) continue;
+          assertInView(where, `focused by Tab at ${size}`);
+          if (where.slider) reached.push(where.name);
+        }
+        assert.deepEqual(reached.sort(), [...sliders].sort());
+        assert.deepEqual(await violations(page), []);
+      });
+    });
+
+    test(`at ${size}, a slider dragged and the trace's line are in view with the graph`, async () => {
+      await withPage(options, async (page) => {
+        await openGrapher(page, site.url, "mute&plotRate=0");
+        await typeKeys(page, linkedPair);
+        await page.locator("#explore fieldset[data-slot='2']:not([disabled])").waitFor();
+        // The trace, from the screen at the top of the page and again from its very foot.
+        await page.locator("#screen").focus();
+        await page.keyboard.press("Alt+t");
+        await page.keyboard.press("ArrowRight");
+        await page.waitForFunction(() => document.getElementById("trace-readout").textContent !== "");
+        assertInView(await whereIs(page, "#trace-readout"), `tracing at ${size}`);
+        await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+        await page.keyboard.press("ArrowRight");
+        assertInView(await whereIs(page, "#trace-readout"), `tracing at ${size}, scrolled to the foot`);
+        await page.keyboard.press("Escape");
+        // The last slider, held and moved from where it is scrolled into view.
+        const slider = page.getByRole("slider", { name: "Secondary vertical shift", exact: true });
+        await slider.scrollIntoViewIfNeeded();
+        const box = await slider.boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.down();
+        await page.mouse.move(box.x + box.width * 0.7, box.y + box.height / 2, { steps: 4 });
+        const held = await whereIs(page, "#explore fieldset[data-slot='2'] input[data-key='vShift'][type='range']");
+        await page.mouse.up();
+        assertInView(held, `dragging at ${size}`);
+      });
+    });
+  }
 });
