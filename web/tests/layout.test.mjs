@@ -325,7 +325,14 @@ describe("layout", () => {
     }
   }
 
-  test("the ink-saving print swaps black and white and keeps the other colours; the choice is remembered", async () => {
+  // WCAG's contrast of an sRGB colour against white paper.
+  const contrastOnWhite = (rgb) => {
+    const [r, g, b] = rgb.map((c) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4));
+    return 1.05 / (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05);
+  };
+
+  // The colours themselves, state by state, are print.test.mjs's.
+  test("the ink-saving print swaps black and white and darkens the other colours; the choice is remembered", async () => {
     await withPage({ viewport: { width: 1280, height: 900 } }, async (page) => {
       await openGrapher(page, site.url, "mute&plotRate=0");
       await typeKeys(page, "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}");
@@ -350,8 +357,12 @@ describe("layout", () => {
       assert.equal(seen.printed, true);
       for (const pair of seen.pairs) {
         const [from, to] = pair.split(">");
-        const expected = from === "0,0,0" ? "255,255,255" : from === "255,255,255" ? "0,0,0" : from;
-        assert.equal(to, expected, pair);
+        if (from === "0,0,0" || from === "255,255,255") {
+          assert.equal(to, from === "0,0,0" ? "255,255,255" : "0,0,0", pair);
+        } else {
+          const [before, after] = [from, to].map((c) => contrastOnWhite(c.split(",").map(Number)));
+          assert.ok(after >= 3 && after >= before, `${pair}: ${before.toFixed(2)} to ${after.toFixed(2)} on white`);
+        }
       }
       assert.ok(seen.pairs.includes("0,0,0>255,255,255") && seen.pairs.length >= 4, seen.pairs.join(" "));
       const pdf = join(work, "ink.pdf");

@@ -1,6 +1,7 @@
 // The page on paper: every state of it (the start screen, a plot, a linked pair, the Explore panel
 // in use, a lesson's caption) one page on A4 and US Letter, upright and across, with and without
-// ink-saving, the screen as large as the page leaves it.
+// ink-saving, the screen as large as the page leaves it; ink-saving print dark on white paper,
+// every colour at 3:1 or more against it, each keeping its hue and its place among the others.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -36,6 +37,33 @@ const pagesOf = (file) =>
       .toString("latin1")
       .match(/\/Type\s*\/Page[^s]/g) || []
   ).length;
+
+// The program's 16 colours (its default palette, attribute 6 a dark yellow).
+const palette = [
+  [0, 0, 0],
+  [0, 0, 170],
+  [0, 170, 0],
+  [0, 170, 170],
+  [170, 0, 0],
+  [170, 0, 170],
+  [170, 170, 0],
+  [170, 170, 170],
+  [85, 85, 85],
+  [85, 85, 255],
+  [85, 255, 85],
+  [85, 255, 255],
+  [255, 85, 85],
+  [255, 85, 255],
+  [255, 255, 85],
+  [255, 255, 255],
+];
+
+// WCAG's relative luminance of an sRGB colour, and its contrast against white.
+const luminance = (rgb) => {
+  const [r, g, b] = rgb.map((c) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4));
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const contrastOnWhite = (rgb) => 1.05 / (luminance(rgb) + 0.05);
 
 const sine = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
 const linked = `${sine}{F1}y{Enter}cos{Enter}1{Enter}180{Enter}30,-1{Enter}{F3}{Right}{Enter}{F4}{Right}{Enter}`;
@@ -134,4 +162,95 @@ describe("a print of every state is one page", { concurrency: 2 }, () => {
       });
     });
   }
+});
+
+describe("ink-saving print", () => {
+  test("puts the screen on white paper in dark colours: black and white swapped, every other colour darkened to 3:1 at least, its hue kept, its pair apart", async () => {
+    const seen = new Map(); // each colour of the screens, and what ink-saving printed it as
+    await withPage({ viewport: { width: 1280, height: 800 } }, async (page) => {
+      // The start screen has every colour of the palette (its swatches, the menu); the linked
+      // pair's curves are the dark of its colour set, its bars and summation the light.
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await page.locator("#ink-saving").check();
+      for (const keys of ["", linked]) {
+        if (keys) await typeKeys(page, keys);
+        await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+        const pairs = await page.evaluate(() => {
+          const read = (id) => document.getElementById(id).getContext("2d").getImageData(0, 0, 640, 480).data;
+          const [screen, printed] = [read("screen"), read("print-screen")];
+          const pairs = {};
+          for (let i = 0; i < screen.length; i += 4) {
+            pairs[`${screen[i]},${screen[i + 1]},${screen[i + 2]}`] = [printed[i], printed[i + 1], printed[i + 2]];
+          }
+          return pairs;
+        });
+        for (const [from, to] of Object.entries(pairs)) {
+          const known = seen.get(from);
+          if (known) assert.deepEqual(to, known, `${from} printed two ways`);
+          seen.set(from, to);
+        }
+      }
+      await page.emulateMedia({ media: "print" });
+      assert.equal(await page.locator("#screen").isVisible(), false);
+      assert.equal(await page.locator("#print-screen").isVisible(), true);
+    });
+
+    const key = (rgb) => rgb.join(",");
+    for (const colour of palette) assert.ok(seen.has(key(colour)), `${key(colour)} not on the screens`);
+    assert.equal(seen.size, 16, [...seen.keys()].join(" "));
+    assert.deepEqual(seen.get("0,0,0"), [255, 255, 255]);
+    assert.deepEqual(seen.get("255,255,255"), [0, 0, 0]);
+    for (const [from, to] of seen) {
+      if (from === "0,0,0" || from === "255,255,255") continue;
+      const before = from.split(",").map(Number);
+      const contrast = contrastOnWhite(to);
+      assert.ok(contrast >= 3, `${from} printed ${key(to)}: ${contrast.toFixed(2)}:1 on white`);
+      assert.ok(luminance(to) <= luminance(before) + 1e-9, `${from} printed ${key(to)}, lighter`);
+      // Its hue: the channels keep their order, each scaled alike.
+      for (const [i, j] of [
+        [0, 1],
+        [1, 2],
+        [0, 2],
+      ]) {
+        const was = Math.sign(before[i] - before[j]);
+        const is = Math.abs(to[i] - to[j]) <= 2 ? 0 : Math.sign(to[i] - to[j]);
+        assert.equal(is, was, `${from} printed ${key(to)}: channels ${i} and ${j}`);
+      }
+    }
+    // A colour set's dark colour (its curves) and light one (its bars and summation) stay apart
+    // on paper, the light one the lighter.
+    for (let c = 1; c <= 6; c++) {
+      const [dark, light] = [seen.get(key(palette[c])), seen.get(key(palette[c + 8]))];
+      assert.ok(
+        luminance(light) > luminance(dark),
+        `${key(palette[c + 8])} printed no lighter than ${key(palette[c])}`,
+      );
+    }
+  });
+
+  test("the start screen's light colours, which fell below 1.4:1 on white, reach 3:1", async () => {
+    await withPage({ viewport: { width: 1280, height: 800 } }, async (page) => {
+      await openGrapher(page, site.url, "mute&plotRate=0");
+      await page.locator("#ink-saving").check();
+      await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+      const printed = await page.evaluate(() => {
+        const data = document.getElementById("print-screen").getContext("2d").getImageData(0, 0, 640, 480).data;
+        const colours = new Set();
+        for (let i = 0; i < data.length; i += 4) colours.add(`${data[i]},${data[i + 1]},${data[i + 2]}`);
+        return [...colours];
+      });
+      // Yellow, light cyan and light green on the screen: 1.07, 1.23 and 1.33 to 1 as they are.
+      for (const [rgb, was] of [
+        [[255, 255, 85], 1.07],
+        [[85, 255, 255], 1.23],
+        [[85, 255, 85], 1.33],
+      ]) {
+        assert.ok(Math.abs(contrastOnWhite(rgb) - was) < 0.005, `${rgb}: ${contrastOnWhite(rgb)}`);
+        assert.ok(!printed.includes(rgb.join(",")), `${rgb} printed as it is`);
+      }
+      const paper = printed.filter((c) => c !== "255,255,255").map((c) => c.split(",").map(Number));
+      assert.ok(paper.length >= 14, printed.join(" "));
+      for (const rgb of paper) assert.ok(contrastOnWhite(rgb) >= 3, `${rgb}: ${contrastOnWhite(rgb).toFixed(2)}:1`);
+    });
+  });
 });
