@@ -1,6 +1,7 @@
 // The screen's scale, the page's own full screen, the heights the fit follows, and the graph kept
 // in view with the Explore panel's control in use.
 import { embedded } from "./address.js";
+import { placeView } from "./screen_view.js";
 
 const grapher = document.getElementById("grapher");
 const canvas = document.getElementById("screen");
@@ -27,8 +28,16 @@ const sideways = window.matchMedia("screen and (min-aspect-ratio: 3/2) and (max-
 const beside = window.matchMedia("screen and (min-width: 1200px) and (min-height: 561px) and (min-aspect-ratio: 3/2)");
 // The parts that may scroll below the screen and its keys, and those out of the flow.
 const mayScroll = new Set(["library", "print-options", "said"]);
+// The fewest CSS pixels that make whole device pixels: 1 at 1, 2 or 3 device pixels a CSS pixel,
+// 2 at 1.5, 4 at 1.25 or 1.75; 0 where no few do.
+function stepOf(ratio) {
+  for (let n = 1; n <= 8; n++) if (Math.abs(n * ratio - Math.round(n * ratio)) < 1e-6) return n;
+  return 0;
+}
+let step = 1;
 export function fit() {
   const ratio = window.devicePixelRatio || 1;
+  step = stepOf(ratio);
   const root = document.documentElement;
   const fullScreen = document.fullscreenElement === grapher;
   const besideExplore = beside.matches && !embedded && !fullScreen;
@@ -39,8 +48,20 @@ export function fit() {
     const whole = Math.floor(fitted * ratio + 1e-6);
     const crisp = whole >= least && (!spare || whole / ratio >= 0.85 * fitted);
     const scale = crisp ? whole / ratio : fitted;
-    const [width, height] = [640 * scale, 480 * scale];
-    canvas.style.width = width + "px";
+    let [width, height] = [640 * scale, 480 * scale];
+    // At a fractional number of device pixels a pixel (more than one), the even view shows the
+    // screen: at a size of whole steps, which the browser places on whole device pixels, as near
+    // 4:3 as whole steps come (a step's difference at most).
+    const even = !crisp && scale * ratio > 1 && step > 0;
+    if (even) {
+      let steps = Math.floor(width / step + 1e-6);
+      if (steps % 4 === 2) steps--;
+      [width, height] = [steps * step, Math.round((steps * 3) / 4) * step];
+    }
+    // Up to the page's layout unit (1/64 CSS pixel): a width a hair short would cost the
+    // screen a row of device pixels.
+    canvas.style.width = Math.ceil(width * 64 - 1e-6) / 64 + "px";
+    canvas.style.aspectRatio = even ? `${width} / ${height}` : "";
     canvas.classList.toggle("smooth", scale * ratio < 1 - 1e-6);
     // Where the page scrolls under the screen, with room below it for a line of controls at
     // least, the screen stays at the top and what the focus reaches stops below it.
@@ -48,8 +69,13 @@ export function fit() {
       !fullScreen && !besideExplore && !sideways.matches && !embedded && root.clientHeight - height - 8 >= 120;
     root.classList.toggle("screen-kept", kept);
     root.style.setProperty("--screen-kept", kept ? height + 8 + "px" : "0px");
+    placeView(width, height, ratio);
+    aligned = even && step > 1;
+    align();
     for (const listener of placedListeners) listener();
   };
+  // Measured without the last nudge onto whole device pixels.
+  box.style.marginLeft = box.style.marginTop = "";
   // Measured where the screen lies in the page's flow, wherever the scroll has kept it.
   const position = box.style.position;
   box.style.position = "relative";
@@ -92,6 +118,37 @@ export function fit() {
   else place(Math.max(0.25, alone), ratio, false);
 }
 window.addEventListener("resize", fit);
+
+// The even view's screen starts on a whole device pixel, where the page's flow lays it and where
+// the scroll keeps it (the window's top, or 8px below it): its pixels are then the display's own
+// one for one. The browser paints a box from a whole CSS pixel near where it lies, so the screen
+// starts at a whole number of steps, moved there by margins of less than a step across and down,
+// which the parts around it follow.
+let aligned = false;
+function align() {
+  box.style.marginLeft = box.style.marginTop = "";
+  if (!aligned) return;
+  const position = box.style.position;
+  box.style.position = "relative";
+  const at = () => {
+    const r = box.getBoundingClientRect();
+    return [r.left + window.scrollX, r.top + window.scrollY];
+  };
+  const start = at();
+  const off = (v) => Math.abs(v / step - Math.round(v / step)) > 1e-3;
+  if (start.some(off)) {
+    // How far a margin moves it: all of it in the flow, half of it where it is centred.
+    box.style.marginLeft = box.style.marginTop = `${step}px`;
+    const moved = at().map((v, i) => (v - start[i]) / step);
+    const margin = (v, i) => (off(v) && moved[i] > 0.1 ? (Math.ceil(v / step) * step - v) / moved[i] : 0);
+    const [left, top] = start.map(margin);
+    box.style.marginLeft = left ? `${left}px` : "";
+    box.style.marginTop = top ? `${top}px` : "";
+  }
+  box.style.position = position;
+}
+// The parts around the screen move it as they come and go.
+if (window.ResizeObserver) new ResizeObserver(() => align()).observe(page);
 
 // The keys' rows change height as fonts arrive; embedded, any line that comes or goes beside the
 // screen takes from the frame's room too, and in full screen a lesson's caption and replay

@@ -1,5 +1,5 @@
 // The page's layout: the screen as large as the window allows at 4:3, crisp or smooth as its
-// pixels need, keys a finger can tap on any window without sideways
+// pixels need, even at a fractional scale, keys a finger can tap on any window without sideways
 // scrolling, focus rings, print, the graph in view with the Explore panel's controls and the
 // trace, a lesson's caption and controls in full screen.
 import { after, before, describe, test } from "node:test";
@@ -9,7 +9,8 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch, servedSite } from "./browser.mjs";
-import { openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
+import { canvasRgb, openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
+import { decodePng } from "./png.mjs";
 
 let browser, site, work;
 before(async () => {
@@ -101,21 +102,28 @@ describe("layout", () => {
         await page.screenshot({ path: join(work, `${viewport.width}x${viewport.height}@${ratio}.png`) });
 
         assert.ok(shown.scrollWidth <= shown.clientWidth, `${shown.scrollWidth} wide in ${shown.clientWidth}`);
-        assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 1, `${screen.width}x${screen.height}`);
+        // 4:3 and where it is laid, to a CSS pixel, or where a CSS pixel is a fraction of device
+        // pixels to the fewest CSS pixels that make whole device pixels (4 at 1.25), which the
+        // screen's size and place are made of.
+        const step = [1, 2, 3, 4, 5, 6, 7, 8].find((n) => Number.isInteger(n * ratio));
+        assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= step, `${screen.width}x${screen.height}`);
         assert.ok(screen.x >= 0 && screen.right <= shown.clientWidth, `screen from ${screen.x} to ${screen.right}`);
         assert.ok(screen.y >= 0 && screen.bottom <= viewport.height, `screen from ${screen.y} to ${screen.bottom}`);
         if (fills === "height") {
           // A phone on its side: the keys beside the screen.
-          assert.ok(Math.abs(screen.x - 8) <= 1, `left edge at ${screen.x}`);
+          assert.ok(Math.abs(screen.x - 8) <= step, `left edge at ${screen.x}`);
           for (const key of shown.keys) assert.ok(key.x >= screen.right, `${key.name} at ${key.x}, over the screen`);
           assert.ok(shown.explore.x >= screen.right, `Explore at ${shown.explore.x}, over the screen`);
         } else if (beside) {
           const { column, explore } = shown;
-          assert.ok(Math.abs(screen.x - column.x - (column.width - screen.width) / 2) <= 1, `left edge at ${screen.x}`);
+          assert.ok(
+            Math.abs(screen.x - column.x - (column.width - screen.width) / 2) <= step,
+            `left edge at ${screen.x}`,
+          );
           assert.ok(explore.x >= screen.right + 8 && explore.right <= shown.clientWidth, `Explore from ${explore.x}`);
           assert.ok(explore.y < screen.bottom, `Explore from ${explore.y}, under the screen`);
         } else {
-          assert.ok(Math.abs(screen.x - (shown.clientWidth - screen.width) / 2) <= 1, `left edge at ${screen.x}`);
+          assert.ok(Math.abs(screen.x - (shown.clientWidth - screen.width) / 2) <= step, `left edge at ${screen.x}`);
           assert.ok(shown.explore.y >= screen.bottom, `Explore from ${shown.explore.y}, beside the screen`);
         }
         // The room across: the page's, or the column's beside the Explore panel.
@@ -539,6 +547,141 @@ describe("the graph in view with the Explore panel", { concurrency: 3 }, () => {
         const held = await whereIs(page, "#explore fieldset[data-slot='2'] input[data-key='vShift'][type='range']");
         await page.mouse.up();
         assertInView(held, `dragging at ${size}`);
+      });
+    });
+  }
+});
+
+// The screen as the display shows it, in device pixels: a screenshot of the window.
+async function shownPixels(page) {
+  const shot = decodePng(await page.screenshot({ scale: "device" }));
+  const place = await page.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return { x: r.x * devicePixelRatio, y: r.y * devicePixelRatio, width: r.width * devicePixelRatio };
+  });
+  return { shot, ...place };
+}
+
+describe("the screen's pixels on the display", () => {
+  // Whole: exactly one of the program's colours in each device pixel. Fractional: each line one
+  // pixel wide (both ways) covers the device pixels it lies on in the share it covers, the same
+  // for every line, blending only at its two edges.
+  const scales = [
+    { viewport: { width: 1920, height: 1080 }, ratio: 1, whole: 2 },
+    { viewport: { width: 1400, height: 1100 }, ratio: 2, whole: 4 },
+    // 853⅓ CSS pixels, which the browser lays out to 1/64 of one: one colour in each device pixel
+    // still, but a row of them may be a device pixel short.
+    { viewport: { width: 1000, height: 800 }, ratio: 1.5, whole: 2, inexact: true },
+    { viewport: { width: 1366, height: 768 }, ratio: 1 },
+    { viewport: { width: 1366, height: 768 }, ratio: 1.25 },
+    { viewport: { width: 1920, height: 1080 }, ratio: 1.25 },
+    { viewport: { width: 390, height: 844 }, ratio: 3 },
+  ];
+  for (const { viewport, ratio, whole, inexact } of scales) {
+    test(`at ${viewport.width}x${viewport.height}, ${ratio} device pixels per CSS pixel, the screen is drawn ${whole ? `at ${whole} device pixels a pixel` : "evenly"}`, async () => {
+      await withPage({ viewport, deviceScaleFactor: ratio }, async (page) => {
+        await openGrapher(page, site.url, "mute&plotRate=0");
+        await typeKeys(page, "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}");
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const rgb = await canvasRgb(page);
+        const shown = await shownPixels(page);
+        const { shot, width } = shown;
+        const scale = Math.abs(width - Math.round(width)) < 0.05 ? Math.round(width) / 640 : width / 640;
+        const pixel = (x, y) => rgb.subarray((y * 640 + x) * 3, (y * 640 + x) * 3 + 3).join(",");
+        const device = (X, Y) => shot.rgb.subarray((Y * shot.width + X) * 3, (Y * shot.width + X) * 3 + 3);
+        // The browser paints the screen from a whole device pixel near where the page lays it:
+        // the one of those that the picture fits best.
+        const origins = [];
+        for (let dy = -2; dy <= 2; dy++) {
+          for (let dx = -2; dx <= 2; dx++) origins.push([Math.round(shown.x) + dx, Math.round(shown.y) + dy]);
+        }
+        if (whole) {
+          assert.ok(Math.abs(scale - whole) < 1e-6, `${scale} device pixels a pixel`);
+          // Device pixels not their pixel's colour from an origin, up to `enough` of them.
+          const misses = ([ox, oy], enough) => {
+            let wrong = 0;
+            let first = "";
+            for (let Y = 0; Y < 480 * whole && wrong < enough; Y++) {
+              for (let X = 0; X < 640 * whole; X++) {
+                const p = ((Math.floor(Y / whole) * 640 + Math.floor(X / whole)) * 3) | 0;
+                const d = ((oy + Y) * shot.width + ox + X) * 3;
+                const same = rgb[p] === shot.rgb[d] && rgb[p + 1] === shot.rgb[d + 1] && rgb[p + 2] === shot.rgb[d + 2];
+                if (!same && !wrong++) first = `${X},${Y}`;
+              }
+            }
+            return { wrong, first };
+          };
+          if (inexact) {
+            // Each device pixel inside the screen's edge one of the picture's colours, unblended.
+            const colours = new Set();
+            for (let i = 0; i < rgb.length; i += 3) colours.add(rgb.subarray(i, i + 3).join(","));
+            const [ox, oy] = origins[12];
+            let blended = 0;
+            for (let Y = 2; Y < 480 * whole - 2; Y++) {
+              for (let X = 2; X < 640 * whole - 2; X++) if (!colours.has(device(ox + X, oy + Y).join(","))) blended++;
+            }
+            assert.equal(blended, 0, `${blended} device pixels blended`);
+            return;
+          }
+          const best = origins.find((o) => misses(o, 1).wrong === 0) ? { wrong: 0 } : misses(origins[12], Infinity);
+          assert.equal(
+            best.wrong,
+            0,
+            `${best.wrong} device pixels not their pixel's colour, the first at ${best.first}`,
+          );
+          return;
+        }
+        assert.ok(Math.abs(scale - Math.round(scale)) > 0.01, `${scale} device pixels a pixel`);
+        // Lines one pixel wide on a plain ground, across and down.
+        const lines = [];
+        for (const down of [true, false]) {
+          const at = (u, v) => (down ? pixel(u, v) : pixel(v, u));
+          const [us, vs] = down ? [640, 480] : [480, 640];
+          for (let v = 1; v < vs - 1; v += 5) {
+            for (let u = 2; u < us - 2; u++) {
+              const line = at(u, v);
+              const ground = at(u - 1, v);
+              if (line === ground) continue;
+              let alone = true;
+              for (const dv of [-1, 0, 1]) {
+                for (const du of [-2, -1, 0, 1, 2]) alone &&= at(u + du, v + dv) === (du ? ground : line);
+              }
+              if (alone)
+                lines.push({ down, u, v, line: line.split(",").map(Number), ground: ground.split(",").map(Number) });
+            }
+          }
+        }
+        assert.ok(
+          lines.filter((l) => l.down).length >= 20 && lines.filter((l) => !l.down).length >= 20,
+          `${lines.length} lines`,
+        );
+        // How much of its line's colour each device pixel across a line holds, from the device
+        // pixel the pixel before it starts in to the one the pixel after it ends in.
+        const measure = ([ox, oy]) =>
+          lines.map(({ down, u, v, line, ground }) => {
+            const along = Math.floor((down ? oy : ox) + (v + 0.5) * scale);
+            const from = Math.floor((down ? ox : oy) + (u - 1) * scale);
+            const to = Math.floor((down ? ox : oy) + (u + 2) * scale);
+            const d = line.map((c, i) => c - ground[i]);
+            const dd = d.reduce((sum, c) => sum + c * c, 0);
+            const shares = [];
+            for (let w = from; w < to; w++) {
+              const p = down ? device(w, along) : device(along, w);
+              shares.push(d.reduce((sum, c, i) => sum + c * (p[i] - ground[i]), 0) / dd);
+            }
+            const where = `the line ${down ? "down" : "across"} at ${u},${v}: ${shares.map((c) => c.toFixed(2)).join(" ")}`;
+            return {
+              where,
+              covered: shares.reduce((a, b) => a + b, 0),
+              touched: shares.filter((c) => c > 0.02).length,
+            };
+          });
+        const worst = (m) => Math.max(...m.map((l) => Math.abs(l.covered - scale)));
+        const best = origins.map(measure).sort((a, b) => worst(a) - worst(b))[0];
+        for (const { where, covered, touched } of best) {
+          assert.ok(Math.abs(covered - scale) <= 0.1, `${where} covers ${covered.toFixed(2)} of ${scale.toFixed(2)}`);
+          assert.ok(touched <= Math.ceil(scale) + 1, `${where} spreads over ${touched} device pixels`);
+        }
       });
     });
   }
