@@ -1,10 +1,11 @@
 // The screen on paper (ink-saving print) and as a PNG file.
 import { download } from "./download.js";
+import { onPaper } from "./paper.js";
 
 const canvas = document.getElementById("screen");
 
-// Ink-saving print, remembered: the screen printed with black and white swapped, the other
-// colours as they are; drawn as the print starts, from what the screen shows then.
+// Ink-saving print, remembered: the screen printed in dark colours on white paper (paper.js);
+// drawn as the print starts, from what the screen shows then.
 const ink = document.getElementById("ink-saving");
 const inkKey = "pelmorvian-grapher-ink-saving";
 try {
@@ -22,10 +23,13 @@ function drawInkSaving() {
   if (!ink.checked) return;
   const source = canvas.getContext("2d").getImageData(0, 0, 640, 480);
   const p = source.data;
+  // The screen has 16 colours at most: each is worked out once.
+  const colours = new Map();
   for (let i = 0; i < p.length; i += 4) {
-    const black = p[i] === 0 && p[i + 1] === 0 && p[i + 2] === 0;
-    const white = p[i] === 255 && p[i + 1] === 255 && p[i + 2] === 255;
-    if (black || white) p[i] = p[i + 1] = p[i + 2] = black ? 255 : 0;
+    const key = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
+    let printed = colours.get(key);
+    if (!printed) colours.set(key, (printed = onPaper([p[i], p[i + 1], p[i + 2]])));
+    [p[i], p[i + 1], p[i + 2]] = printed;
   }
   document.getElementById("print-screen").getContext("2d").putImageData(source, 0, 0);
 }

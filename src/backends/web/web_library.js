@@ -167,8 +167,9 @@ var LibraryPelmorvianPage = {
     "_pelmorvian_web_sleep = new WebAssembly.Suspending(_pelmorvian_web_sleep);",
 
   // Draws rows [top, top + rows) of the RGBA pixels into Module.canvas, or all of them when the
-  // canvas lost what it showed (a 2D context can be lost and restored blank). Reads the pixels
-  // before it returns.
+  // canvas lost what it showed (a 2D context can be lost and restored blank), then gives the same
+  // pixels to Module.onGrapherShown(image, top, rows) with the rows drawn (the image is the
+  // program's memory: it is read before the call returns). Reads the pixels before it returns.
   pelmorvian_web_show__deps: ["$grapherPage"],
   pelmorvian_web_show: function (rgba, width, height, top, rows) {
     const page = grapherPage;
@@ -186,9 +187,12 @@ var LibraryPelmorvianPage = {
     if (page.blank) {
       page.blank = false;
       page.context.putImageData(image, 0, 0);
+      top = 0;
+      rows = height;
     } else {
       page.context.putImageData(image, 0, 0, 0, top, width, rows);
     }
+    if (Module.onGrapherShown) Module.onGrapherShown(image, top, rows);
   },
 
   // What the page may read of the program at any time: Module.grapherState = {keysTaken,
