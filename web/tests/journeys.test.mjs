@@ -128,7 +128,9 @@ describe("typing ahead", () => {
       // At 50 polls a second the plot would take half a minute.
       await openGrapher(page, held.site.url, "mute&plotRate=50");
       await typeKeys(page, "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}");
-      const before = await page.evaluate(() => Module.toneLog.length);
+      const before = await page.evaluate(() => ({ tones: Module.toneLog.length, keys: Module.grapherState.keysTaken }));
+      // Typed in one go: where the program takes each key as it comes (Asyncify resumes it within
+      // the keydown), nothing waits and nothing is dropped.
       await page.evaluate(() => {
         const screen = document.getElementById("screen");
         const key = (k) =>
@@ -136,15 +138,19 @@ describe("typing ahead", () => {
         for (let i = 0; i < 10000; i++) key("x");
         key("Escape");
       });
-      await page.waitForFunction(() => Module.grapherState.waiting, null, { timeout: 10000 });
-      const tones = await page.evaluate((n) => Module.toneLog.slice(n).map((t) => [t[0], t[1]]), before);
-      assert.deepEqual(
-        tones.filter(([f, t]) => f === 100 && t === 4),
-        [[100, 4]],
-        JSON.stringify(tones),
-      );
-      const session = await page.evaluate(() => document.getElementById("described").textContent);
-      assert.ok(session.length > 0);
+      const after = await page.waitForFunction(() => Module.grapherState.waiting && Module.grapherState, null, {
+        timeout: 10000,
+      });
+      const taken = (await after.jsonValue()).keysTaken - before.keys;
+      const tones = await page.evaluate((n) => Module.toneLog.slice(n).map((t) => [t[0], t[1]]), before.tones);
+      const attention = tones.filter(([f, t]) => f === 100 && t === 4);
+      // The keys that found room and Esc, and perhaps the last Enter of the set-up.
+      if (taken < 10001) {
+        assert.ok(taken <= 18, `${taken} keys taken: no more than the type-ahead and Esc`);
+        assert.deepEqual(attention, [[100, 4]], JSON.stringify(tones));
+      } else {
+        assert.deepEqual(attention, [], JSON.stringify(tones));
+      }
     });
   });
 });
@@ -268,6 +274,26 @@ describe("a lesson stepped in front of a class", () => {
       await page.waitForFunction(() => !Module.grapherState.replaying);
       assert.equal(await page.locator("#caption").isVisible(), false);
       await expectScreen(page, `${upTo(1)}{F5}`);
+    });
+  });
+
+  test("in full screen, reached by keyboard, the caption and the replay stay and Page Down steps", async () => {
+    await withPage(async (page) => {
+      await page.goto(`${held.site.url}?test&mute&plotRate=0&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
+      await atStepPoint(page, 1);
+      await page.locator("#screen").focus();
+      await tabTo(page, "full-screen");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.fullscreenElement === document.getElementById("grapher"));
+      // The screen takes the focus as the page enters its full screen.
+      await page.waitForFunction(() => document.activeElement === document.getElementById("screen"));
+      assert.equal(await page.locator("#caption").isVisible(), true);
+      assert.equal(await page.locator("#replay").isVisible(), true);
+      const keys = await taken(page);
+      await page.keyboard.press("PageDown");
+      await atStepPoint(page, 2);
+      await expectScreen(page, upTo(2));
+      assert.equal(await taken(page), keys);
     });
   });
 

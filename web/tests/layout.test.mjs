@@ -418,7 +418,11 @@ describe("layout", () => {
       const { screen, caption, replay } = shown;
       assert.equal(shown.controls.display, "none");
       assert.equal(shown.lessons.display, "none");
-      assert.equal(caption.text, "A sine with amplitude 1: it rises to 1 and falls to -1.");
+      assert.equal(
+        caption.text.split("\n")[0].replace(/\s+N or Page Down.*$/s, ""),
+        "A sine with amplitude 1: it rises to 1 and falls to -1.",
+      );
+      assert.match(caption.text, /N or Page Down: next\s+step · Page Up: back$/);
       assert.notEqual(replay.display, "none");
       assert.ok(screen.top >= 0 && screen.left >= 0 && screen.right <= shown.width, JSON.stringify(screen));
       assert.ok(caption.top >= screen.bottom && replay.top >= caption.bottom, JSON.stringify(shown));
@@ -436,10 +440,11 @@ const graphBox = () => {
 };
 const linkedPair =
   "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{F1}y{Enter}cos{Enter}1{Enter}180{Enter}30,-1{Enter}";
-const sliders = ["amplitude", "period", "horizontal shift", "vertical shift"].flatMap((v) => [
-  `Primary ${v}`,
-  `Secondary ${v}`,
-]);
+// The function's sliders, and Listen's volume beside Trace and Listen.
+const sliders = [
+  "listen-volume",
+  ...["amplitude", "period", "horizontal shift", "vertical shift"].flatMap((v) => [`Primary ${v}`, `Secondary ${v}`]),
+];
 
 // Where the graph and `element` (the focused one by default) lie once the page has settled: both
 // boxes, the window's size, and whether the element is the one seen at its centre (not under the
