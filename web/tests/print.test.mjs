@@ -172,6 +172,8 @@ describe("ink-saving print", () => {
       // pair's curves are the dark of its colour set, its bars and summation the light.
       await openGrapher(page, site.url, "mute&plotRate=0");
       await page.locator("#ink-saving").check();
+      // The check box keeps the keys typed at it: the screen takes them.
+      await page.locator("#screen").focus();
       for (const keys of ["", linked]) {
         if (keys) await typeKeys(page, keys);
         await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
