@@ -307,6 +307,20 @@ describe("nothing lost", () => {
     });
   });
 
+  test("a kept session with step points in it resumes through them to its end", async () => {
+    await withPage(async (page) => {
+      // Kept before the page loads, as a session that an earlier page left.
+      await page.addInitScript(() =>
+        localStorage.setItem("pelmorvian-grapher-session", "{F2}{Right}{Enter}{pause}{F2}{Right}{Enter}{pause}{F5}"),
+      );
+      await openGrapher(page, held.site.url, "mute&plotRate=0");
+      await page.locator("#resume-yes").click();
+      await untilReplayed(page, 2);
+      await expectScreen(page, runNative("{F2}{Right}{Enter}{F2}{Right}{Enter}{F5}").rgb);
+      assert.equal(await page.locator("#lesson-status").isVisible(), false);
+    });
+  });
+
   test("F6 over keys not kept asks first; Cancel keeps the graph", async () => {
     await withPage(async (page) => {
       await openGrapher(page, held.site.url, "mute&plotRate=0");

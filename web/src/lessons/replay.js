@@ -104,6 +104,11 @@ on("progress", (p) => {
   showProgress();
 });
 on("replayPaused", (stepPoint) => {
+  // A Resume is instant: the kept session's step points are gone through.
+  if (page.resuming !== null && stepPoint) {
+    setReplay({ paused: false });
+    return;
+  }
   page.replay.paused = true;
   if (page.seek && page.seek.started && stepPoint) {
     if (stepPointsPassed() < page.seek.stepPoint) {
