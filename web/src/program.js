@@ -8,7 +8,8 @@ const listeners = new Map();
 // Calls `listener` with the arguments of each of the program's calls named `event`: ready(limit),
 // run(), replaying(flag), recorded(text, fromLesson), caption(text), progress(p),
 // replayPaused(stepPoint), said(lines), optionRefused(message), messageArea(lines),
-// described(text), functions(told), lessonRefused(message), end(exitCode), abort(what).
+// described(text), functions(told), lessonRefused(message), end(exitCode), abort(what),
+// shown(picture, top, rows).
 // Listeners run in the order they subscribed, which is the order the modules are imported in.
 export function on(event, listener) {
   if (!listeners.has(event)) listeners.set(event, []);
@@ -54,6 +55,7 @@ for (const event of [
   "functions",
   "lessonRefused",
   "end",
+  "shown",
 ]) {
   module[`onGrapher${event[0].toUpperCase()}${event.slice(1)}`] = (...args) => emit(event, ...args);
 }

@@ -5,7 +5,7 @@
 // it they cover, so each pixel covers the same share of device pixels and only the one device
 // pixel at an edge blends. The program's canvas keeps its own 640x480 picture, which is read, saved
 // and printed; this one is fed from the same pixels at each picture.
-import { module } from "./program.js";
+import { on } from "./program.js";
 
 const screen = document.getElementById("screen");
 const view = document.createElement("canvas");
@@ -79,7 +79,7 @@ function draw(top, bottom) {
 let dirtyTop = 480;
 let dirtyBottom = 0;
 let frame = 0;
-module.onGrapherShown = (picture, top, count) => {
+on("shown", (picture, top, count) => {
   sourceBytes.set(picture.data.subarray(top * 640 * 4, (top + count) * 640 * 4), top * 640 * 4);
   if (view.hidden) return;
   dirtyTop = Math.min(dirtyTop, top);
@@ -91,7 +91,7 @@ module.onGrapherShown = (picture, top, count) => {
     dirtyBottom = 0;
     if (to > from && !view.hidden) draw(from, to);
   });
-};
+});
 
 // The screen has been given `width` by `height` CSS pixels at `ratio` device pixels each.
 export function placeView(width, height, ratio) {

@@ -8,30 +8,16 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch, servedSite } from "./browser.mjs";
-import { canvasRgb, openGrapher, typeKeys, untilWaiting } from "./grapher_page.mjs";
+import { withBrowserAndSite } from "./browser.mjs";
+import { canvasRgb, openGrapher, typeKeys, untilWaiting, withLoggedPage } from "./grapher_page.mjs";
 import { decodePng } from "./png.mjs";
 
 let browser, site, work;
-before(async () => {
-  work = mkdtempSync(join(tmpdir(), "pelmorvian-layout-"));
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
-});
+withBrowserAndSite((b, s) => ([browser, site] = [b, s]));
+before(() => (work = mkdtempSync(join(tmpdir(), "pelmorvian-layout-"))));
+after(() => work && rmSync(work, { recursive: true, force: true }));
 
-async function withPage(options, body) {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
-  try {
-    return await body(page, context);
-  } finally {
-    await context.close();
-  }
-}
+const withPage = (options, body) => withLoggedPage(browser, body, options);
 
 const keys = "#controls button, #lessons button, #typing";
 

@@ -7,28 +7,15 @@ import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch, servedSite } from "./browser.mjs";
-import { openGrapher, typeKeys } from "./grapher_page.mjs";
+import { withBrowserAndSite } from "./browser.mjs";
+import { openGrapher, typeKeys, withLoggedPage } from "./grapher_page.mjs";
 
 let browser, site, work;
-before(async () => {
-  work = mkdtempSync(join(tmpdir(), "pelmorvian-print-"));
-  [browser, site] = await Promise.all([launch(), servedSite()]);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  if (work) rmSync(work, { recursive: true, force: true });
-});
+withBrowserAndSite((b, s) => ([browser, site] = [b, s]));
+before(() => (work = mkdtempSync(join(tmpdir(), "pelmorvian-print-"))));
+after(() => work && rmSync(work, { recursive: true, force: true }));
 
-async function withPage(options, body) {
-  const context = await browser.newContext(options);
-  try {
-    return await body(await context.newPage());
-  } finally {
-    await context.close();
-  }
-}
+const withPage = (options, body) => withLoggedPage(browser, body, options);
 
 // Pages of a PDF as Chromium writes them: one page object each.
 const pagesOf = (file) =>

@@ -190,29 +190,33 @@ class EndCues final : public ReplayCues {
   const CountingPlatform& counted_;
 };
 
-TEST(ReplayTest, ALessonIsOverOnlyOnceThePlotItsLastKeyStartsIsDrawn) {
-  HeadlessPlatform live({});
+// A plotting lesson replayed with the user's keys `user`: where EndCues saw its end.
+struct LessonEnd {
+  std::uint64_t lastKeyAt;
+  std::uint64_t finishedAt;
+};
+LessonEnd endOfPlottingLesson(const std::string& user) {
+  HeadlessPlatform live(testing::keysOf(user));
   CountingPlatform counted(live);
   EndCues cues(counted);
   ReplayPlatform replay(counted, *parseKeyScript("{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}"), &cues);
   Console console(replay);
   Grapher grapher(console);
   runProgram(grapher);
+  return {cues.lastKeyAt, cues.finishedAt};
+}
+
+TEST(ReplayTest, ALessonIsOverOnlyOnceThePlotItsLastKeyStartsIsDrawn) {
+  const LessonEnd end = endOfPlottingLesson("");
   // The plot polls once at each of its 1441 samples, -720 to 720 at one a degree, at the lesson's
   // pace: an instant lesson's last plot is unpaced as the others.
-  EXPECT_EQ(cues.finishedAt - cues.lastKeyAt, 1441u);
+  EXPECT_EQ(end.finishedAt - end.lastKeyAt, 1441u);
 }
 
 TEST(ReplayTest, AUsersKeyEndsTheReplayAtOnce) {
-  HeadlessPlatform live(testing::keysOf("{F5}"));
-  CountingPlatform counted(live);
-  EndCues cues(counted);
-  ReplayPlatform replay(counted, *parseKeyScript("{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}"), &cues);
-  Console console(replay);
-  Grapher grapher(console);
-  runProgram(grapher);
-  EXPECT_EQ(cues.lastKeyAt, 0u);   // the lesson never gave its last key
-  EXPECT_EQ(cues.finishedAt, 0u);  // over before the program polled at all
+  const LessonEnd end = endOfPlottingLesson("{F5}");
+  EXPECT_EQ(end.lastKeyAt, 0u);   // the lesson never gave its last key
+  EXPECT_EQ(end.finishedAt, 0u);  // over before the program polled at all
 }
 
 }  // namespace
