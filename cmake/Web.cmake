@@ -176,11 +176,12 @@ foreach(lesson IN LISTS pelmorvian_lesson_files)
     VERBATIM)
   list(APPEND pelmorvian_lesson_outputs "${pelmorvian_site}/lessons/${name}" "${pelmorvian_site}/lessons/${stem}.png")
 endforeach()
-string(REPLACE ";" "," pelmorvian_lesson_list "${pelmorvian_lesson_files}")
+string(REPLACE ";" "," pelmorvian_lesson_list "${pelmorvian_lesson_entries}")
 add_custom_command(OUTPUT "${pelmorvian_site}/lessons/index.json"
   COMMAND ${CMAKE_COMMAND} "-DLESSONS=${pelmorvian_lesson_list}" "-DOUT=${pelmorvian_site}/lessons/index.json"
           -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/lesson_index.cmake"
-  DEPENDS ${pelmorvian_lesson_files} "${CMAKE_CURRENT_SOURCE_DIR}/cmake/lesson_index.cmake" ${pelmorvian_lesson_outputs}
+  DEPENDS ${pelmorvian_lesson_files} "${CMAKE_CURRENT_SOURCE_DIR}/cmake/lesson_index.cmake"
+          "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lessons.cmake" ${pelmorvian_lesson_outputs}
   VERBATIM)
 list(APPEND pelmorvian_lesson_outputs "${pelmorvian_site}/lessons/index.json")
 

@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
+import { createRequire } from "node:module";
 import { siteFolder } from "./browser.mjs";
 import {
   browserAndSite,
@@ -42,11 +43,68 @@ const instant = (page) =>
     document.getElementById("replay-speed").dispatchEvent(new Event("change"));
   });
 
+// The library as a class meets it: each topic in the order its first lesson comes, and under it
+// its lessons, each with its level.
+const library = [
+  [
+    "Amplitude and period",
+    [
+      ["Amplitude", "first steps"],
+      ["Negative amplitude", "first steps"],
+      ["Period", "first steps"],
+      ["Period and frequency", "next"],
+    ],
+  ],
+  ["Reading the screen", [["Reading the side panel", "first steps"]]],
+  [
+    "Shifts",
+    [
+      ["Phase shift", "first steps"],
+      ["Vertical shift", "first steps"],
+      ["Shifts together", "next"],
+    ],
+  ],
+  [
+    "Two functions",
+    [
+      ["A linked pair", "next"],
+      ["The summation curve", "further"],
+    ],
+  ],
+  [
+    "Poles",
+    [
+      ["Tangent and its poles", "next"],
+      ["Cosecant", "further"],
+      ["Secant", "further"],
+      ["Cotangent", "further"],
+    ],
+  ],
+];
+
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
 describe("the site's library", () => {
-  test("ships the six lessons, each with a first line of title and summary", () => {
-    for (const name of ["amplitude", "period", "phase-shift", "vertical-shift", "linked-pair", "tan-poles"]) {
+  test("ships fourteen lessons, each with a first line of title and summary", () => {
+    for (const name of [
+      "amplitude",
+      "negative-amplitude",
+      "period",
+      "frequency",
+      "side-panel",
+      "phase-shift",
+      "vertical-shift",
+      "shifts-together",
+      "linked-pair",
+      "summation",
+      "tan-poles",
+      "cosecant",
+      "secant",
+      "cotangent",
+    ]) {
       assert.ok(shipped.includes(`${name}.keys`), name);
     }
+    assert.equal(shipped.length, 14);
     for (const name of shipped) assert.match(lessonText(name), /^\{# [^:}]+: [^}]+\}\n/, name);
   });
 
@@ -67,16 +125,72 @@ describe("the site's library", () => {
       await openGrapher(page, held.site.url, "mute&replayDelay=0");
       await page.locator("#library summary").click();
       const items = page.locator("#library-list button");
-      await items.nth(5).waitFor();
-      assert.equal(await items.count(), 6);
+      await items.nth(13).waitFor();
+      assert.equal(await items.count(), 14);
       assert.match(await items.first().textContent(), /^Amplitude.*how tall the wave is/);
       const pictures = await page.$$eval("#library-list img", (all) => all.map((i) => i.getAttribute("src")));
-      assert.deepEqual(pictures.slice(0, 2), ["lessons/amplitude.png", "lessons/period.png"]);
+      assert.deepEqual(pictures.slice(0, 2), ["lessons/amplitude.png", "lessons/negative-amplitude.png"]);
       await instant(page);
       await items.nth(1).click();
       await playThrough(page, 2);
-      await expectScreen(page, runNative(lessonText("period.keys")).rgb);
+      await expectScreen(page, runNative(lessonText("negative-amplitude.keys")).rgb);
     });
+  });
+
+  test("the Lessons list groups the lessons by topic, each with its level and a picture of 320×240 loaded lazily; no accessibility rule is broken", async () => {
+    await withPage(
+      async (page) => {
+        await openGrapher(page, held.site.url, "mute&plotRate=0");
+        await page.locator("#library summary").click();
+        await page.locator("#library-list button").nth(13).waitFor();
+        const shown = await page.$$eval("#library-list section", (groups) =>
+          groups.map((g) => [
+            g.querySelector("h2").textContent,
+            Array.from(g.querySelectorAll("button"), (b) => [
+              b.querySelector("strong").textContent,
+              b.querySelector(".lesson-level").textContent,
+            ]),
+          ]),
+        );
+        assert.deepEqual(
+          shown,
+          library.map(([topic, lessons]) => [topic, lessons.map(([title, level]) => [title, `Level: ${level}`])]),
+        );
+        const names = await page.$$eval("#library-list section", (groups) =>
+          groups.map((g) => document.getElementById(g.getAttribute("aria-labelledby")).textContent),
+        );
+        assert.deepEqual(
+          names,
+          library.map(([topic]) => topic),
+        );
+        const pictures = await page.$$eval("#library-list img", (all) =>
+          all.map((i) => {
+            const box = i.getBoundingClientRect();
+            return [i.getAttribute("loading"), i.getAttribute("width"), i.getAttribute("height"), box.width, box.height];
+          }),
+        );
+        assert.equal(pictures.length, 14);
+        for (const picture of pictures) assert.deepEqual(picture, ["lazy", "320", "240", 320, 240]);
+        // Each picture is the lesson's own, at the program's whole size, once it is in view.
+        const last = page.locator("#library-list img").last();
+        await last.scrollIntoViewIfNeeded();
+        await page.waitForFunction(() => {
+          const i = [...document.querySelectorAll("#library-list img")].at(-1);
+          return i.complete && i.naturalWidth > 0;
+        });
+        assert.deepEqual(
+          await last.evaluate((i) => [i.getAttribute("src"), i.naturalWidth, i.naturalHeight]),
+          ["lessons/cotangent.png", 640, 480],
+        );
+        await page.addScriptTag({ path: axeScript });
+        const result = await page.evaluate(() => window.axe.run(document));
+        assert.deepEqual(
+          result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
+          [],
+        );
+      },
+      { viewport: { width: 1280, height: 800 } },
+    );
   });
 });
 

@@ -4,7 +4,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { inflateRawSync } from "node:zlib";
@@ -122,6 +122,15 @@ describe("the README's and the man page's command lines", () => {
     const r = spawnSync(nativeBinary, ["--headless", "--keys", script], { encoding: "utf8" });
     assert.equal(r.status, 2);
     assert.equal(r.stderr, `pelmorvian-grapher: --keys: ${message}\n`);
+  });
+
+  test("the README lists every lesson that ships, with its title and summary", () => {
+    const lessons = readdirSync(lessonsFolder).filter((f) => f.endsWith(".keys"));
+    assert.ok(lessons.length >= 12, lessons.join(" "));
+    for (const file of lessons) {
+      const [, title, summary] = /^\{# ([^:}]+): ([^}]+)\}\n/.exec(readFileSync(join(lessonsFolder, file), "utf8"));
+      assert.ok(readme.includes(`| ${title} (\`${file}\`): ${summary} |`), file);
+    }
   });
 
   test("the README's example lesson is the one that ships", () => {

@@ -62,8 +62,31 @@ document.addEventListener("drop", (e) => {
   openLessons(Array.from(e.dataTransfer.files).map(fileLesson));
 });
 
-// The site's own lessons, listed when the list is first opened.
+// The site's own lessons, listed when the list is first opened: grouped by topic, the topics in
+// the order they first come, each lesson with its level and the picture it ends on.
 const library = el("library");
+
+function lessonButton(lesson) {
+  const button = document.createElement("button");
+  button.type = "button";
+  const picture = document.createElement("img");
+  picture.src = `lessons/${lesson.picture}`;
+  picture.alt = "";
+  picture.width = 320;
+  picture.height = 240;
+  picture.loading = "lazy";
+  const title = document.createElement("strong");
+  title.textContent = lesson.title;
+  const level = document.createElement("span");
+  level.className = "lesson-level";
+  level.textContent = `Level: ${lesson.level}`;
+  const line = document.createElement("span");
+  line.textContent = lesson.summary;
+  button.append(picture, title, level, line);
+  button.addEventListener("click", () => openLessons([siteLesson(`lessons/${lesson.file}`)]));
+  return button;
+}
+
 library.addEventListener("toggle", async () => {
   if (!library.open || library.dataset.loaded) return;
   library.dataset.loaded = "1";
@@ -71,24 +94,27 @@ library.addEventListener("toggle", async () => {
   try {
     const response = await fetch("lessons/index.json");
     if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+    const topics = new Map();
     for (const lesson of await response.json()) {
-      const item = document.createElement("li");
-      const button = document.createElement("button");
-      button.type = "button";
-      const picture = document.createElement("img");
-      picture.src = `lessons/${lesson.picture}`;
-      picture.alt = "";
-      picture.width = 160;
-      picture.height = 120;
-      picture.loading = "lazy";
-      const title = document.createElement("strong");
-      title.textContent = lesson.title;
-      const line = document.createElement("span");
-      line.textContent = lesson.summary;
-      button.append(picture, title, line);
-      button.addEventListener("click", () => openLessons([siteLesson(`lessons/${lesson.file}`)]));
-      item.append(button);
-      list.append(item);
+      if (!topics.has(lesson.topic)) topics.set(lesson.topic, []);
+      topics.get(lesson.topic).push(lesson);
+    }
+    let n = 0;
+    for (const [topic, lessons] of topics) {
+      const group = document.createElement("section");
+      group.className = "lesson-topic";
+      const heading = document.createElement("h2");
+      heading.id = `lesson-topic-${++n}`;
+      heading.textContent = topic;
+      group.setAttribute("aria-labelledby", heading.id);
+      const items = document.createElement("ul");
+      for (const lesson of lessons) {
+        const item = document.createElement("li");
+        item.append(lessonButton(lesson));
+        items.append(item);
+      }
+      group.append(heading, items);
+      list.append(group);
     }
   } catch (e) {
     list.textContent = `The lessons cannot be listed (${e.message || e}).`;
