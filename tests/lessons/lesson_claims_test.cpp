@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -82,7 +82,7 @@ std::set<std::string> numbersIn(const std::string& text) {
 bool isNumber(const std::string& s) { return std::regex_match(s, std::regex(R"(-?[0-9]+(\.[0-9]+)?)")); }
 
 std::optional<int> countOf(const std::string& s) {
-  static const std::map<std::string, int> words = {{"one", 1}, {"two", 2},  {"three", 3}, {"four", 4},
+  static const std::map<std::string, int> words = {{"one", 1},  {"two", 2}, {"three", 3}, {"four", 4},
                                                    {"five", 5}, {"six", 6}, {"seven", 7}, {"eight", 8}};
   if (isNumber(s)) return std::stoi(s);
   const auto it = words.find(s);
@@ -183,7 +183,9 @@ const std::vector<Case>& cases() {
       {"shifts-together", "it crosses zero going up at 0°", C::kCrossesUp, {"0"}},
       {"shifts-together", "from 3 down to 1", C::kHighest, {"3"}},
       {"shifts-together", "from 3 down to 1", C::kLowest, {"1"}},
-      {"shifts-together", "crosses y = 2 going up at 90°, where the two dotted guides meet", C::kCrossesUp,
+      {"shifts-together",
+       "crosses y = 2 going up at 90°, where the two dotted guides meet",
+       C::kCrossesUp,
        {"90", "2"}},
       {"shifts-together", "crosses y = 2 going up at 90°, where the two dotted guides meet", C::kGuideAt, {"90"}},
       {"shifts-together", "crosses y = 2 going up at 90°, where the two dotted guides meet", C::kGuideRow, {"2"}},
@@ -206,8 +208,14 @@ const std::vector<Case>& cases() {
       {"summation", "A sine of amplitude 2", C::kParameter, {"amplitude", "2"}},
       {"summation", "amplitude -2", C::kParameter, {"amplitude", "-2"}, kS},
       {"summation", "their mean is 0 everywhere", C::kEverywhere, {"0"}, kSum},
-      {"summation", "the two curves are the same, and so is their mean, which lies on them", C::kSameAs, {}, kSum,
-       -720, 720, kP},
+      {"summation",
+       "the two curves are the same, and so is their mean, which lies on them",
+       C::kSameAs,
+       {},
+       kSum,
+       -720,
+       720,
+       kP},
       {"summation", "the two curves are the same", C::kSameAs, {}, kS, -720, 720, kP},
       {"summation", "which lies on them: 2 at 90°", C::kValue, {"90", "2"}, kSum},
       {"summation", "at 0° the sine is 0 and the cosine 2, so the mean is 1", C::kValue, {"0", "0"}, kP},
@@ -223,8 +231,13 @@ const std::vector<Case>& cases() {
 
       {"tan-poles", "it climbs without end towards 90°", C::kPoles, {"90"}, kP, 0, 180},
       {"tan-poles", "stand 180° apart at -90°, 90° and 270°", C::kPoles, {"-90", "90", "270"}, kP, -180, 360},
-      {"tan-poles", "the poles close up to every 90°, at -45°, 45° and 135°", C::kPoles, {"-45", "45", "135"}, kP,
-       -90, 180},
+      {"tan-poles",
+       "the poles close up to every 90°, at -45°, 45° and 135°",
+       C::kPoles,
+       {"-45", "45", "135"},
+       kP,
+       -90,
+       180},
       {"tan-poles", "to -67.5°, 22.5° and 112.5°", C::kPoles, {"-67.5", "22.5", "112.5"}, kP, -90, 180},
       {"tan-poles", "The dotted guide stands at -45°", C::kGuideAt, {"-45"}},
       {"tan-poles", "A shift of 45° at period 180°", C::kParameter, {"shift", "45"}},
@@ -238,8 +251,13 @@ const std::vector<Case>& cases() {
       {"cosecant", "at -1 at 270°", C::kValue, {"270", "-1"}},
       {"cosecant", "the turns move out to 2 at 90° and -2 at 270°", C::kValue, {"90", "2"}},
       {"cosecant", "the turns move out to 2 at 90° and -2 at 270°", C::kValue, {"270", "-2"}},
-      {"cosecant", "the poles now stand 90° apart, at -90°, 0°, 90° and 180°", C::kPoles, {"-90", "0", "90", "180"},
-       kP, -90, 180},
+      {"cosecant",
+       "the poles now stand 90° apart, at -90°, 0°, 90° and 180°",
+       C::kPoles,
+       {"-90", "0", "90", "180"},
+       kP,
+       -90,
+       180},
 
       {"secant", "at 0° the cosine is 1 and so is the secant", C::kValue, {"0", "1"}},
       {"secant", "at 180° both are -1", C::kValue, {"180", "-1"}},
@@ -473,7 +491,8 @@ TEST_P(LessonClaim, HoldsOnTheScreenItsStepEndsOn) {
   ASSERT_TRUE(mark) << "no caption of " << c.lesson << " says \"" << c.words << "\"";
   const std::set<std::string> written = numbersIn(c.words);
   for (const std::string& value : c.values) {
-    const bool stands = isNumber(value) ? written.contains(value) : std::string(c.words).find(value) != std::string::npos;
+    const bool stands =
+        isNumber(value) ? written.contains(value) : std::string(c.words).find(value) != std::string::npos;
     EXPECT_TRUE(stands) << value << " is not in \"" << c.words << "\"";
   }
   checkClaim(c, runFirstKeys(script, stepEnd(script, *mark)));
@@ -481,8 +500,7 @@ TEST_P(LessonClaim, HoldsOnTheScreenItsStepEndsOn) {
 
 INSTANTIATE_TEST_SUITE_P(ShippedLessons, LessonClaim, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           return testing::testName(std::string(info.param.lesson)) + "_" +
-                                  std::to_string(info.index);
+                           return testing::testName(std::string(info.param.lesson)) + "_" + std::to_string(info.index);
                          });
 
 class ShippedLesson : public ::testing::TestWithParam<std::string> {};
@@ -548,7 +566,8 @@ TEST_P(ShippedLesson, NoAnswerIsRefused) {
     alone += tones[i].frequency == 800 && (i + 1 == tones.size() || tones[i + 1].frequency != 1000);
   }
   static const std::regex periodEdit(R"(\{F7\}(\{Enter\}|\{Right\}\{Enter\}|\{Left\}\{Enter\})?3\{Enter\})");
-  const auto periodEdits = std::distance(std::sregex_iterator(text.begin(), text.end(), periodEdit), std::sregex_iterator());
+  const auto periodEdits =
+      std::distance(std::sregex_iterator(text.begin(), text.end(), periodEdit), std::sregex_iterator());
   EXPECT_EQ(alone, periodEdits);
 }
 

@@ -166,7 +166,13 @@ describe("the site's library", () => {
         const pictures = await page.$$eval("#library-list img", (all) =>
           all.map((i) => {
             const box = i.getBoundingClientRect();
-            return [i.getAttribute("loading"), i.getAttribute("width"), i.getAttribute("height"), box.width, box.height];
+            return [
+              i.getAttribute("loading"),
+              i.getAttribute("width"),
+              i.getAttribute("height"),
+              box.width,
+              box.height,
+            ];
           }),
         );
         assert.equal(pictures.length, 14);
@@ -178,10 +184,11 @@ describe("the site's library", () => {
           const i = [...document.querySelectorAll("#library-list img")].at(-1);
           return i.complete && i.naturalWidth > 0;
         });
-        assert.deepEqual(
-          await last.evaluate((i) => [i.getAttribute("src"), i.naturalWidth, i.naturalHeight]),
-          ["lessons/cotangent.png", 640, 480],
-        );
+        assert.deepEqual(await last.evaluate((i) => [i.getAttribute("src"), i.naturalWidth, i.naturalHeight]), [
+          "lessons/cotangent.png",
+          640,
+          480,
+        ]);
         await page.addScriptTag({ path: axeScript });
         const result = await page.evaluate(() => window.axe.run(document));
         assert.deepEqual(
