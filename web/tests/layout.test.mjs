@@ -406,7 +406,7 @@ describe("layout", () => {
       assert.equal(shown.lessons.display, "none");
       assert.equal(
         caption.text.split("\n")[0].replace(/\s+N or Page Down.*$/s, ""),
-        "A sine with amplitude 1: it rises to 1 and falls to -1.",
+        "A sine with amplitude 1: it rises to 1 at 90° and falls to -1 at 270°.",
       );
       assert.match(caption.text, /N or Page Down: next\s+step · Page Up: back$/);
       assert.notEqual(replay.display, "none");
