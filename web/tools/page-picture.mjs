@@ -16,7 +16,7 @@ const pictures = [
   ["web-page.png", { viewport: { width: 840, height: 700 }, deviceScaleFactor: 1 }],
   ["web-phone.png", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
   ["web-explore.png", { viewport: { width: 840, height: 1060 }, deviceScaleFactor: 1 }, "trace"],
-  ["web-lesson.png", { viewport: { width: 840, height: 1000 }, deviceScaleFactor: 1 }, "lesson"],
+  ["web-lesson.png", { viewport: { width: 840, height: 1500 }, deviceScaleFactor: 1 }, "lesson"],
   ["web-sideways.png", { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
   ["web-laptop.png", { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 }],
   ["web-projector.png", { viewport: { width: 1920, height: 1080 }, deviceScaleFactor: 1 }, "full screen"],
@@ -32,7 +32,12 @@ async function atSecondStep(page, siteUrl) {
   }
   await page.locator("#library summary").click();
   await page.locator("#library-list img").last().waitFor();
-  await page.waitForFunction(() => Array.from(document.querySelectorAll("#library-list img")).every((i) => i.complete));
+  // The pictures load lazily: those in the window are the ones the picture shows.
+  await page.waitForFunction(() =>
+    Array.from(document.querySelectorAll("#library-list img"))
+      .filter((i) => i.getBoundingClientRect().top < innerHeight)
+      .every((i) => i.complete && i.naturalWidth > 0),
+  );
   await page.mouse.move(0, 0);
 }
 const [browser, site] = await Promise.all([launch(), servedSite()]);
