@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -47,11 +48,12 @@ enum class Claim {
   kEverywhere,  // values: the height at every degree
   kSameAs,      // the curve lies on `other` at every degree
   kFactor,      // values: c, the factor of the angle
-  kParameter,   // values: "amplitude", "period", "shift", "vertical shift" or "colour set", and its
-                // value; or "shifts", h and v
+  kParameter,   // values: "amplitude", "period", "shift", "vertical shift", "colour set" or
+                // "density", and its value; or "shifts", h and v
   kGuideAt,     // values: the place the vertical guide marks
   kGuideRow,    // values: the height the horizontal guide marks
   kPanel,       // values: the text of the side panel's cell at row, column
+  kMenu,        // values: the number F7's menu gives a choice, and the choice's name
 };
 
 struct Case {
@@ -81,6 +83,11 @@ std::set<std::string> numbersIn(const std::string& text) {
 
 bool isNumber(const std::string& s) { return std::regex_match(s, std::regex(R"(-?[0-9]+(\.[0-9]+)?)")); }
 
+std::string lowered(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return s;
+}
+
 std::optional<int> countOf(const std::string& s) {
   static const std::map<std::string, int> words = {{"one", 1},  {"two", 2}, {"three", 3}, {"four", 4},
                                                    {"five", 5}, {"six", 6}, {"seven", 7}, {"eight", 8}};
@@ -105,10 +112,15 @@ const std::vector<Case>& cases() {
       {"amplitude", "it rises to 1 at 90° and falls to -1 at 270°", C::kValue, {"270", "-1"}},
       {"amplitude", "it rises to 1 at 90° and falls to -1 at 270°", C::kHighest, {"1"}},
       {"amplitude", "it rises to 1 at 90° and falls to -1 at 270°", C::kLowest, {"-1"}},
+      {"amplitude", "A sine with amplitude 1", C::kParameter, {"amplitude", "1"}},
+      {"amplitude", "Amplitude 2: the same wave", C::kParameter, {"amplitude", "2"}},
       {"amplitude", "2 at 90° and -2 at 270°", C::kValue, {"90", "2"}},
       {"amplitude", "2 at 90° and -2 at 270°", C::kValue, {"270", "-2"}},
+      {"amplitude", "Amplitude 0.5", C::kParameter, {"amplitude", "0.5"}},
       {"amplitude", "from 0.5 down to -0.5", C::kHighest, {"0.5"}},
       {"amplitude", "from 0.5 down to -0.5", C::kLowest, {"-0.5"}},
+      {"amplitude", "Amplitude 3.5", C::kParameter, {"amplitude", "3.5"}},
+      {"amplitude", "Try your own: F7, then 2 for the amplitude", C::kMenu, {"2", "amplitude"}},
       {"amplitude", "from 3.5 down to -3.5", C::kHighest, {"3.5"}},
       {"amplitude", "from 3.5 down to -3.5", C::kLowest, {"-3.5"}},
 
@@ -128,8 +140,12 @@ const std::vector<Case>& cases() {
       {"period", "two whole waves from 0° to 360°", C::kPeakCount, {"two"}, kP, 0, 360},
       {"period", "the peaks now 180° apart, at 45° and 225°", C::kPeaks, {"45", "225"}, kP, 0, 360},
       {"period", "the peaks now 180° apart", C::kPeakGap, {"180"}},
+      {"period", "Period 720°", C::kParameter, {"period", "720"}},
+      {"period", "half a wave from 0° to 360°", C::kZeros, {"0", "360"}, kP, 0, 360},
       {"period", "with its peak at 180°", C::kPeaks, {"180"}, kP, 0, 360},
+      {"period", "Period 90°", C::kParameter, {"period", "90"}},
       {"period", "eight whole waves from 0° to 720°", C::kPeakCount, {"eight"}, kP, 0, 720},
+      {"period", "Period 90°: eight whole waves from 0° to 720°. Try your own: F7, then 3", C::kMenu, {"3", "period"}},
 
       {"side-panel", "amplitude 2.5", C::kParameter, {"amplitude", "2.5"}},
       {"side-panel", "period 180°", C::kParameter, {"period", "180"}},
@@ -140,6 +156,7 @@ const std::vector<Case>& cases() {
       {"side-panel", "under Period: 180", C::kPanel, {"180"}, kP, 0, 0, kP, 9, 2},
       {"side-panel", "under H. shift: 30", C::kPanel, {"30"}, kP, 0, 0, kP, 12, 2},
       {"side-panel", "under V. shift: -1", C::kPanel, {"-1"}, kP, 0, 0, kP, 15, 2},
+      {"side-panel", "the density goes from 1 to 2.5 dots a degree", C::kParameter, {"density", "2.5"}},
       {"side-panel", "the panel shows 2.5 under Density:", C::kPanel, {"2.5"}, kP, 0, 0, kP, 18, 2},
       {"side-panel", "1 under Amp.", C::kPanel, {"1"}, kP, 0, 0, kP, 7, 2},
       {"side-panel", "360 under Period", C::kPanel, {"360"}, kP, 0, 0, kP, 10, 2},
@@ -149,11 +166,14 @@ const std::vector<Case>& cases() {
 
       {"phase-shift", "it crosses zero going up at 0°", C::kCrossesUp, {"0"}},
       {"phase-shift", "has its peak at 90°", C::kPeaks, {"90"}, kP, 0, 360},
+      {"phase-shift", "A shift of 90°: the wave moved 90° to the left", C::kParameter, {"shift", "90"}},
       {"phase-shift", "its peak now at 0°", C::kPeaks, {"0"}, kP, -180, 180},
       {"phase-shift", "The dotted guide marks -90°", C::kGuideAt, {"-90"}},
       {"phase-shift", "-90°, where it now crosses zero going up", C::kCrossesUp, {"-90"}},
+      {"phase-shift", "A shift of -45°: moved 45° to the right", C::kParameter, {"shift", "-45"}},
       {"phase-shift", "its peak at 135°", C::kPeaks, {"135"}, kP, 0, 360},
       {"phase-shift", "the guide stands at 45°", C::kGuideAt, {"45"}},
+      {"phase-shift", "A shift of 360°, one whole period", C::kParameter, {"shift", "360"}},
       {"phase-shift", "its peak back at 90°", C::kPeaks, {"90"}, kP, 0, 360},
 
       {"vertical-shift", "from 1.5 down to -1.5", C::kHighest, {"1.5"}},
@@ -161,8 +181,14 @@ const std::vector<Case>& cases() {
       {"vertical-shift", "from 2.5 down to -0.5", C::kHighest, {"2.5"}},
       {"vertical-shift", "from 2.5 down to -0.5", C::kLowest, {"-0.5"}},
       {"vertical-shift", "the dotted guide marks y = 1", C::kGuideRow, {"1"}},
+      {"vertical-shift",
+       "A vertical shift of -2: lowered, it swings around y = -2",
+       C::kParameter,
+       {"vertical shift", "-2"}},
+      {"vertical-shift", "A vertical shift of -2: lowered, it swings around y = -2", C::kGuideRow, {"-2"}},
       {"vertical-shift", "from -0.5 down to -3.5", C::kHighest, {"-0.5"}},
       {"vertical-shift", "from -0.5 down to -3.5", C::kLowest, {"-3.5"}},
+      {"vertical-shift", "Both shifts at once: 90° to the left and 1 up", C::kParameter, {"shifts", "90", "1"}},
       {"vertical-shift", "The peak moves from 0° to -90°", C::kPeaks, {"-90"}, kP, -180, 180},
       {"vertical-shift", "at a height of 2.5", C::kHighest, {"2.5"}},
 
@@ -175,12 +201,30 @@ const std::vector<Case>& cases() {
       {"frequency", "five waves from 0° to 360°", C::kPeakCount, {"five"}, kP, 0, 360},
       {"frequency", "their tops 72° apart", C::kPeakGap, {"72"}},
       {"frequency", "a frequency of 0.25", C::kFactor, {"0.25"}},
-      {"frequency", "-2 at -720°, its top 2 at 0°, and -2 again at 720°", C::kValue, {"-720", "-2"}},
-      {"frequency", "-2 at -720°, its top 2 at 0°, and -2 again at 720°", C::kValue, {"0", "2"}},
-      {"frequency", "-2 at -720°, its top 2 at 0°, and -2 again at 720°", C::kValue, {"720", "-2"}},
-      {"frequency", "its top 2 at 0°", C::kPeaks, {"0"}},
+      {"frequency", "Period 1440°", C::kParameter, {"period", "1440"}},
+      {"frequency", "a quarter of a wave in 360°, from its top, 2 at 0°", C::kPeaks, {"0"}},
+      {"frequency", "a quarter of a wave in 360°, from its top, 2 at 0°", C::kValue, {"0", "2"}},
+      {"frequency", "down to 0 at 360°", C::kValue, {"360", "0"}},
+      {"frequency", "from -2 at -720° to -2 again at 720°", C::kValue, {"-720", "-2"}},
+      {"frequency", "from -2 at -720° to -2 again at 720°", C::kValue, {"720", "-2"}},
 
+      {"shifts-together", "A sine with amplitude 1", C::kParameter, {"amplitude", "1"}},
+      {"shifts-together", "and period 360°", C::kParameter, {"period", "360"}},
       {"shifts-together", "it crosses zero going up at 0°", C::kCrossesUp, {"0"}},
+      {"shifts-together",
+       "Shifts typed as -90,2: the wave moves 90° to the right and 2 up",
+       C::kParameter,
+       {"shifts", "-90", "2"}},
+      {"shifts-together",
+       "Period 180° with the same shifts: the wave now moves only 45° to the right, half of 90°",
+       C::kParameter,
+       {"period", "180"}},
+      {"shifts-together", "Shifts 180 and -1", C::kParameter, {"shifts", "180", "-1"}},
+      {"shifts-together",
+       "at period 180° that moves the wave 90° to the left, half a wave",
+       C::kParameter,
+       {"period", "180"}},
+      {"shifts-together", "turned upside down around y = -1", C::kGuideRow, {"-1"}},
       {"shifts-together", "from 3 down to 1", C::kHighest, {"3"}},
       {"shifts-together", "from 3 down to 1", C::kLowest, {"1"}},
       {"shifts-together",
@@ -226,7 +270,7 @@ const std::vector<Case>& cases() {
       {"summation", "At 45° both are 1.414, and so is the mean", C::kValue, {"45", "1.414"}, kSum},
       {"summation", "At 45° both are 1.414, and so is the mean, at its peak", C::kPeaks, {"45"}, kSum, 0, 90},
       {"summation", "A vertical shift of 2 on the secondary", C::kParameter, {"vertical shift", "2"}, kS},
-      {"summation", "its peak at 45° is now 2.414", C::kPeaks, {"45"}, kSum, 0, 90},
+      {"summation", "lifts the mean by half of it, 1: its peak at 45° is now 2.414", C::kPeaks, {"45"}, kSum, 0, 90},
       {"summation", "its peak at 45° is now 2.414", C::kValue, {"45", "2.414"}, kSum},
 
       {"tan-poles", "it climbs without end towards 90°", C::kPoles, {"90"}, kP, 0, 180},
@@ -239,10 +283,20 @@ const std::vector<Case>& cases() {
        -90,
        180},
       {"tan-poles", "to -67.5°, 22.5° and 112.5°", C::kPoles, {"-67.5", "22.5", "112.5"}, kP, -90, 180},
-      {"tan-poles", "The dotted guide stands at -45°", C::kGuideAt, {"-45"}},
+      {"tan-poles",
+       "The dotted guide stands at -45°: it marks the shift as typed, whatever the period, and only at period 360° "
+       "does the curve move that far",
+       C::kGuideAt,
+       {"-45"}},
+      {"tan-poles", "At period 360° the tangent repeats every 180°", C::kParameter, {"period", "360"}},
+      {"tan-poles", "Period 180°: the poles close up", C::kParameter, {"period", "180"}},
+      {"tan-poles", "moves every pole 22.5° to the left", C::kPoles, {"22.5"}, kP, 0, 45},
+      {"tan-poles", "the shift is added to 2Θ", C::kFactor, {"2"}},
       {"tan-poles", "A shift of 45° at period 180°", C::kParameter, {"shift", "45"}},
       {"tan-poles", "A shift of 45° at period 180°", C::kParameter, {"period", "180"}},
 
+      {"cosecant", "A sine of amplitude 1", C::kParameter, {"amplitude", "1"}},
+      {"cosecant", "Period 180°: the poles now stand", C::kParameter, {"period", "180"}},
       {"cosecant", "it is 0 at -180°, 0°, 180° and 360°", C::kZeros, {"-180", "0", "180", "360"}, kP, -180, 360},
       {"cosecant", "a pole, at -180°, 0°, 180° and 360°", C::kPoles, {"-180", "0", "180", "360"}, kP, -180, 360},
       {"cosecant", "it turns back at 1 at 90°", C::kLows, {"90"}, kP, 0, 180},
@@ -302,13 +356,15 @@ KeyScript lessonScript(const std::string& stem) {
 
 // A run of the lesson's first `keys` keys, as a student has it on the screen there.
 struct Step {
+  std::string keys;
   std::unique_ptr<Session> session;
   std::vector<CurveTrace> curves;
 };
 
 Step runFirstKeys(const KeyScript& script, std::size_t keys) {
   const std::vector<ScriptKey> first(script.keys.begin(), script.keys.begin() + static_cast<std::ptrdiff_t>(keys));
-  Step step{std::make_unique<Session>(formatKeyScript(first)), {}};
+  Step step{formatKeyScript(first), nullptr, {}};
+  step.session = std::make_unique<Session>(step.keys);
   step.session->run();
   step.curves = traceCurves(step.session->state());
   return step;
@@ -391,11 +447,9 @@ void checkClaim(const Case& c, const Step& step) {
         EXPECT_EQ(slot.hShift, std::stof(v[1]));
         EXPECT_EQ(slot.vShift, std::stof(v[2]));
       } else {
-        const std::map<std::string, float> held = {{"amplitude", slot.amplitude},
-                                                   {"period", slot.period},
-                                                   {"shift", slot.hShift},
-                                                   {"vertical shift", slot.vShift},
-                                                   {"colour set", st.colorSet}};
+        const std::map<std::string, float> held = {{"amplitude", slot.amplitude}, {"period", slot.period},
+                                                   {"shift", slot.hShift},        {"vertical shift", slot.vShift},
+                                                   {"colour set", st.colorSet},   {"density", st.density}};
         ASSERT_TRUE(held.contains(v[0])) << v[0];
         EXPECT_EQ(held.at(v[0]), std::stof(v[1])) << v[0];
       }
@@ -415,6 +469,17 @@ void checkClaim(const Case& c, const Step& step) {
     case Claim::kGuideRow: {
       const int row = static_cast<int>(std::nearbyint(179.5 - 44.875 * std::stod(v[0])));
       EXPECT_GE(guideDots(s, -1, row), 250) << "no guide on row " << row;
+      return;
+    }
+    case Claim::kMenu: {
+      // F7 from the step's screen; with a linked pair the chooser's Enter comes first.
+      Session menu(step.keys + "{F7}" + (st.currentFunction == 2 ? "{Enter}" : ""));
+      menu.run();
+      std::string name = v[1];
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
+      std::string rows;
+      for (int row = 26; row <= 28; ++row) rows += menu.text(row, 1, 56) + "\n";
+      EXPECT_NE(rows.find(v[0] + ".  " + name), std::string::npos) << rows;
       return;
     }
     default:
@@ -492,7 +557,7 @@ TEST_P(LessonClaim, HoldsOnTheScreenItsStepEndsOn) {
   const std::set<std::string> written = numbersIn(c.words);
   for (const std::string& value : c.values) {
     const bool stands =
-        isNumber(value) ? written.contains(value) : std::string(c.words).find(value) != std::string::npos;
+        isNumber(value) ? written.contains(value) : lowered(c.words).find(lowered(value)) != std::string::npos;
     EXPECT_TRUE(stands) << value << " is not in \"" << c.words << "\"";
   }
   checkClaim(c, runFirstKeys(script, stepEnd(script, *mark)));
@@ -505,18 +570,20 @@ INSTANTIATE_TEST_SUITE_P(ShippedLessons, LessonClaim, ::testing::ValuesIn(cases(
 
 class ShippedLesson : public ::testing::TestWithParam<std::string> {};
 
-// A caption that gives a number gives one the claims above check.
+// Every number a caption gives stands in the words of a claim checked above.
 TEST_P(ShippedLesson, EveryNumberItsCaptionsGiveIsChecked) {
   const KeyScript script = lessonScript(GetParam());
   int captions = 0;
   for (const ScriptMark& m : script.marks) {
     if (m.kind != ScriptMark::Kind::kCaption) continue;
     ++captions;
-    if (numbersIn(m.caption).empty()) continue;
-    const bool checked = std::any_of(cases().begin(), cases().end(), [&](const Case& c) {
-      return c.lesson == GetParam() && m.caption.find(c.words) != std::string::npos;
-    });
-    EXPECT_TRUE(checked) << "nothing checks: " << m.caption;
+    std::set<std::string> claimed;
+    for (const Case& c : cases()) {
+      if (c.lesson == GetParam() && m.caption.find(c.words) != std::string::npos) claimed.merge(numbersIn(c.words));
+    }
+    for (const std::string& n : numbersIn(m.caption)) {
+      EXPECT_TRUE(claimed.contains(n)) << "nothing checks the " << n << " of: " << m.caption;
+    }
   }
   EXPECT_GE(captions, 3);
 }
