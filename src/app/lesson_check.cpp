@@ -222,6 +222,10 @@ LessonCheck LessonWatch::result(const GrapherState& state) const {
     if (m.kind == ScriptMark::Kind::kPause) ++check.steps;
     if (m.kind == ScriptMark::Kind::kCaption && !m.caption.empty()) ++check.captions;
   }
+  // In the order they stand in the script: a command's own finding comes at its end.
+  std::stable_sort(check.findings.begin(), check.findings.end(), [](const CheckFinding& a, const CheckFinding& b) {
+    return std::pair(a.place.line, a.place.column) < std::pair(b.place.line, b.place.column);
+  });
   check.status = check.findings.empty() ? 0 : 1;
   check.state = stateText(state);
   if (inError_) {
