@@ -898,7 +898,7 @@ TEST_F(CliTest, SonifySweepsInTwoFourOrEightSeconds) {
   EXPECT_NE(help.find("--sonify-seconds N"), std::string::npos);
   EXPECT_NE(help.find(" 8 seconds\n"), std::string::npos) << help;
   EXPECT_EQ(run("--sonify-seconds 2").err,
-            "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds and --captions need "
+            "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds, --captions and --check need "
             "--headless\n");
 }
 
@@ -1081,6 +1081,19 @@ TEST_F(CliTest, CheckListsEachFindingAtItsPlace) {
   const Result two = run("--headless --keys x --keys y --check");
   EXPECT_EQ(two.exitCode, 2);
   EXPECT_EQ(two.err, "pelmorvian-grapher: --check checks one key script, not 2\n");
+}
+
+// The README's example of --check is what the program says.
+TEST_F(CliTest, TheReadmesCheckExampleIsTheProgramsOutput) {
+  const std::string readme = fileText(std::string(PELMORVIAN_DOCS) + "/../README.md");
+  const std::string command = "```console\n$ pelmorvian-grapher ";
+  const std::size_t at = readme.find(command);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t args = at + command.size();
+  const std::size_t out = readme.find('\n', args) + 1;
+  const Result r = run(readme.substr(args, out - 1 - args));
+  EXPECT_EQ(r.out, readme.substr(out, readme.find("```", out) - out));
+  EXPECT_EQ(r.exitCode, 1);
 }
 
 // The shipped lessons have nothing to find.
