@@ -29,9 +29,8 @@ set(pelmorvian_page_sources
   ${pelmorvian_page_logic_sources}
   src/backends/web/web_platform.cpp
   src/app/page_session.cpp
-  # The lesson check, on a headless platform of its own.
-  src/app/lesson_check.cpp
-  src/backends/headless/headless_platform.cpp
+  ${pelmorvian_check_sources}
+  ${pelmorvian_headless_sources}
 )
 function(pelmorvian_page_program name core)
   add_executable(${name} ${pelmorvian_page_sources})

@@ -63,8 +63,8 @@ std::string stateText(const GrapherState& st) {
   const FunctionSlot& secondary = st.functions[2];
   return cat({isDefined(primary) ? functionText("primary", primary) : "primary none", "; ",
               st.currentFunction == 2 && isDefined(secondary) ? functionText("secondary", secondary) : "secondary none",
-              "; color set ", number(st.colorSet), "; density ", number(st.density), "; connect ",
-              onOff(st.connection), "; summation ", onOff(st.summation), "; link ", onOff(st.link)});
+              "; color set ", number(st.colorSet), "; density ", number(st.density), "; connect ", onOff(st.connection),
+              "; summation ", onOff(st.summation), "; link ", onOff(st.link)});
 }
 
 std::string jsonString(std::string_view s) {
@@ -125,8 +125,8 @@ void LessonWatch::answered(std::string_view line) {
 }
 
 void LessonWatch::refused(bool redo) {
-  find(lastAnswerStart_, cat({lastPrompt_, "? refused ", quoted(lastAnswer_), redo ? ": Redo from start" : "",
-                              ", asked again"}));
+  find(lastAnswerStart_,
+       cat({lastPrompt_, "? refused ", quoted(lastAnswer_), redo ? ": Redo from start" : "", ", asked again"}));
 }
 
 void LessonWatch::ignored(Key key) {
@@ -206,12 +206,13 @@ LessonCheck LessonWatch::result(const GrapherState& state) const {
   const std::size_t left = inner_.keysLeft();
   const std::size_t consumed = script_.keys.size() - left;
   if (left > 0) {
-    const auto unread = static_cast<std::size_t>(
-        std::count_if(script_.keys.end() - static_cast<std::ptrdiff_t>(left), script_.keys.end(),
-                      [](const ScriptKey& k) { return !k.ends(); }));
+    const auto unread =
+        static_cast<std::size_t>(std::count_if(script_.keys.end() - static_cast<std::ptrdiff_t>(left),
+                                               script_.keys.end(), [](const ScriptKey& k) { return !k.ends(); }));
     if (unread > 0) {
-      check.findings.push_back({placeOf(consumed), cat({"the program has ended before this key: ",
-                                                        counted(unread, "key is", "keys are"), " never read"})});
+      check.findings.push_back(
+          {placeOf(consumed),
+           cat({"the program has ended before this key: ", counted(unread, "key is", "keys are"), " never read"})});
     }
   }
   // Marks stand before the key they come with; those after the last key are reached when the
@@ -245,7 +246,8 @@ LessonCheck checkLesson(std::string_view utf8Script) {
   if (!script) {
     LessonCheck check;
     check.status = 2;
-    check.findings.push_back({placeOfFault(script.error()).value_or(ScriptPlace{}), escapedForTerminal(script.error())});
+    check.findings.push_back(
+        {placeOfFault(script.error()).value_or(ScriptPlace{}), escapedForTerminal(script.error())});
     return check;
   }
   HeadlessPlatform platform(script->keys, script->marks);
@@ -261,7 +263,8 @@ LessonCheck checkLesson(std::string_view utf8Script) {
 std::string checkText(const LessonCheck& check) {
   std::string out;
   for (const CheckFinding& f : check.findings) {
-    out += cat({"line ", std::to_string(f.place.line), ", column ", std::to_string(f.place.column), ": ", f.text, "\n"});
+    out +=
+        cat({"line ", std::to_string(f.place.line), ", column ", std::to_string(f.place.column), ": ", f.text, "\n"});
   }
   if (check.status == 2) return out;
   out += cat({counted(check.captions, "caption", "captions"), ", ", counted(check.steps, "step point", "step points"),

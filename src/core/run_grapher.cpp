@@ -124,8 +124,8 @@ struct Settings {
   std::array<FunctionSlot, 3> functions;
   std::array<float, 6> options;
   explicit Settings(const GrapherState& st)
-      : functions(st.functions),
-        options{st.currentFunction, st.colorSet, st.density, st.summation, st.connection, st.link} {}
+      : functions(st.functions), options{st.currentFunction, st.colorSet,   st.density,
+                                         st.summation,       st.connection, st.link} {}
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 

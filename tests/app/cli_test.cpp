@@ -897,9 +897,10 @@ TEST_F(CliTest, SonifySweepsInTwoFourOrEightSeconds) {
   const std::string help = run("--help").out;
   EXPECT_NE(help.find("--sonify-seconds N"), std::string::npos);
   EXPECT_NE(help.find(" 8 seconds\n"), std::string::npos) << help;
-  EXPECT_EQ(run("--sonify-seconds 2").err,
-            "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds, --captions and --check need "
-            "--headless\n");
+  EXPECT_EQ(
+      run("--sonify-seconds 2").err,
+      "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds, --captions and --check need "
+      "--headless\n");
 }
 
 // Every stretch of sound fades in and out: at each sweep's start and end and about each stretch
@@ -999,12 +1000,12 @@ TEST_F(CliTest, SonifyTicksAtEveryZeroTheEndsIncluded) {
   }
 }
 
-
 // --check replays a lesson and lists each finding at its line and column, then the captions and
 // step points reached and the final state; exit 1 with a finding, 0 without.
 TEST_F(CliTest, CheckListsEachFindingAtItsPlace) {
   const std::string primary = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
-  const std::string sine2 = "state: primary SIN amp. 2, period 360, h. shift 0, v. shift 0; secondary none; color set 2; ";
+  const std::string sine2 =
+      "state: primary SIN amp. 2, period 360, h. shift 0, v. shift 0; secondary none; color set 2; ";
   const std::string options = "density 1; connect OFF; summation OFF; link OFF";
   const std::string none = "state: primary none; secondary none; color set 0; " + options;
   struct Case {
@@ -1019,8 +1020,8 @@ TEST_F(CliTest, CheckListsEachFindingAtItsPlace) {
            options + "\n",
        0},
       {"{# typo}\n{F1}sine{Enter}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}",
-       "line 2, column 5: FUNCTION TYPE:? refused \"sine\", asked again\n0 captions, 0 step points; 1 finding\n" + sine2 +
-           options + "\n",
+       "line 2, column 5: FUNCTION TYPE:? refused \"sine\", asked again\n0 captions, 0 step points; 1 finding\n" +
+           sine2 + options + "\n",
        1},
       {"{F1}sin{Enter}\r\n{#}2x{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}",
        "line 2, column 4: AMPLITUDE:? refused \"2x\": Redo from start, asked again\n0 captions, 0 step points; 1 "

@@ -50,7 +50,7 @@ test("the page's program checks a lesson as --check does, and its own run goes o
   try {
     await openGrapher(page, site.url, "mute&plotRate=0");
     await typeKeys(page, "{F1}si", 0);
-    const lesson = '{caption A sine}{F1}sine{Enter}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{pause}\n{F3}{Enter}';
+    const lesson = "{caption A sine}{F1}sine{Enter}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{pause}\n{F3}{Enter}";
     const checked = await pageCheck(page, lesson);
     assert.deepEqual(checked.findings.slice(0, 2), [
       { line: 1, column: 21, text: 'FUNCTION TYPE:? refused "sine", asked again' },
