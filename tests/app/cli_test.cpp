@@ -1044,6 +1044,11 @@ TEST_F(CliTest, CheckListsEachFindingAtItsPlace) {
        "state: primary none; secondary none; color set 0; " +
            options + "; waiting at FUNCTION TYPE:?\n",
        1},
+      {primary + "{after 100}x{F4}{Right}{Left}{Enter}",
+       "line 1, column 62: \"x\" dropped during the plot\nline 1, column 63: {F4} changed nothing: summation stays "
+       "OFF ({Right} or {Left} switches it)\n0 captions, 0 step points; 2 findings\n" +
+           sine2 + options + "\n",
+       1},
       {"{F7}{Enter}{Esc}",
        "line 1, column 1: {F7} shows \"ERROR!  NO FUNCTION HAS BEEN DEFINED YET.\" and waits for {Esc}\n"
        "line 1, column 5: {Enter} dropped at the error message, which only {Esc} leaves\n0 captions, 0 step points; 2 "
