@@ -396,6 +396,7 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
 
 std::optional<ScriptPlace> placeOfFault(std::string_view fault) {
   // A name the fault quotes stands in braces and holds no '}': a place there is not the fault's.
+  // An unclosed '{' quotes nothing.
   constexpr std::string_view kLine = " at line ";
   constexpr std::string_view kColumn = ", column ";
   const auto number = [&fault](std::size_t& at) {
@@ -407,8 +408,8 @@ std::optional<ScriptPlace> placeOfFault(std::string_view fault) {
     return at > from ? std::optional<std::size_t>(n) : std::nullopt;
   };
   for (std::size_t at = 0; at < fault.size(); ++at) {
-    if (fault[at] == '{') {
-      at = std::min(fault.find('}', at), fault.size());
+    if (const std::size_t close = fault.find('}', at); fault[at] == '{' && close != std::string_view::npos) {
+      at = close;
       continue;
     }
     if (fault.substr(at, kLine.size()) != kLine) continue;

@@ -164,6 +164,7 @@ TEST(KeyScriptPlacesTest, EachKeyIsPlacedAtItsLineAndColumn) {
   const Result<KeyScript> bad = parseKeyScript("ab\n{x at line 9, column 9}");
   ASSERT_FALSE(bad);
   EXPECT_EQ(placeOfFault(bad.error()), (ScriptPlace{2, 1}));
+  EXPECT_EQ(placeOfFault(parseKeyScript("x\r\n{F1").error()), (ScriptPlace{2, 1}));
   EXPECT_EQ(placeOfFault("no place here"), std::nullopt);
 }
 
