@@ -20,7 +20,7 @@ void noFunctionError(Grapher& g) {
   s.print("SET UP A FUNCTION"_cp);
   s.color(12);
   s.printLine("' FIRST.    PRESS ESC."_cp);
-  if (RunObserver* const o = g.keyboard.observer()) o->error("ERROR!  NO FUNCTION HAS BEEN DEFINED YET."_cp);
+  if (RunObserver* const o = g.observer()) o->error("ERROR!  NO FUNCTION HAS BEEN DEFINED YET."_cp);
   g.keyboard.waitForEsc();
 }
 

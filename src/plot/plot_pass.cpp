@@ -37,7 +37,7 @@ bool refuseUnlinked(Grapher& g) {
   g.screen.printLine("ERROR!!  LINKED FUNCTIONS SET WITHOUT"_cp);
   g.screen.tab(12);
   g.screen.printLine("SECONDARY FUNCTION.   PRESS ESC."_cp);
-  if (RunObserver* const o = g.keyboard.observer()) {
+  if (RunObserver* const o = g.observer()) {
     o->error("ERROR!!  LINKED FUNCTIONS SET WITHOUT SECONDARY FUNCTION."_cp);
   }
   g.keyboard.waitForEsc();
