@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/curve_sound.h"
+#include "app/lesson_check.h"
 #include "app/run_files.h"
 #include "backends/headless/headless_platform.h"
 #include "backends/output/atomic_file.h"
@@ -43,9 +44,15 @@ int runHeadless(const Options& options) {
       if (!caption.empty()) showCaption(caption);  // a caption cleared says nothing here
     };
   }
-  HeadlessPlatform platform(std::move(script->keys), std::move(script->marks), std::move(captions));
-  Console console(platform);
+  // The check reads the script's keys and marks as the run takes them.
+  HeadlessPlatform platform(options.check ? script->keys : std::move(script->keys),
+                            options.check ? script->marks : std::move(script->marks), std::move(captions));
+  std::optional<LessonWatch> watch;
+  if (options.check) watch.emplace(platform, *script);
+  Console console(watch ? static_cast<Platform&>(*watch) : platform);
+  if (watch) console.keyboard.watch(&*watch);
   Grapher grapher(console);
+  if (watch) watch->follow(&grapher.state);
   int code = runProgram(grapher);
   // A file that cannot be written is a failure, unless the run already failed.
   const auto write = [&code](const Outcome& written) {
@@ -66,6 +73,15 @@ int runHeadless(const Options& options) {
       write(writeFileAtomically(options.sonifyPath,
                                 wavFile(audioTraceSamples(sweeps, options.sonifySeconds), kAudioTraceRate)));
     }
+  }
+  if (watch) {
+    const LessonCheck check = watch->result(grapher.state);
+    const std::string text = checkText(check);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      report("cannot write the check to standard output");
+      return 1;
+    }
+    if (code == 0) code = check.status;
   }
   return code;
 }

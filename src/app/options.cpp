@@ -185,6 +185,18 @@ constexpr OptionRow kOptionRows[] = {
        o.captions = true;
        return Outcome::done();
      }},
+    {"check",
+     {},
+     {},
+     Runs::kHeadless,
+     kHeadless,
+     HELP("check a lesson before class: on standard output, each at its line and column, every "
+          "answer refused, every command that changed nothing, every key dropped and every error "
+          "shown; then the captions and step points reached and the final state (exit 1 with a finding)"),
+     [](Options& o, const std::string&) {
+       o.check = true;
+       return Outcome::done();
+     }},
 };
 
 constexpr int kHelpCode = 'h';
@@ -349,7 +361,8 @@ std::string usageText() {
          "Options take their value as --scale 2 or --scale=2; -- ends the options.\n"
          "An output replaces its file whole, from a hidden .NAME.pelmorvian-PID-XXXXXX\n"
          "beside it; a later write there removes those of a writer killed outright.\n"
-         "Exit codes: 0 normal end, 1 fatal error, 2 bad command line or key script.\n"
+         "Exit codes: 0 normal end, 1 fatal error or --check's findings, 2 bad command\n"
+         "line or key script.\n"
          "\n"
          "Report bugs to <grapher@pelmorvian.org> with the key script that shows them.\n";
 }
@@ -440,6 +453,10 @@ Result<Options> parseOptions(const std::vector<std::string>& args, LessonSource 
   }
   if (!o.headless && headlessOutput) return Failure{joined({listed<Runs::kHeadless>(), " need --headless"})};
   if (o.headless && o.scripts.empty()) return Failure{"--headless needs --keys SCRIPT or --keys-file FILE"};
+  // Its places are lines and columns of one script.
+  if (o.check && o.scripts.size() > 1) {
+    return Failure{joined({"--check checks one key script, not ", std::to_string(o.scripts.size())})};
+  }
   if (o.replayDelayGiven && o.scripts.empty() && lessons == LessonSource::kCommandLine) {
     return Failure{"--replay-delay needs --keys SCRIPT or --keys-file FILE to replay"};
   }

@@ -27,6 +27,7 @@ struct Options {
   std::string sonifyPath;                // the final screen's curves as an audio trace, a WAV file
   double sonifySeconds = kSweepSeconds;  // how long that trace sweeps each curve
   bool captions = false;                 // each caption on stderr as the run reaches it
+  bool check = false;                    // the lesson's findings, counts and final state on stdout
   // Window (and the page's address).
   RunOptions run;
   std::string recordPath;  // the keys taken, written as a key script when the program ends

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/lesson_check.h"
 #include "app/options.h"
 #include "app/page_curves.h"
 #include "app/page_session.h"
@@ -101,6 +102,15 @@ __attribute__((used)) int pelmorvian_page_edit_accepts(int choice, float value) 
 __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
   const std::vector<float>& s = curves->sweeps();
   return s.empty() ? nullptr : s.data();
+}
+
+// A lesson checked as --check checks it, on a state and a platform of its own that never wait,
+// so the page's run goes on as it was: the check as JSON (checkJson), UTF-8, valid until the next
+// call. The page asks with no handle, so the answer is kept here.
+__attribute__((used)) const char* pelmorvian_page_check(const char* utf8Script) {
+  static std::string answer;
+  answer = checkJson(checkLesson(utf8Script ? utf8Script : ""));
+  return answer.c_str();
 }
 }
 

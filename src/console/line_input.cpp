@@ -147,14 +147,20 @@ std::string LineInput::readLine() {
   std::string line;
   for (;;) {
     const Key k = keyboard_.wait();
-    if (!k.isChar()) continue;  // extended keys do not edit the line
+    if (!k.isChar()) {  // extended keys do not edit the line
+      keyboard_.ignore(k);
+      continue;
+    }
     const char c = k.asChar();
     if (c == kEnterChar) {
       screen_.lineEnd();
       return line;
     }
     if (c == kBackspaceChar) {
-      if (line.empty()) continue;
+      if (line.empty()) {
+        keyboard_.ignore(k);
+        continue;
+      }
       line.pop_back();
       const Cell e = cells_.back();  // the last character's echo: the line is not empty
       cells_.pop_back();
@@ -166,7 +172,10 @@ std::string LineInput::readLine() {
       }
       continue;
     }
-    if (c == kEscChar || line.size() >= kMaxLineLength) continue;
+    if (c == kEscChar || line.size() >= kMaxLineLength) {
+      keyboard_.ignore(k);
+      continue;
+    }
     keep(screen_.putChar(static_cast<std::uint8_t>(c)));
     line += c;
   }
@@ -180,11 +189,15 @@ void LineInput::show(std::string_view text) {
 
 std::vector<InputValue> LineInput::input(std::string_view prompt, std::span<const InputTarget> targets) {
   cells_.clear();
+  RunObserver* const observer = keyboard_.observer();
   for (;;) {
     show(prompt);
     show("? ");
+    if (observer) observer->asked(prompt);
     const std::string line = readLine();
+    if (observer) observer->answered(line);
     if (auto values = parseInputLine(line, targets)) return std::move(*values);
+    if (observer) observer->refused(true);
     screen_.lineEnd();
     show("Redo from start");
     screen_.lineEnd();
@@ -199,6 +212,11 @@ void LineInput::blankLastInput() {
     }
   }
   cells_.clear();
+}
+
+void LineInput::refuseLast() {
+  if (RunObserver* const observer = keyboard_.observer()) observer->refused(false);
+  blankLastInput();
 }
 
 std::string LineInput::inputText(std::string_view prompt) {

@@ -38,6 +38,9 @@ class LineInput {
   // Blanks the cells the last input wrote, where they stand now: each prompt with its "? ", what
   // was typed, and any "Redo from start". Nothing else on their rows is touched.
   void blankLastInput();
+  // The caller's test refused the answer just read: as blankLastInput, and whoever watches the
+  // run is told.
+  void refuseLast();
 
  private:
   struct Cell {

@@ -1,7 +1,10 @@
 // Start-up, the command loop and its replot rules.
 #include "core/run_grapher.h"
 
+#include <array>
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "console/cp437.h"
@@ -116,6 +119,45 @@ void runDialog(Grapher& g, void (*dialog)(Grapher&)) {
   g.screen.restoreBlock(beside);
 }
 
+// What a command can change: the functions and the options, not the samples or the screen.
+struct Settings {
+  std::array<FunctionSlot, 3> functions;
+  std::array<float, 6> options;
+  explicit Settings(const GrapherState& st)
+      : functions(st.functions), options{st.currentFunction, st.colorSet,   st.density,
+                                         st.summation,       st.connection, st.link} {}
+  friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// Tells whoever watches the run of a command from its key to its end, with whether it changed
+// the settings; F5 changes the picture alone, and keys that are no command are dropped.
+class Watched {
+ public:
+  Watched(Grapher& g, Key key) : g_(g), observer_(g.observer()) {
+    if (!observer_) return;
+    if (key.scanCode() < ScanCode::kF1 || key.scanCode() > ScanCode::kF8) {
+      observer_->ignored(key);
+      observer_ = nullptr;
+    } else if (key.is(ScanCode::kF5)) {
+      observer_ = nullptr;
+    } else {
+      before_.emplace(g.state);
+      observer_->commandBegins(key);
+    }
+  }
+  // A command that ends the program ends no command here.
+  ~Watched() {
+    if (observer_ && std::uncaught_exceptions() == 0) observer_->commandEnds(!(Settings(g_.state) == *before_));
+  }
+  Watched(const Watched&) = delete;
+  Watched& operator=(const Watched&) = delete;
+
+ private:
+  Grapher& g_;
+  RunObserver* observer_;
+  std::optional<Settings> before_;
+};
+
 }  // namespace
 
 void runGrapher(Grapher& g) {
@@ -126,7 +168,9 @@ void runGrapher(Grapher& g) {
     clearMessageArea(g.screen);
     showCommandBar(g.screen);
     if (g.betweenCommands) g.betweenCommands(g.state);
-    switch (g.keyboard.waitForExtended().scanCode()) {
+    const Key key = g.keyboard.waitForExtended();
+    const Watched watched(g, key);
+    switch (key.scanCode()) {
       case ScanCode::kF1:
         clearMessageArea(g.screen);
         runDialog(g, setUpFunction);

@@ -30,7 +30,11 @@ void toggle(Grapher& g, float& flag) {
     }
     const Key k = g.keyboard.waitForEnterOrExtended();
     if (!k.isExtended()) return;
-    if (k.is(ScanCode::kRight) || k.is(ScanCode::kLeft)) flag = flag == 1 ? 0 : 1;
+    if (k.is(ScanCode::kRight) || k.is(ScanCode::kLeft)) {
+      flag = flag == 1 ? 0 : 1;
+    } else {
+      g.keyboard.ignore(k);
+    }
   }
 }
 
@@ -61,6 +65,7 @@ void adjustDensity(Grapher& g) {
     if (!k.isExtended()) return;
     if (k.is(ScanCode::kRight)) density += 0.5f;
     if (k.is(ScanCode::kLeft)) density -= 0.5f;
+    if (!k.is(ScanCode::kRight) && !k.is(ScanCode::kLeft)) g.keyboard.ignore(k);
     if (density > 10) density = 10;
     if (density <= 0.5f) density = 0.5f;
   }

@@ -20,6 +20,7 @@ void noFunctionError(Grapher& g) {
   s.print("SET UP A FUNCTION"_cp);
   s.color(12);
   s.printLine("' FIRST.    PRESS ESC."_cp);
+  if (RunObserver* const o = g.observer()) o->error("ERROR!  NO FUNCTION HAS BEEN DEFINED YET."_cp);
   g.keyboard.waitForEsc();
 }
 
@@ -51,6 +52,7 @@ float chooseFunction(Grapher& g) {
     if (!k.isExtended()) return slotNumber;
     if (k.is(ScanCode::kRight)) slotNumber += 1;
     if (k.is(ScanCode::kLeft)) slotNumber -= 1;
+    if (!k.is(ScanCode::kRight) && !k.is(ScanCode::kLeft)) g.keyboard.ignore(k);
     if (slotNumber < 1) slotNumber = 2;
     if (slotNumber > 2) slotNumber = 1;
   }
@@ -81,7 +83,7 @@ void editFunction(Grapher& g) {
     s.locate(28, 40);
     choice = g.lineInput.inputReal("CHOOSE:"_cp);
     if (choice >= 1 && choice <= 5) break;
-    g.lineInput.blankLastInput();
+    g.lineInput.refuseLast();
   }
 
   clearMessageArea(g.screen);

@@ -28,7 +28,7 @@ float askReal(Grapher& g, int row, int column, std::string_view prompt, Accept o
       if (acceptTone) acceptedTone(g.speaker);
       return v;
     }
-    g.lineInput.blankLastInput();
+    g.lineInput.refuseLast();
   }
 }
 

@@ -25,7 +25,7 @@ void readFunctionType(Grapher& g, float slotNumber, float column) {
       acceptedTone(g.speaker);
       return;
     }
-    g.lineInput.blankLastInput();  // an answer longer than the 25 cells
+    g.lineInput.refuseLast();  // blanks an answer longer than the 25 cells
   }
 }
 

@@ -20,6 +20,9 @@ struct Grapher {
   Keyboard& keyboard;
   LineInput& lineInput;
   Speaker& speaker;
+
+  // Whoever watches the run, or none (Keyboard::watch).
+  RunObserver* observer() const { return keyboard.observer(); }
 };
 
 // Slot n of the function table for a real index, rounded ties to even; callers hold 1 or 2.

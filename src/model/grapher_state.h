@@ -15,6 +15,7 @@ struct FunctionSlot {
   float period = 0;
   float hShift = 0;
   float vShift = 0;
+  friend bool operator==(const FunctionSlot&, const FunctionSlot&) = default;
 };
 
 struct GraphArea {

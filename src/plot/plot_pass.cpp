@@ -37,6 +37,9 @@ bool refuseUnlinked(Grapher& g) {
   g.screen.printLine("ERROR!!  LINKED FUNCTIONS SET WITHOUT"_cp);
   g.screen.tab(12);
   g.screen.printLine("SECONDARY FUNCTION.   PRESS ESC."_cp);
+  if (RunObserver* const o = g.observer()) {
+    o->error("ERROR!!  LINKED FUNCTIONS SET WITHOUT SECONDARY FUNCTION."_cp);
+  }
   g.keyboard.waitForEsc();
   return true;
 }
@@ -202,9 +205,12 @@ void plotCurve(Grapher& g) {
     if (primary && stored) st.primarySamples[k] = s;
     index += 1;
     px += grid.pixelStep;
-    if (g.keyboard.poll().isChar(kEscChar)) {
-      g.speaker.sound(100, 4);
-      return;
+    if (const Key key = g.keyboard.poll(); !key.isNone()) {
+      if (key.isChar(kEscChar)) {
+        g.speaker.sound(100, 4);
+        return;
+      }
+      g.keyboard.ignore(key);
     }
   }
 }

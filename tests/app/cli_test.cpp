@@ -192,7 +192,7 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndExitCode2) {
        {"--bogus", "--scale", "--scale 0", "--scale x", "--scale 2x", "--plot-rate -1", "--headless", "--text t.txt",
         "--scale=0", "--mute=1", "--replay-delay 5", "--headless --keys x --record r.txt",
         "--keys x --replay-delay 99999999", "stray", "--headless --keys '' --scale 2", "--headless --mute --keys ''",
-        "--headless --keys-file /nonexistent/file", "--captions --keys x"}) {
+        "--headless --keys-file /nonexistent/file", "--captions --keys x", "--check --keys x"}) {
     const Result r = run(args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
@@ -897,9 +897,10 @@ TEST_F(CliTest, SonifySweepsInTwoFourOrEightSeconds) {
   const std::string help = run("--help").out;
   EXPECT_NE(help.find("--sonify-seconds N"), std::string::npos);
   EXPECT_NE(help.find(" 8 seconds\n"), std::string::npos) << help;
-  EXPECT_EQ(run("--sonify-seconds 2").err,
-            "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds and --captions need "
-            "--headless\n");
+  EXPECT_EQ(
+      run("--sonify-seconds 2").err,
+      "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds, --captions and --check need "
+      "--headless\n");
 }
 
 // Every stretch of sound fades in and out: at each sweep's start and end and about each stretch
@@ -996,6 +997,118 @@ TEST_F(CliTest, SonifyTicksAtEveryZeroTheEndsIncluded) {
         EXPECT_LT(amplitude, 0.02) << seconds << " s, x = " << x;
       }
     }
+  }
+}
+
+// --check replays a lesson and lists each finding at its line and column, then the captions and
+// step points reached and the final state; exit 1 with a finding, 0 without.
+TEST_F(CliTest, CheckListsEachFindingAtItsPlace) {
+  const std::string primary = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
+  const std::string sine2 =
+      "state: primary SIN amp. 2, period 360, h. shift 0, v. shift 0; secondary none; color set 2; ";
+  const std::string options = "density 1; connect OFF; summation OFF; link OFF";
+  const std::string none = "state: primary none; secondary none; color set 0; " + options;
+  struct Case {
+    std::string script;
+    std::string out;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"{caption A sine}" + primary + "{pause}\n{caption Twice as tall}{F7}2{Enter}3{Enter}{caption}",
+       "2 captions, 1 step point; 0 findings\nstate: primary SIN amp. 3, period 360, h. shift 0, v. shift 0; secondary "
+       "none; color set 2; " +
+           options + "\n",
+       0},
+      {"{# typo}\n{F1}sine{Enter}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}",
+       "line 2, column 5: FUNCTION TYPE:? refused \"sine\", asked again\n0 captions, 0 step points; 1 finding\n" +
+           sine2 + options + "\n",
+       1},
+      {"{F1}sin{Enter}\r\n{#}2x{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}",
+       "line 2, column 4: AMPLITUDE:? refused \"2x\": Redo from start, asked again\n0 captions, 0 step points; 1 "
+       "finding\n" +
+           sine2 + options + "\n",
+       1},
+      {primary + "\n{F3}{Enter}",
+       "line 2, column 1: {F3} changed nothing: connect stays OFF ({Right} or {Left} switches it)\n0 captions, 0 step "
+       "points; 1 finding\n" +
+           sine2 + options + "\n",
+       1},
+      {primary + "\n{F7}2{Enter}2{Enter}",
+       "line 2, column 1: {F7} changed nothing: AMPLITUDE:? answered \"2\", the value it had\n0 captions, 0 step "
+       "points; 1 finding\n" +
+           sine2 + options + "\n",
+       1},
+      {"{Up}x{F1}s\\n{Enter}",
+       "line 1, column 1: {Up} dropped at the command bar\nline 1, column 5: \"x\" dropped at the command bar\n"
+       "line 1, column 10: FUNCTION TYPE:? refused \"s\\\\n\", asked again\n0 captions, 0 step points; 3 findings\n"
+       "state: primary none; secondary none; color set 0; " +
+           options + "; waiting at FUNCTION TYPE:?\n",
+       1},
+      {primary + "{after 100}x{F4}{Right}{Left}{Enter}",
+       "line 1, column 62: \"x\" dropped during the plot\nline 1, column 63: {F4} changed nothing: summation stays "
+       "OFF ({Right} or {Left} switches it)\n0 captions, 0 step points; 2 findings\n" +
+           sine2 + options + "\n",
+       1},
+      {"{F7}{Enter}{Esc}",
+       "line 1, column 1: {F7} shows \"ERROR!  NO FUNCTION HAS BEEN DEFINED YET.\" and waits for {Esc}\n"
+       "line 1, column 5: {Enter} dropped at the error message, which only {Esc} leaves\n0 captions, 0 step points; 2 "
+       "findings\n" +
+           none + "\n",
+       1},
+      {"{F8}yes{Enter}{F8}y{Enter}{pause}{caption Never}{F1}",
+       "line 1, column 1: {F8} changed nothing: ARE YOU SURE? answered \"yes\", and the program goes on\n"
+       "line 1, column 49: the program has ended before this key: 1 key is never read\n0 captions, 0 step points; 2 "
+       "findings\n" +
+           none + "; ended by {F8}\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    writeFile(path("lesson.keys"), c.script);
+    const Result r = run("--headless --keys-file " + path("lesson.keys") + " --check");
+    EXPECT_EQ(r.out, c.out) << c.script;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.script;
+    EXPECT_EQ(r.err, "") << c.script;
+  }
+  // The same with --keys, beside the other outputs of the run.
+  const Result both = run("--headless --keys '" + primary + "{F3}{Enter}' --check --text " + path("t.txt"));
+  EXPECT_EQ(both.exitCode, 1);
+  EXPECT_EQ(both.out.substr(0, both.out.find('\n')),
+            "line 1, column 51: {F3} changed nothing: connect stays OFF ({Right} or {Left} switches it)");
+  EXPECT_NE(fileText(path("t.txt")).find("Equation:"), std::string::npos);
+  // A script that cannot be read runs nothing and says why, where.
+  writeFile(path("bad.keys"), "{F1}sin{Enter}\n  {Tab}");
+  const Result bad = run("--headless --keys-file " + path("bad.keys") + " --check");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "pelmorvian-grapher: " + path("bad.keys") +
+                         ": unknown key {Tab} at line 2, column 3; the grapher has no use for that key, and no "
+                         "script types it\n");
+  // Its places are those of one script.
+  const Result two = run("--headless --keys x --keys y --check");
+  EXPECT_EQ(two.exitCode, 2);
+  EXPECT_EQ(two.err, "pelmorvian-grapher: --check checks one key script, not 2\n");
+}
+
+// The README's example of --check is what the program says.
+TEST_F(CliTest, TheReadmesCheckExampleIsTheProgramsOutput) {
+  const std::string readme = fileText(std::string(PELMORVIAN_DOCS) + "/../README.md");
+  const std::string command = "```console\n$ pelmorvian-grapher ";
+  const std::size_t at = readme.find(command);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t args = at + command.size();
+  const std::size_t out = readme.find('\n', args) + 1;
+  const Result r = run(readme.substr(args, out - 1 - args));
+  EXPECT_EQ(r.out, readme.substr(out, readme.find("```", out) - out));
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+// The shipped lessons have nothing to find.
+TEST_F(CliTest, TheShippedLessonsCheckClean) {
+  for (const auto& entry : fs::directory_iterator(std::string(PELMORVIAN_DOCS) + "/../lessons")) {
+    if (entry.path().extension() != ".keys") continue;
+    const Result r = run("--headless --keys-file " + quote(entry.path().string()) + " --check");
+    EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.out;
+    EXPECT_NE(r.out.find("; 0 findings\nstate: primary "), std::string::npos) << r.out;
   }
 }
 

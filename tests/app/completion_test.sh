@@ -73,9 +73,10 @@ check() {
 }
 
 check '' --help --version --headless --keys --keys-file --screenshot --text --tones --sonify --sonify-seconds --captions \
-  --scale --mute --plot-rate --record --replay-delay
+  --check --scale --mute --plot-rate --record --replay-delay
 check '--k' --keys --keys-file
 check '--so' --sonify --sonify-seconds
+check '--c' --captions --check
 check '--mute --t' --text --tones
 check '--keys-file ' "it's.keys" 'my lesson'
 check '--keys-file my\ l' 'my lesson'

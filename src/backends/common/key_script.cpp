@@ -45,6 +45,30 @@ std::string placeOf(std::string_view s, std::size_t index) {
   return cat({" at line ", std::to_string(line), ", column ", std::to_string(column)});
 }
 
+// The places of byte offsets taken in order, counted as placeOf counts them, in one pass.
+class Placer {
+ public:
+  explicit Placer(std::string_view s) : s_(s) {}
+  ScriptPlace at(std::size_t offset) {
+    while (pos_ < offset && pos_ < s_.size()) {
+      char32_t cp = 0;
+      if (!cp437::decodeUtf8(s_, pos_, cp)) ++pos_;  // never before a key: the parse fails first
+      if (cp == U'\n' || (cp == U'\r' && (pos_ >= s_.size() || s_[pos_] != '\n'))) {
+        ++place_.line;
+        place_.column = 1;
+      } else if (cp != U'\r') {
+        ++place_.column;
+      }
+    }
+    return place_;
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  ScriptPlace place_;
+};
+
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -299,8 +323,12 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
   std::size_t pos = 0;
   std::size_t charIndex = 0;  // characters read so far
   std::uint64_t pendingAfter = 0;
+  Placer placer(s);
+  std::size_t keyStart = 0;    // the byte where the key being read is written
+  std::size_t afterStart = 0;  // and the last {after N}, the place of the run's end
   auto push = [&](Key k) {
     out.keys.push_back({k, pendingAfter});
+    out.places.push_back(placer.at(k.isNone() ? afterStart : keyStart));
     pendingAfter = 0;
   };
   // A key held by {after N} is taken in the middle of a plot, where a replay cannot wait.
@@ -313,6 +341,7 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
   };
   while (pos < s.size()) {
     const std::size_t start = ++charIndex;
+    keyStart = pos;
     char32_t cp = 0;
     if (!cp437::decodeUtf8(s, pos, cp)) return Failure{faultAt({"malformed UTF-8"}, placeOf(s, start))};
     if (cp == U'\n' || cp == U'\r') continue;
@@ -347,6 +376,7 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
           }
           if (pausedHere()) return Failure{pauseBeside(true, mark.count, placeOf(s, pausePosition))};
           pendingAfter = mark.count;
+          afterStart = keyStart;
           break;
         case MarkKind::kKey:
           push(mark.key);
@@ -362,6 +392,34 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
   }
   if (pendingAfter > 0) push(Key{});  // the run ends at that poll
   return out;
+}
+
+std::optional<ScriptPlace> placeOfFault(std::string_view fault) {
+  // A name the fault quotes stands in braces and holds no '}': a place there is not the fault's.
+  // An unclosed '{' quotes nothing.
+  constexpr std::string_view kLine = " at line ";
+  constexpr std::string_view kColumn = ", column ";
+  const auto number = [&fault](std::size_t& at) {
+    std::size_t n = 0;
+    const std::size_t from = at;
+    for (; at < fault.size() && fault[at] >= '0' && fault[at] <= '9' && at - from < 19; ++at) {
+      n = n * 10 + static_cast<std::size_t>(fault[at] - '0');
+    }
+    return at > from ? std::optional<std::size_t>(n) : std::nullopt;
+  };
+  for (std::size_t at = 0; at < fault.size(); ++at) {
+    if (const std::size_t close = fault.find('}', at); fault[at] == '{' && close != std::string_view::npos) {
+      at = close;
+      continue;
+    }
+    if (fault.substr(at, kLine.size()) != kLine) continue;
+    std::size_t next = at + kLine.size();
+    const std::optional<std::size_t> line = number(next);
+    if (!line || fault.substr(next, kColumn.size()) != kColumn) continue;
+    next += kColumn.size();
+    if (const std::optional<std::size_t> column = number(next)) return ScriptPlace{*line, *column};
+  }
+  return std::nullopt;
 }
 
 std::string formatKeyScript(const std::vector<ScriptKey>& keys) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,17 @@ struct ScriptMark {
   friend bool operator==(const ScriptMark&, const ScriptMark&) = default;
 };
 
+// Where something stands in a script, as an editor counts: lines and characters from 1.
+struct ScriptPlace {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  friend bool operator==(const ScriptPlace&, const ScriptPlace&) = default;
+};
+
 struct KeyScript {
   std::vector<ScriptKey> keys;
-  std::vector<ScriptMark> marks;  // in order
+  std::vector<ScriptMark> marks;    // in order
+  std::vector<ScriptPlace> places;  // of each key as parsed: its character, its '{', or its {after N}
 };
 
 // The most characters a caption holds: a line to read beside the screen, not a page.
@@ -53,6 +62,9 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // Key names are read in any case. A script refused is refused with its fault and its place as an
 // editor shows it: "line L, column C", characters counted from 1.
 Result<KeyScript> parseKeyScript(std::string_view utf8);
+
+// The place a fault of parseKeyScript names, or nothing in a text that names none.
+std::optional<ScriptPlace> placeOfFault(std::string_view fault);
 
 // The script that parses back to these keys: names for the named keys, {{ for '{', a line end
 // after each Enter. Character 0 and an extended key without a name, which no backend delivers,

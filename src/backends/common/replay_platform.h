@@ -52,7 +52,7 @@ template <class Inner>
 class BasicReplayPlatform final : public Platform {
  public:
   BasicReplayPlatform(Inner& inner, std::vector<ScriptKey> keys, double pauseSeconds)
-      : BasicReplayPlatform(inner, KeyScript{std::move(keys), {}}, nullptr) {
+      : BasicReplayPlatform(inner, KeyScript{std::move(keys), {}, {}}, nullptr) {
     fixedDelay_ = pauseSeconds;
   }
   // The lesson's captions and step points go to `cues`, which also sets the pace.

@@ -55,6 +55,9 @@ void HeadlessPlatform::playTone(int frequency, double ticks) {
   tones_.push_back({frequency, ticks});
 }
 
+// The page's library has no to_chars for reals; the page, which checks lessons on this platform,
+// writes no tones log.
+#if defined(__cpp_lib_to_chars)
 std::string formatTones(const std::vector<Tone>& tones) {
   std::string out;
   for (const Tone& t : tones) {
@@ -67,5 +70,7 @@ std::string formatTones(const std::vector<Tone>& tones) {
   }
   return out;
 }
+
+#endif
 
 }  // namespace pelmorvian

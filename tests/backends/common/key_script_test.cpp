@@ -151,6 +151,23 @@ TEST(KeyScriptMarksTest, AByteOrderMarkAndWindowsLineEndsAreNotKeys) {
             "character '\xEF\xBB\xBF' (U+FEFF) is not in code page 437 at line 1, column 2");
 }
 
+// Each key's place is where an editor shows it: its character, its '{', or, for the end of the
+// run, its {after N}; and a fault's place is read back from its message alone.
+TEST(KeyScriptPlacesTest, EachKeyIsPlacedAtItsLineAndColumn) {
+  const Result<KeyScript> s = parseKeyScript("\xEF\xBB\xBF{# a\r\nb}°{{\r\n{F1}\r\rx{caption é}{after 5}y{after 7}");
+  ASSERT_TRUE(s) << s.error();
+  const std::vector<ScriptPlace> expected = {{2, 3}, {2, 4}, {3, 1}, {5, 1}, {5, 22}, {5, 23}};
+  EXPECT_EQ(s->places, expected);
+  ASSERT_EQ(s->keys.size(), expected.size());
+  EXPECT_TRUE(s->keys.back().ends());
+
+  const Result<KeyScript> bad = parseKeyScript("ab\n{x at line 9, column 9}");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(placeOfFault(bad.error()), (ScriptPlace{2, 1}));
+  EXPECT_EQ(placeOfFault(parseKeyScript("x\r\n{F1").error()), (ScriptPlace{2, 1}));
+  EXPECT_EQ(placeOfFault("no place here"), std::nullopt);
+}
+
 TEST(KeyScriptFormatTest, WritesCanonicalNamesAndNoMarks) {
   EXPECT_EQ(formatKeyScript(parseKeyScript("{f1}{# set up}{caption Look}s{ENTER}{pause}{pagedown}")->keys),
             "{F1}s{Enter}\n{PageDown}");

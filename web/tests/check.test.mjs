@@ -1,0 +1,79 @@
+// A lesson checked by the page's program beside its run: the same findings, counts and state as
+// the native --check, and the run the user is in goes on as if nothing had been asked.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { withBrowserAndSite } from "./browser.mjs";
+import { expectNativeScreen, nativeBinary, openGrapher, typeKeys } from "./grapher_page.mjs";
+
+let browser, site;
+withBrowserAndSite((b, s) => ([browser, site] = [b, s]));
+
+// The program's check of `text`, called as the page calls it: the script in the program's memory
+// as a C string, the answer read back before the memory is given back.
+const pageCheck = (page, text) =>
+  page.evaluate((script) => {
+    const module = window.Module;
+    const bytes = new TextEncoder().encode(script);
+    const at = module._malloc(bytes.length + 1);
+    try {
+      // After malloc, which may grow the memory and with it replace the view.
+      module.HEAPU8.set(bytes, at);
+      module.HEAPU8[at + bytes.length] = 0;
+      return JSON.parse(module.UTF8ToString(module._pelmorvian_page_check(at)));
+    } finally {
+      module._free(at);
+    }
+  }, text);
+
+// The native --check of `text` in the page's form.
+function nativeCheck(text) {
+  const run = spawnSync(nativeBinary, ["--headless", "--keys", text, "--check"], { encoding: "utf8" });
+  if (run.error) throw run.error;
+  const lines = run.stdout.split("\n").filter(Boolean);
+  const [captions, steps] = lines.at(-2).match(/\d+/g).map(Number);
+  return {
+    status: run.status,
+    findings: lines.slice(0, -2).map((line) => {
+      const [, l, c, text] = line.match(/^line (\d+), column (\d+): (.*)$/);
+      return { line: Number(l), column: Number(c), text };
+    }),
+    steps,
+    captions,
+    state: lines.at(-1).replace(/^state: /, ""),
+  };
+}
+
+test("the page's program checks a lesson as --check does, and its own run goes on", async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await openGrapher(page, site.url, "mute&plotRate=0");
+    await typeKeys(page, "{F1}si", 0);
+    const lesson = "{caption A sine}{F1}sine{Enter}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{pause}\n{F3}{Enter}";
+    const checked = await pageCheck(page, lesson);
+    assert.deepEqual(checked.findings.slice(0, 2), [
+      { line: 1, column: 21, text: 'FUNCTION TYPE:? refused "sine", asked again' },
+      { line: 2, column: 1, text: "{F3} changed nothing: connect stays OFF ({Right} or {Left} switches it)" },
+    ]);
+    assert.deepEqual(checked, nativeCheck(lesson));
+    assert.deepEqual(await pageCheck(page, "{F1}\n  {Tab}"), {
+      status: 2,
+      findings: [
+        {
+          line: 2,
+          column: 3,
+          text: "unknown key {Tab} at line 2, column 3; the grapher has no use for that key, and no script types it",
+        },
+      ],
+      steps: 0,
+      captions: 0,
+      state: "",
+    });
+    // The user's run is where it was: the rest of the answer finishes the function.
+    await typeKeys(page, "n{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}", 3);
+    await expectNativeScreen(page, "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}");
+  } finally {
+    await context.close();
+  }
+});
