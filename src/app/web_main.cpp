@@ -1,6 +1,8 @@
 // The web page's program: the page's options as command-line arguments, the grapher on the browser
 // backend, started afresh whenever the page opens a lesson or begins a recording.
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,12 +107,13 @@ __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
 }
 
 // A lesson checked as --check checks it, on a state and a platform of its own that never wait,
-// so the page's run goes on as it was: the check as JSON (checkJson), UTF-8, valid until the next
-// call. The page asks with no handle, so the answer is kept here.
-__attribute__((used)) const char* pelmorvian_page_check(const char* utf8Script) {
-  static std::string answer;
-  answer = checkJson(checkLesson(utf8Script ? utf8Script : ""));
-  return answer.c_str();
+// so the page's run goes on as it was: the check as JSON (checkJson), UTF-8, in memory the page
+// frees with _free (null where none was left).
+__attribute__((used)) char* pelmorvian_page_check(const char* utf8Script) {
+  const std::string answer = checkJson(checkLesson(utf8Script ? utf8Script : ""));
+  auto* copy = static_cast<char*>(std::malloc(answer.size() + 1));
+  if (copy != nullptr) std::memcpy(copy, answer.c_str(), answer.size() + 1);
+  return copy;
 }
 }
 

@@ -419,12 +419,15 @@ double extreme(const CurveTrace& t, bool highest) {
   return best;
 }
 
-// How many of every other row (or column) along a guide hold the guides' attribute 8.
+// How many of every other row (or column) along a guide hold the guides' attribute 8; a place off
+// the screen holds none.
 int guideDots(const Session& s, int column, int row) {
   int n = 0;
   if (column >= 0) {
+    if (column > 639) return 0;
     for (int y = 0; y <= 358; y += 2) n += s.pixel(column, y) == 8;
   } else {
+    if (row < 0 || row > 479) return 0;
     for (int x = 81; x <= 639; x += 2) n += s.pixel(x, row) == 8;
   }
   return n;
@@ -533,7 +536,9 @@ void checkClaim(const Case& c, const Step& step) {
     case Claim::kSameAs:
       ASSERT_NE(other, nullptr);
       for (std::size_t k = 0; k < kTracePoints; ++k) {
-        if (std::isfinite(t->y[k]) || std::isfinite(other->y[k])) EXPECT_NEAR(t->y[k], other->y[k], 1e-4);
+        if (std::isfinite(t->y[k]) || std::isfinite(other->y[k])) {
+          EXPECT_NEAR(t->y[k], other->y[k], 1e-4);
+        }
       }
       return;
     default:
@@ -564,8 +569,8 @@ TEST_P(LessonClaim, HoldsOnTheScreenItsStepEndsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLessons, LessonClaim, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return testing::testName(std::string(info.param.lesson)) + "_" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<Case>& c) {
+                           return testing::testName(std::string(c.param.lesson)) + "_" + std::to_string(c.index);
                          });
 
 class ShippedLesson : public ::testing::TestWithParam<std::string> {};
@@ -639,8 +644,8 @@ TEST_P(ShippedLesson, NoAnswerIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ShippedLesson, ::testing::ValuesIn(shippedLessons()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return testing::testName(info.param);
+                         [](const ::testing::TestParamInfo<std::string>& c) {
+                           return testing::testName(c.param);
                          });
 
 }  // namespace

@@ -20,7 +20,12 @@ const pageCheck = (page, text) =>
       // After malloc, which may grow the memory and with it replace the view.
       module.HEAPU8.set(bytes, at);
       module.HEAPU8[at + bytes.length] = 0;
-      return JSON.parse(module.UTF8ToString(module._pelmorvian_page_check(at)));
+      const answer = module._pelmorvian_page_check(at);
+      try {
+        return JSON.parse(module.UTF8ToString(answer));
+      } finally {
+        module._free(answer);
+      }
     } finally {
       module._free(at);
     }
