@@ -2,7 +2,9 @@
 #include "app/lesson_goals.h"
 
 #include <array>
-#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "dialogs/edit_dialog.h"
 #include "model/function_type.h"
@@ -16,11 +18,18 @@ FunctionSlot slotOf(const GoalFunction& f) {
   return {*type, f.amplitude, f.period, f.hShift, f.vShift};
 }
 
-// The shortest text that reads back as the same single.
+// The shortest text that reads back as the same single (to_chars of a float is not in every library).
 std::string number(float v) {
-  std::array<char, 32> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  return {buf.data(), r.ptr};
+  std::array<char, 64> buf{};
+  // Decimals as they are typed, where few do; otherwise the fewest digits with an exponent.
+  for (int decimals = 0; decimals <= 6 && std::fabs(v) < 1e7F; ++decimals) {
+    std::snprintf(buf.data(), buf.size(), "%.*f", decimals, static_cast<double>(v));
+    if (std::strtof(buf.data(), nullptr) == v) return buf.data();
+  }
+  for (int digits = 1;; ++digits) {
+    std::snprintf(buf.data(), buf.size(), "%.*g", digits, static_cast<double>(v));
+    if (digits >= 9 || std::strtof(buf.data(), nullptr) == v) return buf.data();
+  }
 }
 
 std::string words(const GoalFunction& f) {
