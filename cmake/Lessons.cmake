@@ -1,6 +1,7 @@
 # The lessons of lessons/, in the order the page's library lists them; a file left out of the
 # order is a mistake, caught here.
-set(pelmorvian_lesson_order amplitude period phase-shift vertical-shift linked-pair tan-poles)
+set(pelmorvian_lesson_order amplitude period phase-shift vertical-shift linked-pair tan-poles
+                            match-amplitude-period match-shifts match-linked-pair)
 set(pelmorvian_lesson_files)
 foreach(stem IN LISTS pelmorvian_lesson_order)
   list(APPEND pelmorvian_lesson_files "${CMAKE_CURRENT_SOURCE_DIR}/lessons/${stem}.keys")

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "backends/common/recording_platform.h"
@@ -129,6 +131,54 @@ TEST(LessonGoals, AReplayHoldsAtAGoalWhileTheStudentsKeysGoToTheProgramAndGoesOn
             "2{Enter}\n{F2}{Right}{Enter}\n{F7}4{Enter}\n0,1{Enter}\n");
   EXPECT_EQ(grapher.state.density, 1.5F);
   EXPECT_FALSE(replay.replaying());
+}
+
+// Show me at each goal of a shipped lesson: the lesson goes on through every one of them.
+TEST(LessonGoals, EveryGoalOfTheShippedLessonsIsMetByShowMe) {
+  for (const char* name : {"match-amplitude-period", "match-shifts", "match-linked-pair"}) {
+    std::ifstream file(std::string(PELMORVIAN_DOCS) + "/../lessons/" + name + ".keys");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const Result<KeyScript> lesson = parseKeyScript(text);
+    ASSERT_TRUE(lesson.ok()) << name << ": " << lesson.error();
+    const std::size_t goals = scriptGoals(*lesson).size();
+    EXPECT_GE(goals, 2u) << name;
+    // Types the keys that meet the goal where it is reached, then goes on once it is met.
+    class ShowMe final : public ReplayCues {
+     public:
+      void caption(std::string_view) override {}
+      void progress(const ReplayProgress&) override {}
+      Key hold(bool) override { return {}; }
+      double delay() override { return 0; }
+      void goal(const ScriptGoal& g, std::string_view, std::size_t, std::size_t) override {
+        goal_ = g;
+        keys_.clear();
+        const Result<KeyScript> shown = parseKeyScript(keysToMeet(*state, g));
+        for (const ScriptKey& k : shown->keys) keys_.push_back(k.key);
+      }
+      Key holdGoal() override {
+        if (keys_.empty()) {
+          met += goalMet(*state, goal_) ? 1 : 0;
+          return goalMet(*state, goal_) ? Key{} : Key::extended(ScanCode::kF8);
+        }
+        const Key k = keys_.front();
+        keys_.pop_front();
+        return k;
+      }
+      const GrapherState* state = nullptr;
+      std::size_t met = 0;
+
+     private:
+      ScriptGoal goal_;
+      std::deque<Key> keys_;
+    } cues;
+    HeadlessPlatform live({});
+    ReplayPlatform replay(live, *lesson, &cues);
+    Console console(replay);
+    Grapher grapher(console);
+    cues.state = &grapher.state;
+    EXPECT_EQ(runProgram(grapher), 0) << name;
+    EXPECT_EQ(cues.met, goals) << name;
+  }
 }
 
 }  // namespace

@@ -92,7 +92,11 @@ class BasicReplayPlatform final : public Platform {
       if (atGoal_) {
         if (const Key user = cues_->holdGoal(); !user.isNone()) return owned(user);
         atGoal_ = false;
-        if (keys_.empty()) finishPending_ = true;  // the goal was the lesson's last word
+        if (keys_.empty()) {
+          reach(false);  // what the lesson says after its last key, up to its next goal
+          if (atGoal_) continue;
+          finishPending_ = true;
+        }
       }
       if (std::exchange(finishPending_, false) && cues_) cues_->finished();
       if (keys_.empty()) return fromUser(inner_.waitKey());
