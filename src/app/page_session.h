@@ -53,6 +53,8 @@ class PageSession {
     double now() override { return replay_.now(); }
     std::uint64_t pollsSincePicture() override { return replay_.pollsSincePicture(); }
     bool takePlotted() { return std::exchange(plotted_, false); }
+    // Tells the page whether the lesson still replays, where no key tells it (a goal gone on from).
+    void tellReplaying();
 
    private:
     Key taken(Key k);
@@ -88,7 +90,12 @@ class PageSession {
       return k;
     }
 
+    void wentOn() override {
+      if (onWentOn) onWentOn();
+    }
+
     GoalHook goalHook;
+    std::function<void()> onWentOn;
 
    private:
     WebPlatform& page_;

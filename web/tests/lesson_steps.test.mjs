@@ -50,7 +50,8 @@ describe("the site's library", () => {
     for (const name of shipped) assert.match(lessonText(name), /^\{# [^:}]+: [^}]+\}\n/, name);
   });
 
-  for (const name of shipped) {
+  // A lesson with goals waits at each until it is met (web/tests/goals.test.mjs).
+  for (const name of shipped.filter((n) => !lessonText(n).includes("{goal "))) {
     test(`lessons/${name} replays instantly, step by step, to its headless screen`, async () => {
       await withPage(async (page, context, console) => {
         await page.goto(`${held.site.url}?test&mute&lesson=lessons/${name}`);
@@ -67,8 +68,8 @@ describe("the site's library", () => {
       await openGrapher(page, held.site.url, "mute&replayDelay=0");
       await page.locator("#library summary").click();
       const items = page.locator("#library-list button");
-      await items.nth(5).waitFor();
-      assert.equal(await items.count(), 6);
+      await items.nth(shipped.length - 1).waitFor();
+      assert.equal(await items.count(), shipped.length);
       assert.match(await items.first().textContent(), /^Amplitude.*how tall the wave is/);
       const pictures = await page.$$eval("#library-list img", (all) => all.map((i) => i.getAttribute("src")));
       assert.deepEqual(pictures.slice(0, 2), ["lessons/amplitude.png", "lessons/period.png"]);

@@ -50,6 +50,8 @@ class ReplayCues {
   // At a goal, each time the program waits: the user's key, which is the program's and keeps the
   // replay at the goal, or none to go on with the lesson.
   virtual Key holdGoal() { return {}; }
+  // Gone on from a goal, with what follows it reached: another goal, or the lesson's end.
+  virtual void wentOn() {}
 };
 
 // Script keys come as the headless backend gives them: a plain key when the program waits (after
@@ -92,11 +94,10 @@ class BasicReplayPlatform final : public Platform {
       if (atGoal_) {
         if (const Key user = cues_->holdGoal(); !user.isNone()) return owned(user);
         atGoal_ = false;
-        if (keys_.empty()) {
-          reach(false);  // what the lesson says after its last key, up to its next goal
-          if (atGoal_) continue;
-          finishPending_ = true;
-        }
+        if (keys_.empty()) reach(false);  // what the lesson says after its last key, up to its next goal
+        cues_->wentOn();
+        if (atGoal_) continue;
+        if (keys_.empty()) finishPending_ = true;
       }
       if (std::exchange(finishPending_, false) && cues_) cues_->finished();
       if (keys_.empty()) return fromUser(inner_.waitKey());

@@ -153,20 +153,19 @@ function play(from, quietly, source = page.told) {
 }
 
 // Other curves than the screen's, as Listen plays those (a lesson's goal): `source` is their
-// handle and names. Again, while they sound: stops.
+// handle and names. Again, while they sound: stops; while others sound, these instead.
 export function listenTo(source) {
-  if (listening) {
-    stopListening();
-    return;
-  }
-  play(0, false, source);
+  const again = listening && listening.source.handle === source.handle;
+  stopListening();
+  if (!again) play(0, false, source);
 }
 
 function listen() {
-  if (listening) {
+  if (listening && listening.source === page.told) {
     stopListening();
     return;
   }
+  stopListening();
   play(0, false);
 }
 

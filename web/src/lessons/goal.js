@@ -116,12 +116,43 @@ on("goal", (reached) => {
   draw();
   check();
 });
+// Show me's commands still to type: each once the program is back at its command bar, as a plot
+// drops the keys typed while it draws; a command's keys a few ahead of the program, which holds
+// only so many.
+let showing = [];
+let typing = [];
+let ahead = 0;
+function pump() {
+  while (typing.length && ahead < 8) {
+    press(typing.shift());
+    ahead++;
+  }
+}
+function typeNext() {
+  if (typing.length || ahead || !showing.length) return;
+  typing = showing.shift();
+  pump();
+}
+
 // After each command.
-on("functions", check);
-on("recorded", (text, fromLesson) => {
-  if (page.goal && !fromLesson) page.goal.fresh = false;
+on("functions", () => {
+  check();
+  if (showing.length) Promise.resolve().then(typeNext);
 });
-on("run", leave);
+on("recorded", (text, fromLesson) => {
+  if (fromLesson) return;
+  if (page.goal) page.goal.fresh = false;
+  if (ahead > 0) {
+    ahead--;
+    pump();
+  }
+});
+on("run", () => {
+  showing = [];
+  typing = [];
+  ahead = 0;
+  leave();
+});
 
 showButton.addEventListener("click", () => {
   const goal = page.goal;
@@ -133,7 +164,14 @@ showButton.addEventListener("click", () => {
   const keys = module.UTF8ToString(module._pelmorvian_page_goal_keys(goal.handle));
   if (!keys) return;
   say(["Showing the keys that meet the goal"]);
-  for (const key of keys.split("\n")) press(key);
+  showing = [];
+  typing = [];
+  ahead = 0;
+  for (const key of keys.split("\n")) {
+    if (key === "F1" || key === "F7" || !showing.length) showing.push([]);
+    showing.at(-1).push(key);
+  }
+  typeNext();
 });
 listenButton.addEventListener("click", () => {
   const goal = page.goal;

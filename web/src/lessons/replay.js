@@ -88,6 +88,8 @@ window.addEventListener(
   (e) => {
     const step = { PageDown: next, PageUp: back, n: next, N: next }[e.key];
     if (!step || e.ctrlKey || e.altKey || e.metaKey || replayBox.hidden) return;
+    // At a goal the student types answers ("sin", "n"): N is a letter there, Page Down still Next.
+    if (page.goal && (e.key === "n" || e.key === "N")) return;
     if (document.querySelector("dialog[open]") || typedInto(e.target)) return;
     e.preventDefault();
     e.stopImmediatePropagation();
