@@ -179,6 +179,12 @@ TEST(LessonGoals, EveryGoalOfTheShippedLessonsIsMetByShowMe) {
     EXPECT_EQ(runProgram(grapher), 0) << name;
     EXPECT_EQ(cues.met, goals) << name;
   }
+  // The README's example is the lesson shipped.
+  std::ifstream readme(std::string(PELMORVIAN_DOCS) + "/../README.md");
+  std::ifstream shipped(std::string(PELMORVIAN_DOCS) + "/../lessons/match-shifts.keys");
+  const std::string readmeText((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+  const std::string lessonText((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  EXPECT_NE(readmeText.find("```keys\n" + lessonText + "```"), std::string::npos);
 }
 
 }  // namespace
