@@ -33,8 +33,7 @@ std::string number(float v) {
 }
 
 std::string words(const GoalFunction& f) {
-  return f.type + ' ' + number(f.amplitude) + ' ' + number(f.period) + ' ' + number(f.hShift) + ',' +
-         number(f.vShift);
+  return f.type + ' ' + number(f.amplitude) + ' ' + number(f.period) + ' ' + number(f.hShift) + ',' + number(f.vShift);
 }
 
 std::string answer(const std::string& text) { return text + "{Enter}"; }

@@ -69,7 +69,10 @@ class PageGoal {
   // The curves' names, one a line.
   std::string curveNames() const {
     std::string out;
-    for (const std::string_view n : curves_.names()) out += (out.empty() ? "" : "\n") + std::string(n);
+    for (const std::string_view n : curves_.names()) {
+      if (!out.empty()) out += '\n';
+      out += n;
+    }
     return out;
   }
   // The keys that meet it from the state as it stands, by the names the page presses them by, one a line.
@@ -82,10 +85,11 @@ class PageGoal {
       if (script[at] == '{') {
         const std::size_t close = script.find('}', at);
         name = script.substr(at + 1, close - at - 1);
-        if (name == "Left" || name == "Right") name = "Arrow" + name;
+        if (name == "Left" || name == "Right") name.insert(0, "Arrow");
         at = close;
       }
-      keys_ += (keys_.empty() ? "" : "\n") + name;
+      if (!keys_.empty()) keys_ += '\n';
+      keys_ += name;
     }
     return keys_;
   }

@@ -299,7 +299,6 @@ constexpr std::array<std::string_view, 18> kKeysNotUsed = {
   return faultAt({"character ", shown, "(", hex, ") is not in code page 437"}, position);
 }
 
-
 // A goal's words: which function, then its type, amplitude, period and shifts as the F1 dialog
 // takes them. The reason it cannot be read, or nothing.
 std::optional<std::string> readGoalFunction(std::string_view text, bool& secondary, GoalFunction& f) {
@@ -319,10 +318,11 @@ std::optional<std::string> readGoalFunction(std::string_view text, bool& seconda
   }
   secondary = sameLetters(words[0], "secondary");
   if (words.size() < 4 || shifts.find_first_not_of(' ') == std::string_view::npos) {
-    return cat({"the function lacks its ", words.size() < 2   ? "type"
-                                           : words.size() < 3 ? "amplitude"
-                                           : words.size() < 4 ? "period"
-                                                              : "shifts",
+    return cat({"the function lacks its ",
+                words.size() < 2   ? "type"
+                : words.size() < 3 ? "amplitude"
+                : words.size() < 4 ? "period"
+                                   : "shifts",
                 "; ", usage});
   }
   static constexpr std::array<std::string_view, 6> kTypes = {"SIN", "COS", "TAN", "CSC", "SEC", "COT"};
@@ -426,7 +426,8 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
           }
           GoalFunction& slot = secondary ? last->goal.secondary : last->goal.primary;
           if (slot.asked()) {
-            return Failure{goalFault(mark.name, cat({"this goal already asks for a ", secondary ? "secondary" : "primary"}),
+            return Failure{goalFault(mark.name,
+                                     cat({"this goal already asks for a ", secondary ? "secondary" : "primary"}),
                                      placeOf(s, start))};
           }
           slot = std::move(f);

@@ -52,7 +52,6 @@ struct ScriptMark {
   friend bool operator==(const ScriptMark&, const ScriptMark&) = default;
 };
 
-
 struct KeyScript {
   std::vector<ScriptKey> keys;
   std::vector<ScriptMark> marks;  // in order

@@ -118,20 +118,28 @@ const BadCase kBadCases[] = {
             "a caption may not hold the control character U+0007 at line 4, column 6"},
     BadCase{"é\né€", "character '€' (U+20AC) is not in code page 437 at line 2, column 2"},
     // Goals: a function as the F1 dialog takes it, or the reason it cannot be read.
-    BadCase{"{goal}", "{goal} at line 1, column 1: it reads {goal primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
-    BadCase{"{goal third sin 1 360 0,0}", "{goal third sin 1 360 0,0} at line 1, column 1: it reads {goal primary "
-                                          "TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
-    BadCase{"{goal primary sin 1 360}", "{goal primary sin 1 360} at line 1, column 1: the function lacks its shifts; "
-                                        "it reads {goal primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
-    BadCase{"{goal primary}", "{goal primary} at line 1, column 1: the function lacks its type; it reads {goal "
-                              "primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
-    BadCase{"a\n {goal primary sine 1 360 0,0}",
-            "{goal primary sine 1 360 0,0} at line 2, column 2: the type sine is none of SIN, COS, TAN, CSC, SEC and COT"},
-    BadCase{"{goal primary sin 0 360 0,0}", "{goal primary sin 0 360 0,0} at line 1, column 1: the amplitude may not be 0"},
+    BadCase{"{goal}",
+            "{goal} at line 1, column 1: it reads {goal primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
+    BadCase{"{goal third sin 1 360 0,0}",
+            "{goal third sin 1 360 0,0} at line 1, column 1: it reads {goal primary "
+            "TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
+    BadCase{"{goal primary sin 1 360}",
+            "{goal primary sin 1 360} at line 1, column 1: the function lacks its shifts; "
+            "it reads {goal primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
+    BadCase{"{goal primary}",
+            "{goal primary} at line 1, column 1: the function lacks its type; it reads {goal "
+            "primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
+    BadCase{
+        "a\n {goal primary sine 1 360 0,0}",
+        "{goal primary sine 1 360 0,0} at line 2, column 2: the type sine is none of SIN, COS, TAN, CSC, SEC and COT"},
+    BadCase{"{goal primary sin 0 360 0,0}",
+            "{goal primary sin 0 360 0,0} at line 1, column 1: the amplitude may not be 0"},
     BadCase{"{goal primary sin two 360 0,0}",
             "{goal primary sin two 360 0,0} at line 1, column 1: the amplitude two is not a number"},
-    BadCase{"{goal primary sin 1 -90 0,0}", "{goal primary sin 1 -90 0,0} at line 1, column 1: the period -90 is not above 0"},
-    BadCase{"{goal primary sin 1 0 0,0}", "{goal primary sin 1 0 0,0} at line 1, column 1: the period 0 is not above 0"},
+    BadCase{"{goal primary sin 1 -90 0,0}",
+            "{goal primary sin 1 -90 0,0} at line 1, column 1: the period -90 is not above 0"},
+    BadCase{"{goal primary sin 1 0 0,0}",
+            "{goal primary sin 1 0 0,0} at line 1, column 1: the period 0 is not above 0"},
     BadCase{"{goal primary sin 1 1e99 0,0}",
             "{goal primary sin 1 1e99 0,0} at line 1, column 1: the period 1e99 is not a number"},
     BadCase{"{goal primary sin 1 360 90}",
@@ -140,14 +148,18 @@ const BadCase kBadCases[] = {
             "{goal primary sin 1 360 0,0,0} at line 1, column 1: the shifts 0,0,0 are not two numbers H,V"},
     BadCase{"{goal primary sin 1 360 0,0}{# and}{goal PRIMARY cos 1 360 0,0}",
             "{goal PRIMARY cos 1 360 0,0} at line 1, column 36: this goal already asks for a primary"},
-    BadCase{"{goal primary sin 1 360 0,0}{after 3}{Esc}", "{goal primary sin 1 360 0,0} at line 1, column 1 comes before "
-                                                      "{after 3}: a replay cannot stop in the middle of a plot"},
-    BadCase{"{after 3}{goal primary sin 1 360 0,0}{Esc}", "{goal primary sin 1 360 0,0} at line 1, column 10 comes after "
-                                                      "{after 3}: a replay cannot stop in the middle of a plot"},
-    BadCase{"{gaol primary sin 1 360 0,0}", "unknown key {gaol primary sin 1 360 0,0} at line 1, column 1; the nearest "
-                                            "known name is {goal primary TYPE A P H,V}"},
-    BadCase{"{ goal primary sin 1 360 0,0}", "unknown key { goal primary sin 1 360 0,0} at line 1, column 1; a mark "
-                                             "begins right after its brace: {goal primary sin 1 360 0,0}"}};
+    BadCase{"{goal primary sin 1 360 0,0}{after 3}{Esc}",
+            "{goal primary sin 1 360 0,0} at line 1, column 1 comes before "
+            "{after 3}: a replay cannot stop in the middle of a plot"},
+    BadCase{"{after 3}{goal primary sin 1 360 0,0}{Esc}",
+            "{goal primary sin 1 360 0,0} at line 1, column 10 comes after "
+            "{after 3}: a replay cannot stop in the middle of a plot"},
+    BadCase{"{gaol primary sin 1 360 0,0}",
+            "unknown key {gaol primary sin 1 360 0,0} at line 1, column 1; the nearest "
+            "known name is {goal primary TYPE A P H,V}"},
+    BadCase{"{ goal primary sin 1 360 0,0}",
+            "unknown key { goal primary sin 1 360 0,0} at line 1, column 1; a mark "
+            "begins right after its brace: {goal primary sin 1 360 0,0}"}};
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptErrorTest, ::testing::ValuesIn(kBadCases), testing::namedBy(kBadCases, words));
 
