@@ -116,41 +116,54 @@ on("goal", (reached) => {
   draw();
   check();
 });
-// Show me's commands still to type: each once the program is back at its command bar, as a plot
-// drops the keys typed while it draws; a command's keys a few ahead of the program, which holds
-// only so many.
+// Show me's commands still to type: each once the program is back at its command bar (a plot
+// drops the keys typed while it draws), its keys a few ahead of those the program has taken, as
+// it holds only so many.
 let showing = [];
 let typing = [];
-let ahead = 0;
-function pump() {
-  while (typing.length && ahead < 8) {
-    press(typing.shift());
-    ahead++;
-  }
-}
-function typeNext() {
-  if (typing.length || ahead || !showing.length) return;
-  typing = showing.shift();
-  pump();
+let start = 0; // keys taken when the command began
+let pressed = 0; // of its keys
+let toldAt = -1; // keys taken at the last command bar
+let looping = false;
+function typeShown() {
+  if (looping) return;
+  looping = true;
+  requestAnimationFrame(() => {
+    looping = false;
+    const s = module.grapherState;
+    if (!s || s.ended || !page.goal) {
+      showing = typing = [];
+      return;
+    }
+    if (!typing.length) {
+      if (!showing.length) return;
+      if (!(s.waiting && s.keysTaken === toldAt)) {
+        typeShown();
+        return;
+      }
+      typing = showing.shift();
+      start = s.keysTaken;
+      pressed = 0;
+    }
+    while (typing.length && pressed - (s.keysTaken - start) < 8) {
+      press(typing.shift());
+      pressed++;
+    }
+    if (typing.length || showing.length) typeShown();
+  });
 }
 
 // After each command.
 on("functions", () => {
+  toldAt = module.grapherState ? module.grapherState.keysTaken : -1;
   check();
-  if (showing.length) Promise.resolve().then(typeNext);
+  if (showing.length) typeShown();
 });
 on("recorded", (text, fromLesson) => {
-  if (fromLesson) return;
-  if (page.goal) page.goal.fresh = false;
-  if (ahead > 0) {
-    ahead--;
-    pump();
-  }
+  if (page.goal && !fromLesson) page.goal.fresh = false;
 });
 on("run", () => {
-  showing = [];
-  typing = [];
-  ahead = 0;
+  showing = typing = [];
   leave();
 });
 
@@ -166,12 +179,11 @@ showButton.addEventListener("click", () => {
   say(["Showing the keys that meet the goal"]);
   showing = [];
   typing = [];
-  ahead = 0;
   for (const key of keys.split("\n")) {
     if (key === "F1" || key === "F7" || !showing.length) showing.push([]);
     showing.at(-1).push(key);
   }
-  typeNext();
+  typeShown();
 });
 listenButton.addEventListener("click", () => {
   const goal = page.goal;
