@@ -60,6 +60,17 @@ TEST_P(ShowMeTest, TypesTheKeysThatMeetTheGoal) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ShowMeTest, ::testing::ValuesIn(kMeetCases));
 
+TEST(LessonGoals, AHeadlessRunGoesStraightThroughItsGoals) {
+  const std::string keys = "{F1}sin{Enter}1{Enter}360{Enter}0,0{Enter}3{Enter}{F7}2{Enter}2{Enter}";
+  Session plain(keys);
+  plain.run();
+  Session marked("{goal primary cos 1 360 0,0}" + keys.substr(0, 50) + "{goal primary sin 2 360 0,0}{goal secondary " +
+                 "sin 1 360 0,0}" + keys.substr(50) + "{goal primary tan 1 360 0,0}");
+  EXPECT_EQ(marked.run(), 0);
+  EXPECT_TRUE(marked.fb().pixels == plain.fb().pixels);
+  EXPECT_EQ(marked.tones(), plain.tones());
+}
+
 TEST(LessonGoals, TheTaskIsTheCaptionBeforeTheGoalOrTheDottedCurve) {
   EXPECT_EQ(goalTask(goalOf("{goal primary sin 1 360 0,0}"), ""), "Make the primary match the dotted curve");
   EXPECT_EQ(goalTask(goalOf("{goal primary sin 1 360 0,0}"), "Twice as tall"), "Twice as tall");

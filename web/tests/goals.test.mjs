@@ -100,8 +100,12 @@ test("keys meet a goal, by keyboard alone: the ghost over a screen of the progra
     await page.keyboard.press("PageDown");
     await atGoal(page, 2);
     assert.equal(await text(page, "caption-text"), "Make the primary match the dotted curve");
-    // Show me, reached with Tab, types the F7 keys that meet it.
-    await page.locator("#goal-show").focus();
+    // Show me, reached with Tab from the screen, types the F7 keys that meet it.
+    for (let tabs = 0; tabs < 60; tabs++) {
+      if (await page.evaluate(() => document.activeElement.id === "goal-show")) break;
+      await page.keyboard.press("Tab");
+    }
+    assert.equal(await page.evaluate(() => document.activeElement.id), "goal-show");
     await page.keyboard.press("Enter");
     await matched(page);
     await page.locator("#screen").focus();
