@@ -300,8 +300,11 @@ constexpr std::array<std::string_view, 18> kKeysNotUsed = {
 }
 
 // A goal's words: which function, then its type, amplitude, period and shifts as the F1 dialog
-// takes them. The reason it cannot be read, or nothing.
-std::optional<std::string> readGoalFunction(std::string_view text, bool& secondary, GoalFunction& f) {
+// takes them; a long mark may run over lines. The reason it cannot be read, or nothing.
+std::optional<std::string> readGoalFunction(std::string_view marked, bool& secondary, GoalFunction& f) {
+  std::string blanked(marked);
+  for (char& c : blanked) c = c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+  const std::string_view text = blanked;
   std::vector<std::string_view> words;
   std::size_t at = 0;
   while (words.size() < 4) {

@@ -175,12 +175,12 @@ TEST(KeyScriptMarksTest, CaptionsAndPausesStandBeforeTheKeyThatFollowsThem) {
 
 TEST(KeyScriptMarksTest, GoalMarksInARowAreOneGoalBeforeTheKeyThatFollowsThem) {
   const Result<KeyScript> s = parseKeyScript(
-      "{F1}\n{caption Reach it}{goal Primary COS -2.5 720 90, -1}\n{# linked}{goal secondary tan .5 180 -45,1e1}"
+      "{F1}\n{caption Reach it}{goal Primary COS -2.5\n  720 90, -1}\n{# linked}{goal secondary tan .5 180 -45,1e1}"
       "{F5}{goal primary sec 1 360 0,0}");
   ASSERT_TRUE(s.ok()) << s.error();
   using K = ScriptMark::Kind;
   ScriptGoal pair{.primary = {"COS", -2.5F, 720, 90, -1}, .secondary = {"TAN", 0.5F, 180, -45, 10}, .line = 2};
-  ScriptGoal single{.primary = {"SEC", 1, 360, 0, 0}, .secondary = {}, .line = 3};
+  ScriptGoal single{.primary = {"SEC", 1, 360, 0, 0}, .secondary = {}, .line = 4};
   const std::vector<ScriptMark> expected = {
       {1, K::kCaption, "Reach it", {}}, {1, K::kGoal, "", pair}, {2, K::kGoal, "", single}};
   EXPECT_EQ(s->marks, expected);
