@@ -15,7 +15,10 @@ set(pelmorvian_lesson_table
   "summation|Two functions|further"
   "cosecant|Poles|further"
   "secant|Poles|further"
-  "cotangent|Poles|further")
+  "cotangent|Poles|further"
+  "match-amplitude-period|Challenges: match the curve|next"
+  "match-shifts|Challenges: match the curve|next"
+  "match-linked-pair|Challenges: match the curve|further")
 set(pelmorvian_lesson_order)
 set(pelmorvian_lesson_files)
 # The same table with each stem as its file's path, for cmake/lesson_index.cmake.

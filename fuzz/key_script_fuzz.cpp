@@ -27,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool endMark = i + 1 == keys.size() && keys[i].ends() && keys[i].after > 0;
     if (keys[i].key.isNone() && !endMark) __builtin_trap();
   }
+  // A goal asks for at least one function, each one the F1 dialog would take.
+  for (const pelmorvian::ScriptGoal& g : pelmorvian::scriptGoals(*s)) {
+    if (!g.primary.asked() && !g.secondary.asked()) __builtin_trap();
+    for (const pelmorvian::GoalFunction* f : {&g.primary, &g.secondary}) {
+      if (f->asked() && (f->amplitude == 0 || !(f->period > 0))) __builtin_trap();
+    }
+  }
   // What a recording writes reads back as the same keys.
   const pelmorvian::Result<pelmorvian::KeyScript> again = pelmorvian::parseKeyScript(pelmorvian::formatKeyScript(keys));
   if (!again || again->keys != keys) __builtin_trap();

@@ -138,7 +138,8 @@ constexpr OptionRow kOptionRows[] = {
      HELP("keys to type: characters, {named keys}, {{ for '{', "
           "names in any case; {after N} to let the N-th non-waiting poll "
           "take the next key (at the end of the last script: to end the "
-          "run there); {# comment}, {caption TEXT} and {pause} are not keys"),
+          "run there); {# comment}, {caption TEXT}, {pause} and "
+          "{goal primary|secondary TYPE A P H,V} are not keys"),
      [](Options& o, const std::string& v) {
        o.scripts.push_back({false, v});
        return Outcome::done();

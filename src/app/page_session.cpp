@@ -16,6 +16,7 @@ PageSession::PageSession(WebPlatform& page, PageRestart start, double replayPaus
       feed_(page, replay_),
       recorder_(feed_) {
   page.showReplaying(replay_.replaying());
+  cues_.onWentOn = [this] { feed_.tellReplaying(); };
   recorder_.onKeep([this](const ScriptKey& k) { page_.showRecorded(formatKeyScript({k}), replay_.lastFromLesson()); });
 }
 
@@ -64,11 +65,15 @@ Key PageSession::PageFeed::taken(Key k) {
     page_.say(news_.answered(*framebuffer_));
   }
   typing_ = k.isChar() && !k.isChar(kEnterChar) && !k.isChar(kEscChar);
+  tellReplaying();
+  return k;
+}
+
+void PageSession::PageFeed::tellReplaying() {
   if (replay_.replaying() != replaying_) {
     replaying_ = replay_.replaying();
     page_.showReplaying(replaying_);
   }
-  return k;
 }
 
 }  // namespace pelmorvian

@@ -2,6 +2,7 @@
 // keeps them) and what a screen reader is told, stacked on the page's backend.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -27,6 +28,10 @@ class PageSession {
   void finish();
   // Whether the program has plotted since this was last asked: only a plot polls the keyboard.
   bool takePlotted() { return feed_.takePlotted(); }
+  // Told when the replay holds at a goal (with the caption just before it, its number and the
+  // lesson's count of goals) and, with a null goal, when it goes on.
+  using GoalHook = std::function<void(const ScriptGoal*, std::string_view, std::size_t, std::size_t)>;
+  void onGoal(GoalHook hook) { cues_.goalHook = std::move(hook); }
 
  private:
   // Between the replay and the recorder: sees each key the program takes, from the lesson or the
@@ -48,6 +53,8 @@ class PageSession {
     double now() override { return replay_.now(); }
     std::uint64_t pollsSincePicture() override { return replay_.pollsSincePicture(); }
     bool takePlotted() { return std::exchange(plotted_, false); }
+    // Tells the page whether the lesson still replays, where no key tells it (a goal gone on from).
+    void tellReplaying();
 
    private:
     Key taken(Key k);
@@ -73,6 +80,22 @@ class PageSession {
     Key hold(bool stepPoint) override { return page_.holdReplay(stepPoint); }
     double delay() override { return page_.replayDelay(delay_); }
     void finished() override { page_.endReplay(); }
+    void goal(const ScriptGoal& goal, std::string_view task, std::size_t number, std::size_t goals) override {
+      if (goalHook) goalHook(&goal, task, number, goals);
+    }
+    // As at a step point: the page's Next goes on, which it offers once the goal is met.
+    Key holdGoal() override {
+      const Key k = page_.holdReplay(true);
+      if (k.isNone() && goalHook) goalHook(nullptr, {}, 0, 0);
+      return k;
+    }
+
+    void wentOn() override {
+      if (onWentOn) onWentOn();
+    }
+
+    GoalHook goalHook;
+    std::function<void()> onWentOn;
 
    private:
     WebPlatform& page_;

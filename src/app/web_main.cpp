@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/lesson_check.h"
+#include "app/lesson_goals.h"
 #include "app/options.h"
 #include "app/page_curves.h"
 #include "app/page_session.h"
@@ -45,6 +46,70 @@ struct PageValue {
 constexpr PageValue kPageValues[] = {
     {"type", EditChoice::kType},     {"amplitude", EditChoice::kAmplitude}, {"period", EditChoice::kPeriod},
     {"hShift", EditChoice::kShifts}, {"vShift", EditChoice::kShifts},
+};
+
+// The goal the replay holds at, as the page's goal calls read it: the state it is checked against
+// and a state that draws the goal's curves, whose traces the page's Trace and Listen take.
+class PageGoal {
+ public:
+  void reach(const ScriptGoal& goal, const GrapherState& state) {
+    goal_ = goal;
+    state_ = &state;
+    ghost_ = goalState(goal, state);
+    curves_.follow(&ghost_);
+  }
+  void leave() {
+    state_ = nullptr;
+    curves_.follow(nullptr);
+  }
+  bool met() const { return state_ && goalMet(*state_, goal_); }
+  // Left with the run, whose state it reads.
+  struct LeftAtEnd {
+    PageGoal& goal;
+    ~LeftAtEnd() { goal.leave(); }
+  };
+  PageCurves& curves() { return curves_; }
+  // The curves' names, one a line.
+  std::string curveNames() const {
+    std::string out;
+    for (const std::string_view n : curves_.names()) {
+      if (!out.empty()) out += '\n';
+      out += n;
+    }
+    return out;
+  }
+  // The keys that meet it from the state as it stands, by the names the page presses them by, one a line.
+  const std::string& keys() {
+    keys_.clear();
+    if (!state_) return keys_;
+    const std::string script = keysToMeet(*state_, goal_);
+    for (std::size_t at = 0; at < script.size(); ++at) {
+      std::string name(1, script[at]);
+      if (script[at] == '{') {
+        const std::size_t close = script.find('}', at);
+        name = script.substr(at + 1, close - at - 1);
+        if (name == "Left" || name == "Right") name.insert(0, "Arrow");
+        at = close;
+      }
+      if (!keys_.empty()) keys_ += '\n';
+      keys_ += name;
+    }
+    return keys_;
+  }
+  // The goal in words, as the description says the curves.
+  const std::string& words() {
+    words_ = "The goal: " + goalWords(goal_) + ".";
+    if (!curves_.features().empty()) words_ += " " + curves_.features();
+    return words_;
+  }
+
+ private:
+  ScriptGoal goal_;
+  const GrapherState* state_ = nullptr;
+  GrapherState ghost_;
+  PageCurves curves_;
+  std::string keys_;
+  std::string words_;
 };
 
 // Follows the run's state for as long as the run lasts.
@@ -100,6 +165,18 @@ __attribute__((used)) int pelmorvian_page_edit_accepts(int choice, float value) 
   return std::isfinite(value) && editAccepts(static_cast<EditChoice>(choice), value) ? 1 : 0;
 }
 
+// Whether the state meets the goal the replay holds at (1) or not (0): the page asks after each command.
+__attribute__((used)) int pelmorvian_page_goal_met(PageGoal* goal) { return goal->met() ? 1 : 0; }
+
+// The keys that meet the goal from the state as it stands, one a line as the page presses them.
+__attribute__((used)) const char* pelmorvian_page_goal_keys(PageGoal* goal) { return goal->keys().c_str(); }
+
+// The goal's curves, for the page's curve calls (trace, value, hertz, sweeps).
+__attribute__((used)) PageCurves* pelmorvian_page_goal_curves(PageGoal* goal) { return &goal->curves(); }
+
+// The goal in words: its functions, then its curves' features.
+__attribute__((used)) const char* pelmorvian_page_goal_words(PageGoal* goal) { return goal->words().c_str(); }
+
 // The sweeps as PageCurves::sweeps lays them out (floats), or null with no curve.
 __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
   const std::vector<float>& s = curves->sweeps();
@@ -134,6 +211,7 @@ void runPage(void* context) {
   WebPlatform platform(options.run);
   const double replayPause = static_cast<double>(options.run.replayDelay) / 1000;
   PageCurves curves;  // outlives every run, as the page keeps its handle
+  PageGoal goal;
   PageRestart run;
   for (;;) {
     try {
@@ -141,6 +219,16 @@ void runPage(void* context) {
       Console console(session.platform());
       Grapher grapher(console);
       const Following following(curves, grapher.state);
+      const PageGoal::LeftAtEnd left{goal};
+      session.onGoal([&](const ScriptGoal* reached, std::string_view task, std::size_t number, std::size_t goals) {
+        if (!reached) {
+          goal.leave();
+          platform.showGoal({}, 0, 0, nullptr, {});
+          return;
+        }
+        goal.reach(*reached, grapher.state);
+        platform.showGoal(goalTask(*reached, task), number, goals, &goal, goal.curveNames());
+      });
       grapher.betweenCommands = [&](const GrapherState& st) {
         const bool live = platform.live();
         platform.showFunctions(pageFunctions(st, curves, live));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/curve_sound.h"
+#include "app/lesson_goals.h"
 #include "app/run_files.h"
 #include "app/window_loader.h"
 #include "backends/common/recording_platform.h"
@@ -46,11 +47,52 @@ class WindowCues final : public ReplayCues {
   double delay() override { return delay_; }
   void finished() override { window_.setUnpaced(false); }
 
+  // At a goal the title says the task and the user's keys are the program's; once a command has
+  // met it, and no key came since, Space goes on.
+  void goal(const ScriptGoal& goal, std::string_view task, std::size_t number, std::size_t goals) override {
+    goal_ = goal;
+    atGoal_ = true;
+    matched_ = false;
+    task_ = task.empty() ? "Make the " + goalWords(goal) : std::string(task);
+    goalStep_ = "goal " + std::to_string(number) + " of " + std::to_string(goals);
+    window_.setUnpaced(false);
+    showGoal();
+  }
+  Key holdGoal() override {
+    const Key k = window_.waitKey();
+    if (matched_ && k.isChar(' ')) {
+      atGoal_ = false;
+      window_.showCaption(caption_);
+      window_.setUnpaced(delay_ == 0);
+      return {};
+    }
+    if (matched_) {
+      matched_ = false;
+      showGoal();
+    }
+    return k;
+  }
+  // Between commands: whether the state now meets the goal.
+  void check(const GrapherState& state) {
+    if (!atGoal_ || matched_ == goalMet(state, goal_)) return;
+    matched_ = !matched_;
+    showGoal();
+  }
+
  private:
+  void showGoal() {
+    window_.showCaption(task_ + (matched_ ? " (Matched: Space goes on)" : " (" + goalStep_ + ": your keys)"));
+  }
+
   WindowPlatform& window_;
   double delay_;
   std::string caption_;
   ReplayProgress progress_;
+  ScriptGoal goal_;
+  bool atGoal_ = false;
+  bool matched_ = false;
+  std::string task_;
+  std::string goalStep_;
 };
 
 }  // namespace
@@ -118,6 +160,7 @@ int runWindow(const Options& options) {
 
   Console console(*platform);
   Grapher grapher(console);
+  if (cues) grapher.betweenCommands = [&cues](const GrapherState& st) { cues->check(st); };
   shown = &grapher.state;
   int code = runProgram(grapher);
   shown = nullptr;

@@ -110,6 +110,7 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   EXPECT_NE(help.out.find("{after N}"), std::string::npos);
+  EXPECT_NE(help.out.find("TYPE A P H,V}"), std::string::npos);
   EXPECT_NE(help.out.find("at most 1 MiB"), std::string::npos);
   EXPECT_NE(help.out.find("Report bugs to <grapher@pelmorvian.org>"), std::string::npos);
   for (const char* flag : {"--version", "-V"}) {

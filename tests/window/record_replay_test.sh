@@ -118,5 +118,21 @@ expect_title "$title - Twice as tall" "the last caption is not in the title"
 expect_picture 100 0.1 "$work/lesson.png" "the lesson does not end as its headless run"
 kill -TERM "$app_pid"
 wait_for_app_exit "SIGTERM did not end the lesson"
+# 7. A goal: the task in the title while the keys are the user's, Matched once a command meets it
+# (a near miss first), then Space goes on.
+goal="{caption Amplitude 2}$first{caption Twice as tall}{goal primary sin 4 360 0,0}{caption The end}"
+"$binary" --headless --keys "$first{F7}2{Enter}4{Enter}" --screenshot "$work/goal.png" ||
+  fail "headless run of the goal's answer failed"
+start --keys "$goal" --replay-delay 0
+expect_title "$title - Twice as tall (goal 1 of 1: your keys)" "the goal's task is not in the title"
+xdotool key F7 2 Return 3 Return
+expect_title "$title - Twice as tall (goal 1 of 1: your keys)" "a near miss met the goal"
+xdotool key F7 2 Return 4 Return
+expect_title "$title - Twice as tall (Matched: Space goes on)" "the met goal is not said in the title"
+xdotool key space
+expect_title "$title - The end" "Space did not go on from the met goal"
+expect_picture 100 0.1 "$work/goal.png" "the goal's keys did not reach the program"
+kill -TERM "$app_pid"
+wait_for_app_exit "SIGTERM did not end the goal's lesson"
 
 echo "recorded window session replays headless; scripts replay in the window; the user can take over"

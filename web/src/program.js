@@ -7,7 +7,7 @@ const listeners = new Map();
 
 // Calls `listener` with the arguments of each of the program's calls named `event`: ready(limit),
 // run(), replaying(flag), recorded(text, fromLesson), caption(text), progress(p),
-// replayPaused(stepPoint), said(lines), optionRefused(message), messageArea(lines),
+// replayPaused(stepPoint), goal(reached or null), said(lines), optionRefused(message), messageArea(lines),
 // described(text), functions(told), lessonRefused(message), end(exitCode), abort(what),
 // shown(picture, top, rows).
 // Listeners run in the order they subscribed, which is the order the modules are imported in.
@@ -48,6 +48,7 @@ for (const event of [
   "caption",
   "progress",
   "replayPaused",
+  "goal",
   "said",
   "optionRefused",
   "messageArea",

@@ -31,6 +31,9 @@ export const page = {
   // handle}; the Explore panel follows it.
   told: null,
   trace: { on: false, curve: 0, x: 0 }, // the trace's point: a curve of `told.curves`, a degree
+  // The lesson's goal the replay holds at: {task, number, goals, handle, curves, curvesHandle,
+  // matched, fresh}; matched at the last command, fresh while no key came since.
+  goal: null,
 };
 
 const subscribers = new Set();

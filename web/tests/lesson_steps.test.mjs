@@ -80,12 +80,20 @@ const library = [
       ["Cotangent", "further"],
     ],
   ],
+  [
+    "Challenges: match the curve",
+    [
+      ["Match amplitude and period", "next"],
+      ["Match the shifts", "next"],
+      ["Match a linked pair", "further"],
+    ],
+  ],
 ];
 
 const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 describe("the site's library", () => {
-  test("ships fourteen lessons, each with a first line of title and summary", () => {
+  test("ships seventeen lessons, each with a first line of title and summary", () => {
     for (const name of [
       "amplitude",
       "negative-amplitude",
@@ -101,14 +109,18 @@ describe("the site's library", () => {
       "cosecant",
       "secant",
       "cotangent",
+      "match-amplitude-period",
+      "match-shifts",
+      "match-linked-pair",
     ]) {
       assert.ok(shipped.includes(`${name}.keys`), name);
     }
-    assert.equal(shipped.length, 14);
+    assert.equal(shipped.length, 17);
     for (const name of shipped) assert.match(lessonText(name), /^\{# [^:}]+: [^}]+\}\n/, name);
   });
 
-  for (const name of shipped) {
+  // A lesson with goals waits at each until it is met (web/tests/goals.test.mjs).
+  for (const name of shipped.filter((n) => !lessonText(n).includes("{goal "))) {
     test(`lessons/${name} replays instantly, step by step, to its headless screen`, async () => {
       await withPage(async (page, context, console) => {
         await page.goto(`${held.site.url}?test&mute&lesson=lessons/${name}`);
@@ -125,8 +137,8 @@ describe("the site's library", () => {
       await openGrapher(page, held.site.url, "mute&replayDelay=0");
       await page.locator("#library summary").click();
       const items = page.locator("#library-list button");
-      await items.nth(13).waitFor();
-      assert.equal(await items.count(), 14);
+      await items.nth(16).waitFor();
+      assert.equal(await items.count(), 17);
       assert.match(await items.first().textContent(), /^Amplitude.*how tall the wave is/);
       const pictures = await page.$$eval("#library-list img", (all) => all.map((i) => i.getAttribute("src")));
       assert.deepEqual(pictures.slice(0, 2), ["lessons/amplitude.png", "lessons/negative-amplitude.png"]);

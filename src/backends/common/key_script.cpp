@@ -12,6 +12,7 @@
 #include "backends/common/key_names.h"
 #include "console/cp437.h"
 #include "console/keys.h"
+#include "console/line_input.h"
 #include "console/result.h"
 
 namespace pelmorvian {
@@ -27,8 +28,8 @@ std::string cat(std::initializer_list<std::string_view> parts) {
 }
 
 // Where the `index`-th character (from 1) of a script stands, as a person finds it in an editor:
-// " at line L, column C". A line ends at a line feed, a carriage return, or both together.
-std::string placeOf(std::string_view s, std::size_t index) {
+// its line and column. A line ends at a line feed, a carriage return, or both together.
+std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view s, std::size_t index) {
   std::size_t line = 1;
   std::size_t column = 1;
   std::size_t pos = 0;
@@ -42,6 +43,12 @@ std::string placeOf(std::string_view s, std::size_t index) {
       ++column;
     }
   }
+  return {line, column};
+}
+
+// " at line L, column C".
+std::string placeOf(std::string_view s, std::size_t index) {
+  const auto [line, column] = lineAndColumn(s, index);
   return cat({" at line ", std::to_string(line), ", column ", std::to_string(column)});
 }
 
@@ -110,6 +117,7 @@ enum class MarkKind {
   kComment,   // {# ...}
   kCaption,   // {caption TEXT}
   kPause,     // {pause}
+  kGoal,      // {goal ...}
   kAfter,     // {after N}
   kKey,       // a named key
   kUnknown,   // a name that is none of these
@@ -118,7 +126,7 @@ enum class MarkKind {
 struct Mark {
   MarkKind kind = MarkKind::kUnclosed;
   std::string_view name{};  // between the braces
-  std::string_view text{};  // a caption's
+  std::string_view text{};  // a caption's, a goal's
   std::uint64_t count = 0;  // N of {after N}
   Key key{};                // a named key
   std::size_t end = 0;      // just past it
@@ -146,6 +154,9 @@ Mark readMark(std::string_view s, std::size_t pos) {
     mark.text = *text;
   } else if (sameLetters(mark.name, "pause")) {
     mark.kind = MarkKind::kPause;
+  } else if (const std::optional<std::string_view> goal = after(mark.name, "goal")) {
+    mark.kind = MarkKind::kGoal;
+    mark.text = *goal;
   } else if ((mark.count = afterCount(mark.name)) > 0) {
     mark.kind = MarkKind::kAfter;
   } else if (const std::optional<Key> key = namedKey(mark.name)) {
@@ -158,8 +169,9 @@ Mark readMark(std::string_view s, std::size_t pos) {
 }
 
 // The names a script may hold beside the keys', with what follows them as a script writes them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kOtherNames = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kOtherNames = {{
     {"pause", ""},
+    {"goal", " primary TYPE A P H,V"},
     {"caption", " TEXT"},
     {"after", " N"},
 }};
@@ -183,7 +195,7 @@ std::size_t distance(std::string_view a, std::string_view b) {
 
 // The known name nearest to an unknown one, as it is written in a script.
 std::string nearestName(std::string_view name) {
-  // A misspelt word with text after it is most likely {caption ...} or {after N}.
+  // A misspelt word with text after it is most likely {caption ...}, {goal ...} or {after N}.
   const std::string_view whole = name.substr(0, 40);
   const std::string_view word = whole.substr(0, whole.find(' '));
   std::pair<std::string_view, std::string_view> best;
@@ -245,10 +257,11 @@ Result<std::string> captionText(std::string_view text, std::size_t position, std
   return caption;
 }
 
-// Where the {pause} stands comes first: the reason is the rest of the line.
-[[gnu::noinline]] std::string pauseBeside(bool pauseFirst, std::uint64_t after, std::string_view position) {
+// Where the step point stands comes first: the reason is the rest of the line.
+[[gnu::noinline]] std::string pauseBeside(std::string_view stop, bool pauseFirst, std::uint64_t after,
+                                          std::string_view position) {
   const std::string held = cat({"{after ", std::to_string(after), "}"});
-  return faultAt({"{pause}"}, position)
+  return faultAt({stop}, position)
       .append(
           cat({" comes ", pauseFirst ? "before " : "after ", held, ": a replay cannot stop in the middle of a plot"}));
 }
@@ -293,8 +306,8 @@ constexpr std::array<std::string_view, 18> kKeysNotUsed = {
   // A blank after the brace: the mark or key it would be without it.
   if (const std::size_t first = name.find_first_not_of(' '); first > 0 && first != std::string_view::npos) {
     const std::string_view meant = name.substr(first);
-    if (meant.starts_with('#') || after(meant, "caption") || sameLetters(meant, "pause") || afterCount(meant) > 0 ||
-        namedKey(meant)) {
+    if (meant.starts_with('#') || after(meant, "caption") || sameLetters(meant, "pause") || after(meant, "goal") ||
+        afterCount(meant) > 0 || namedKey(meant)) {
       return fault.append(cat({"; a mark begins right after its brace: {", meant, "}"}));
     }
   }
@@ -310,6 +323,62 @@ constexpr std::array<std::string_view, 18> kKeysNotUsed = {
   return faultAt({"character ", shown, "(", hex, ") is not in code page 437"}, position);
 }
 
+// A goal's words: which function, then its type, amplitude, period and shifts as the F1 dialog
+// takes them; a long mark may run over lines. The reason it cannot be read, or nothing.
+std::optional<std::string> readGoalFunction(std::string_view marked, bool& secondary, GoalFunction& f) {
+  std::string blanked(marked);
+  for (char& c : blanked) c = c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+  const std::string_view text = blanked;
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (words.size() < 4) {
+    at = text.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  const std::string_view shifts = at == std::string_view::npos ? std::string_view() : text.substr(at);
+  const std::string_view usage = "it reads {goal primary TYPE A P H,V} or {goal secondary TYPE A P H,V}";
+  if (words.empty() || (!sameLetters(words[0], "primary") && !sameLetters(words[0], "secondary"))) {
+    return std::string(usage);
+  }
+  secondary = sameLetters(words[0], "secondary");
+  if (words.size() < 4 || shifts.find_first_not_of(' ') == std::string_view::npos) {
+    return cat({"the function lacks its ",
+                words.size() < 2   ? "type"
+                : words.size() < 3 ? "amplitude"
+                : words.size() < 4 ? "period"
+                                   : "shifts",
+                "; ", usage});
+  }
+  static constexpr std::array<std::string_view, 6> kTypes = {"SIN", "COS", "TAN", "CSC", "SEC", "COT"};
+  f.type = words[1];
+  for (char& c : f.type) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  if (std::find(kTypes.begin(), kTypes.end(), f.type) == kTypes.end()) {
+    return cat({"the type ", words[1], " is none of SIN, COS, TAN, CSC, SEC and COT"});
+  }
+  static constexpr InputTarget kOne[] = {InputTarget::kReal};
+  static constexpr InputTarget kTwo[] = {InputTarget::kReal, InputTarget::kReal};
+  const auto real = [](const std::vector<InputValue>& v, std::size_t k) { return std::get<float>(v[k]); };
+  const auto amplitude = parseInputLine(words[2], kOne);
+  if (!amplitude) return cat({"the amplitude ", words[2], " is not a number"});
+  f.amplitude = real(*amplitude, 0);
+  if (f.amplitude == 0) return std::string("the amplitude may not be 0");
+  const auto period = parseInputLine(words[3], kOne);
+  if (!period) return cat({"the period ", words[3], " is not a number"});
+  f.period = real(*period, 0);
+  if (!(f.period > 0)) return cat({"the period ", words[3], " is not above 0"});
+  const auto both = parseInputLine(shifts, kTwo);
+  if (!both) return cat({"the shifts", shifts, " are not two numbers H,V"});
+  f.hShift = real(*both, 0);
+  f.vShift = real(*both, 1);
+  return std::nullopt;
+}
+
+[[gnu::noinline]] std::string goalFault(std::string_view name, std::string_view reason, std::string_view position) {
+  return faultAt({"{", name, "}"}, position).append(": ").append(reason);
+}
 }  // namespace
 
 std::string keyScriptLimitMessage(std::string_view name) {
@@ -333,9 +402,10 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
   };
   // A key held by {after N} is taken in the middle of a plot, where a replay cannot wait.
   std::size_t pausePosition = 0;
+  std::string_view pauseName;  // "{pause}", or the goal's mark
   const auto pausedHere = [&] {
     for (auto m = out.marks.rbegin(); m != out.marks.rend() && m->before == out.keys.size(); ++m) {
-      if (m->kind == ScriptMark::Kind::kPause) return true;
+      if (m->kind != ScriptMark::Kind::kCaption) return true;
     }
     return false;
   };
@@ -366,15 +436,42 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
           break;
         }
         case MarkKind::kPause:
-          if (pendingAfter > 0) return Failure{pauseBeside(false, pendingAfter, placeOf(s, start))};
+          if (pendingAfter > 0) return Failure{pauseBeside("{pause}", false, pendingAfter, placeOf(s, start))};
           out.marks.push_back({out.keys.size(), ScriptMark::Kind::kPause, {}});
           pausePosition = start;
+          pauseName = "{pause}";
           break;
+        case MarkKind::kGoal: {
+          const std::string_view whole = s.substr(pos - mark.name.size() - 2, mark.name.size() + 2);
+          if (pendingAfter > 0) return Failure{pauseBeside(whole, false, pendingAfter, placeOf(s, start))};
+          bool secondary = false;
+          GoalFunction f;
+          if (const std::optional<std::string> fault = readGoalFunction(mark.text, secondary, f)) {
+            return Failure{goalFault(mark.name, *fault, placeOf(s, start))};
+          }
+          // Goal marks in a row, with nothing but comments between, are one goal.
+          ScriptMark* last = out.marks.empty() ? nullptr : &out.marks.back();
+          if (!last || last->kind != ScriptMark::Kind::kGoal || last->before != out.keys.size()) {
+            out.marks.push_back({out.keys.size(), ScriptMark::Kind::kGoal, {}, {}});
+            last = &out.marks.back();
+            last->goal.line = lineAndColumn(s, start).first;
+          }
+          GoalFunction& slot = secondary ? last->goal.secondary : last->goal.primary;
+          if (slot.asked()) {
+            return Failure{goalFault(mark.name,
+                                     cat({"this goal already asks for a ", secondary ? "secondary" : "primary"}),
+                                     placeOf(s, start))};
+          }
+          slot = std::move(f);
+          pausePosition = start;
+          pauseName = whole;
+          break;
+        }
         case MarkKind::kAfter:
           if (pendingAfter > 0) {
             return Failure{faultAt({"{", mark.name, "} follows another {after}"}, placeOf(s, start))};
           }
-          if (pausedHere()) return Failure{pauseBeside(true, mark.count, placeOf(s, pausePosition))};
+          if (pausedHere()) return Failure{pauseBeside(pauseName, true, mark.count, placeOf(s, pausePosition))};
           pendingAfter = mark.count;
           afterStart = keyStart;
           break;
@@ -420,6 +517,14 @@ std::optional<ScriptPlace> placeOfFault(std::string_view fault) {
     if (const std::optional<std::size_t> column = number(next)) return ScriptPlace{*line, *column};
   }
   return std::nullopt;
+}
+
+std::vector<ScriptGoal> scriptGoals(const KeyScript& script) {
+  std::vector<ScriptGoal> goals;
+  for (const ScriptMark& m : script.marks) {
+    if (m.kind == ScriptMark::Kind::kGoal) goals.push_back(m.goal);
+  }
+  return goals;
 }
 
 std::string formatKeyScript(const std::vector<ScriptKey>& keys) {

@@ -1,5 +1,5 @@
 // Key scripts: typed characters, {Named} keys and {after N}; for people writing lessons also
-// {# comments}, {caption TEXT} and {pause}.
+// {# comments}, {caption TEXT}, {pause} and {goal primary|secondary TYPE A P H,V}.
 #pragma once
 
 #include <cstddef>
@@ -24,12 +24,32 @@ struct ScriptKey {
   friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
 };
 
+// A function a goal asks for, as the F1 dialog takes it.
+struct GoalFunction {
+  std::string type;  // "SIN" to "COT"; empty: the goal does not ask for this function
+  float amplitude = 0;
+  float period = 0;
+  float hShift = 0;
+  float vShift = 0;
+  bool asked() const { return !type.empty(); }
+  friend bool operator==(const GoalFunction&, const GoalFunction&) = default;
+};
+
+// The curves a student is to reach: goal marks in a row are one goal.
+struct ScriptGoal {
+  GoalFunction primary;
+  GoalFunction secondary;  // linked to the primary
+  std::size_t line = 0;    // of its first mark, from 1
+  friend bool operator==(const ScriptGoal&, const ScriptGoal&) = default;
+};
+
 // What a lesson says and where it stops, between its keys: never typed, never recorded.
 struct ScriptMark {
-  enum class Kind { kCaption, kPause };
+  enum class Kind { kCaption, kPause, kGoal };
   std::size_t before = 0;  // the index of the key it comes before; keys.size() after the last
   Kind kind = Kind::kCaption;
   std::string caption;  // UTF-8, one line; empty clears the caption shown
+  ScriptGoal goal{};    // a goal's; a goal is a step point too
   friend bool operator==(const ScriptMark&, const ScriptMark&) = default;
 };
 
@@ -45,6 +65,9 @@ struct KeyScript {
   std::vector<ScriptMark> marks;    // in order
   std::vector<ScriptPlace> places;  // of each key as parsed: its character, its '{', or its {after N}
 };
+
+// A script's goals in order.
+std::vector<ScriptGoal> scriptGoals(const KeyScript& script);
 
 // The most characters a caption holds: a line to read beside the screen, not a page.
 inline constexpr std::size_t kCaptionLimit = 1000;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -42,6 +43,15 @@ class ReplayCues {
   // Once the replay is over: the user's key taken instead of the lesson's, or, when the lesson
   // gave its last key, once the work that key started is done (the program waits again).
   virtual void finished() {}
+  // The replay has reached the lesson's `number`-th goal of `goals` (from 1); `task` is the
+  // caption just before it, if any. It holds there until holdGoal goes on.
+  virtual void goal(const ScriptGoal& /*goal*/, std::string_view /*task*/, std::size_t /*number*/,
+                    std::size_t /*goals*/) {}
+  // At a goal, each time the program waits: the user's key, which is the program's and keeps the
+  // replay at the goal, or none to go on with the lesson.
+  virtual Key holdGoal() { return {}; }
+  // Gone on from a goal, with what follows it reached: another goal, or the lesson's end.
+  virtual void wentOn() {}
 };
 
 // Script keys come as the headless backend gives them: a plain key when the program waits (after
@@ -60,7 +70,9 @@ class BasicReplayPlatform final : public Platform {
       : inner_(inner), keys_(lesson.keys.begin(), lesson.keys.end()), marks_(std::move(lesson.marks)), cues_(cues) {
     progress_.keys = keys_.size();
     progress_.steps += static_cast<std::size_t>(std::count_if(
-        marks_.begin(), marks_.end(), [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kPause; }));
+        marks_.begin(), marks_.end(), [](const ScriptMark& m) { return m.kind != ScriptMark::Kind::kCaption; }));
+    goals_ = static_cast<std::size_t>(std::count_if(
+        marks_.begin(), marks_.end(), [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kGoal; }));
     if (cues_ && !keys_.empty()) cues_->progress(progress_);
   }
 
@@ -69,6 +81,7 @@ class BasicReplayPlatform final : public Platform {
   Key pollKey() override {
     ++polls_;
     const Key user = inner_.pollKey();
+    if (atGoal_) return owned(user);
     if (!user.isNone()) return fromUser(user);
     if (!keys_.empty() && keys_.front().after > 0 && polls_ >= keys_.front().after) {
       reach(false);  // a key in the middle of a plot: the parser keeps step points away from it
@@ -77,19 +90,32 @@ class BasicReplayPlatform final : public Platform {
     return {};
   }
   Key waitKey() override {
-    if (std::exchange(finishPending_, false) && cues_) cues_->finished();
-    if (keys_.empty()) return fromUser(inner_.waitKey());
-    if (const Key user = reach(true); !user.isNone()) return fromUser(user);
-    const Key user = inner_.waitKeyUntil(inner_.now() + delay());
-    if (!user.isNone()) return fromUser(user);
-    return fromScript();
+    for (;;) {
+      if (atGoal_) {
+        if (const Key user = cues_->holdGoal(); !user.isNone()) return owned(user);
+        atGoal_ = false;
+        if (keys_.empty()) reach(false);  // what the lesson says after its last key, up to its next goal
+        cues_->wentOn();
+        if (atGoal_) continue;
+        if (keys_.empty()) finishPending_ = true;
+      }
+      if (std::exchange(finishPending_, false) && cues_) cues_->finished();
+      if (keys_.empty()) return fromUser(inner_.waitKey());
+      if (const Key user = reach(true); !user.isNone()) return fromUser(user);
+      if (atGoal_) continue;
+      const Key user = inner_.waitKeyUntil(inner_.now() + delay());
+      if (!user.isNone()) return fromUser(user);
+      return fromScript();
+    }
   }
   Key waitKeyUntil(double deadline) override {
+    if (atGoal_) return owned(inner_.waitKeyUntil(deadline));
     if (keys_.empty()) return fromUser(inner_.waitKeyUntil(deadline));
     const Key user = inner_.waitKeyUntil(std::min(deadline, inner_.now() + delay()));
     if (!user.isNone()) return fromUser(user);
     if (inner_.now() < deadline) {
       reach(false);
+      if (atGoal_) return owned(inner_.waitKeyUntil(deadline));
       return fromScript();
     }
     return {};
@@ -97,7 +123,9 @@ class BasicReplayPlatform final : public Platform {
   void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
   double now() override { return inner_.now(); }
 
-  bool replaying() const { return !keys_.empty(); }
+  bool replaying() const { return !keys_.empty() || atGoal_; }
+  // Whether the replay waits at a goal, the user's keys going to the program.
+  bool atGoal() const { return atGoal_; }
   // Whether the last key the program took came from the lesson.
   bool lastFromLesson() const { return lastFromLesson_; }
 
@@ -114,10 +142,21 @@ class BasicReplayPlatform final : public Platform {
       if (!cues_) continue;
       if (m.kind == ScriptMark::Kind::kCaption) {
         cues_->caption(m.caption);
+        task_ = m.caption;
         continue;
       }
       ++progress_.step;
       cues_->progress(progress_);
+      if (m.kind == ScriptMark::Kind::kGoal) {
+        // Held at the program's next wait, also after the lesson's last key, until the user goes on.
+        ++goal_;
+        atGoal_ = true;
+        cues_->goal(m.goal, task_, goal_, goals_);
+        task_.clear();
+        ++nextMark_;
+        return {};
+      }
+      task_.clear();
       if (canStop && next < progress_.keys) {
         held = true;
         if (const Key user = cues_->hold(true); !user.isNone()) return user;
@@ -133,11 +172,20 @@ class BasicReplayPlatform final : public Platform {
     lastFromLesson_ = false;
     return k;
   }
+  // A key at a goal: the user's, and the replay stays there.
+  Key owned(Key k) {
+    if (!k.isNone()) {
+      polls_ = 0;
+      lastFromLesson_ = false;
+    }
+    return k;
+  }
   Key fromScript() {
     const ScriptKey k = keys_.front();
     keys_.pop_front();
     polls_ = 0;
     lastFromLesson_ = true;
+    task_.clear();
     ++progress_.keysDone;
     if (cues_) {
       cues_->progress(progress_);
@@ -160,6 +208,10 @@ class BasicReplayPlatform final : public Platform {
   std::uint64_t polls_ = 0;
   bool lastFromLesson_ = false;
   bool finishPending_ = false;
+  bool atGoal_ = false;
+  std::string task_;  // the caption just reached, while no key or step point has come since
+  std::size_t goal_ = 0;
+  std::size_t goals_ = 0;
 };
 
 using ReplayPlatform = BasicReplayPlatform<Platform>;

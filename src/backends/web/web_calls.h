@@ -27,6 +27,8 @@ void pelmorvian_web_recorded(const char* text, int size, int fromLesson);
 void pelmorvian_web_caption(const char* text, int size);
 void pelmorvian_web_progress(double step, double steps, double keysDone, double keys);
 void pelmorvian_web_replay_paused(int stepPoint);
+void pelmorvian_web_goal(const char* task, int taskSize, double number, double goals, const void* handle,
+                         const char* curves, int curvesSize);
 void pelmorvian_web_said(const char* text, int size);
 void pelmorvian_web_option_refused(const char* text, int size);
 void pelmorvian_web_message_area(const char* text, int size);

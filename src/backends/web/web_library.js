@@ -299,6 +299,24 @@ var LibraryPelmorvianPage = {
     if (Module.onGrapherReplayPaused) Module.onGrapherReplayPaused(!!stepPoint);
   },
 
+  // The replay holds at a lesson's goal, or (a null handle) has gone on from it:
+  // Module.onGrapherGoal({task, number, goals, handle, curves}) or Module.onGrapherGoal(null); the
+  // handle is the goal's for the page's goal calls, the curves its curves' names.
+  pelmorvian_web_goal: function (task, taskSize, number, goals, handle, curves, curvesSize) {
+    if (!Module.onGrapherGoal) return;
+    if (!handle) {
+      Module.onGrapherGoal(null);
+      return;
+    }
+    Module.onGrapherGoal({
+      task: UTF8ToString(task, taskSize),
+      number: number,
+      goals: goals,
+      handle: handle,
+      curves: UTF8ToString(curves, curvesSize).split("\n"),
+    });
+  },
+
   // New lines of the message area for a screen reader: Module.onGrapherSaid(lines).
   pelmorvian_web_said: function (text, size) {
     if (Module.onGrapherSaid) Module.onGrapherSaid(UTF8ToString(text, size).split("\n"));

@@ -396,6 +396,12 @@ Key WebPlatform::holdReplay(bool stepPoint) {
   return m.keys.empty() ? Key{} : m.take();
 }
 
+void WebPlatform::showGoal(std::string_view task, std::size_t number, std::size_t goals, const void* handle,
+                           std::string_view curves) {
+  pelmorvian_web_goal(task.data(), static_cast<int>(task.size()), static_cast<double>(number),
+                      static_cast<double>(goals), handle, curves.data(), static_cast<int>(curves.size()));
+}
+
 double WebPlatform::replayDelay(double base) {
   Impl& m = *impl_;
   m.replaySpeed = m.pageSpeed;

@@ -75,6 +75,10 @@ class WebPlatform final : public Platform {
   void showProgress(const ReplayProgress& progress);
   // Before a lesson's key: waits while the page holds the replay; the user's key, if one came.
   Key holdReplay(bool stepPoint);
+  // The replay holds at the `number`-th goal of `goals`, which `handle` stands for in the page's
+  // calls; its curves by name, one a line. A null handle: gone on from it.
+  void showGoal(std::string_view task, std::size_t number, std::size_t goals, const void* handle,
+                std::string_view curves);
   // The seconds before a lesson's key at the page's speed, `base` at 1x; sets the pace of what
   // that key starts.
   double replayDelay(double base);

@@ -51,7 +51,8 @@ const GoodCase kGoodCases[] = {
     // Comments, captions and pauses are no keys.
     GoodCase{"a{# press {F1}\n and {{Enter}}}d{caption {F2}}", keys({ch('a'), ch('d')})},
     GoodCase{"{caption A}x{pause}{Caption}{PAUSE}", keys({ch('x')})}, GoodCase{"x{pause}", keys({ch('x')})},
-    GoodCase{"{pause}x{after 3}", keys({ch('x'), ScriptKey{Key{}, 3}})}};
+    GoodCase{"{pause}x{after 3}", keys({ch('x'), ScriptKey{Key{}, 3}})},
+    GoodCase{"x{goal primary sin 2 360 90,1}y", keys({ch('x'), ch('y')})}};
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptTest, ::testing::ValuesIn(kGoodCases), testing::namedBy(kGoodCases, words));
 
@@ -115,7 +116,50 @@ const BadCase kBadCases[] = {
     BadCase{"a\rb{F13}", "unknown key {F13} at line 2, column 2; the nearest known name is {F1}"},
     BadCase{"{# one\ntwo}\n{caption three\nfour \x07}",
             "a caption may not hold the control character U+0007 at line 4, column 6"},
-    BadCase{"é\né€", "character '€' (U+20AC) is not in code page 437 at line 2, column 2"}};
+    BadCase{"é\né€", "character '€' (U+20AC) is not in code page 437 at line 2, column 2"},
+    // Goals: a function as the F1 dialog takes it, or the reason it cannot be read.
+    BadCase{"{goal}",
+            "{goal} at line 1, column 1: it reads {goal primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
+    BadCase{"{goal third sin 1 360 0,0}",
+            "{goal third sin 1 360 0,0} at line 1, column 1: it reads {goal primary "
+            "TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
+    BadCase{"{goal primary sin 1 360}",
+            "{goal primary sin 1 360} at line 1, column 1: the function lacks its shifts; "
+            "it reads {goal primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
+    BadCase{"{goal primary}",
+            "{goal primary} at line 1, column 1: the function lacks its type; it reads {goal "
+            "primary TYPE A P H,V} or {goal secondary TYPE A P H,V}"},
+    BadCase{
+        "a\n {goal primary sine 1 360 0,0}",
+        "{goal primary sine 1 360 0,0} at line 2, column 2: the type sine is none of SIN, COS, TAN, CSC, SEC and COT"},
+    BadCase{"{goal primary sin 0 360 0,0}",
+            "{goal primary sin 0 360 0,0} at line 1, column 1: the amplitude may not be 0"},
+    BadCase{"{goal primary sin two 360 0,0}",
+            "{goal primary sin two 360 0,0} at line 1, column 1: the amplitude two is not a number"},
+    BadCase{"{goal primary sin 1 -90 0,0}",
+            "{goal primary sin 1 -90 0,0} at line 1, column 1: the period -90 is not above 0"},
+    BadCase{"{goal primary sin 1 0 0,0}",
+            "{goal primary sin 1 0 0,0} at line 1, column 1: the period 0 is not above 0"},
+    BadCase{"{goal primary sin 1 1e99 0,0}",
+            "{goal primary sin 1 1e99 0,0} at line 1, column 1: the period 1e99 is not a number"},
+    BadCase{"{goal primary sin 1 360 90}",
+            "{goal primary sin 1 360 90} at line 1, column 1: the shifts 90 are not two numbers H,V"},
+    BadCase{"{goal primary sin 1 360 0,0,0}",
+            "{goal primary sin 1 360 0,0,0} at line 1, column 1: the shifts 0,0,0 are not two numbers H,V"},
+    BadCase{"{goal primary sin 1 360 0,0}{# and}{goal PRIMARY cos 1 360 0,0}",
+            "{goal PRIMARY cos 1 360 0,0} at line 1, column 36: this goal already asks for a primary"},
+    BadCase{"{goal primary sin 1 360 0,0}{after 3}{Esc}",
+            "{goal primary sin 1 360 0,0} at line 1, column 1 comes before "
+            "{after 3}: a replay cannot stop in the middle of a plot"},
+    BadCase{"{after 3}{goal primary sin 1 360 0,0}{Esc}",
+            "{goal primary sin 1 360 0,0} at line 1, column 10 comes after "
+            "{after 3}: a replay cannot stop in the middle of a plot"},
+    BadCase{"{gaol primary sin 1 360 0,0}",
+            "unknown key {gaol primary sin 1 360 0,0} at line 1, column 1; the nearest "
+            "known name is {goal primary TYPE A P H,V}"},
+    BadCase{"{ goal primary sin 1 360 0,0}",
+            "unknown key { goal primary sin 1 360 0,0} at line 1, column 1; a mark "
+            "begins right after its brace: {goal primary sin 1 360 0,0}"}};
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScriptErrorTest, ::testing::ValuesIn(kBadCases), testing::namedBy(kBadCases, words));
 
@@ -127,6 +171,22 @@ TEST(KeyScriptMarksTest, CaptionsAndPausesStandBeforeTheKeyThatFollowsThem) {
   const std::vector<ScriptMark> expected = {
       {0, K::kCaption, "Amplitude: the {height}"}, {1, K::kPause, ""}, {2, K::kCaption, ""}, {2, K::kPause, ""}};
   EXPECT_EQ(s->marks, expected);
+}
+
+TEST(KeyScriptMarksTest, GoalMarksInARowAreOneGoalBeforeTheKeyThatFollowsThem) {
+  const Result<KeyScript> s = parseKeyScript(
+      "{F1}\n{caption Reach it}{goal Primary COS -2.5\n  720 90, -1}\n{# linked}{goal secondary tan .5 180 -45,1e1}"
+      "{F5}{goal primary sec 1 360 0,0}");
+  ASSERT_TRUE(s.ok()) << s.error();
+  using K = ScriptMark::Kind;
+  ScriptGoal pair{.primary = {"COS", -2.5F, 720, 90, -1}, .secondary = {"TAN", 0.5F, 180, -45, 10}, .line = 2};
+  ScriptGoal single{.primary = {"SEC", 1, 360, 0, 0}, .secondary = {}, .line = 4};
+  const std::vector<ScriptMark> expected = {
+      {1, K::kCaption, "Reach it", {}}, {1, K::kGoal, "", pair}, {2, K::kGoal, "", single}};
+  EXPECT_EQ(s->marks, expected);
+  EXPECT_EQ(scriptGoals(*s), (std::vector<ScriptGoal>{pair, single}));
+  // A goal is a step point, and no key.
+  EXPECT_EQ(formatKeyScript(s->keys), "{F1}{F5}");
 }
 
 TEST(KeyScriptMarksTest, ACaptionHoldsAThousandCharactersAtMost) {

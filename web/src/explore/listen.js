@@ -76,8 +76,9 @@ function envelopes(hertz, duration) {
 }
 
 // Plays the sweeps from curve `from` on; `quietly` when it goes on at another speed.
-function play(from, quietly) {
-  const told = page.told;
+// `source`: the curves' handle and names, the screen's by default.
+function play(from, quietly, source = page.told) {
+  const told = source;
   if (!told || !told.handle) return;
   const swept = sweepsOf(told.handle);
   if (!swept) return;
@@ -146,15 +147,25 @@ function play(from, quietly) {
     timer: setTimeout(stopListening, (total + 0.2) * 1000),
     // The curve sounding at a time of the context.
     curveAt: (time) => from + Math.max(0, Math.min(curves - 1, Math.floor((time - start) / (duration + gap)))),
+    source,
   };
-  listenButton.setAttribute("aria-pressed", "true");
+  if (source === page.told) listenButton.setAttribute("aria-pressed", "true");
+}
+
+// Other curves than the screen's, as Listen plays those (a lesson's goal): `source` is their
+// handle and names. Again, while they sound: stops; while others sound, these instead.
+export function listenTo(source) {
+  const again = listening && listening.source.handle === source.handle;
+  stopListening();
+  if (!again) play(0, false, source);
 }
 
 function listen() {
-  if (listening) {
+  if (listening && listening.source === page.told) {
     stopListening();
     return;
   }
+  stopListening();
   play(0, false);
 }
 
@@ -163,8 +174,9 @@ function goOnAtSpeed() {
   if (!listening) return;
   const ctx = audio();
   const from = ctx ? listening.curveAt(ctx.currentTime) : 0;
+  const source = listening.source;
   stopListening();
-  play(from, true);
+  play(from, true, source);
 }
 
 export function startListen() {

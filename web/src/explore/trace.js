@@ -11,11 +11,21 @@ const readout = document.getElementById("trace-readout");
 const traceButton = document.getElementById("trace");
 const trace = page.trace;
 
+// The curves Up and Down go through: the screen's, then those of a lesson's goal the replay holds at.
+const curveCount = () => (page.told ? page.told.curves.length : 0) + (page.goal ? page.goal.curves.length : 0);
+// A curve of those as the program's calls take it: its handle and its number there.
+function curveOf(curve) {
+  const shown = page.told ? page.told.curves.length : 0;
+  if (curve < shown || !page.goal) return { handle: page.told && page.told.handle, index: curve, goal: false };
+  return { handle: page.goal.curvesHandle, index: curve - shown, goal: true };
+}
+
 // As the readout shows it, or as it is said (its value rounded).
 export function traceLine(curve, from, to, spoken = false) {
-  const told = page.told;
-  if (!told || !told.handle) return "";
-  return module.UTF8ToString(module._pelmorvian_page_trace(told.handle, curve, from, to, spoken ? 1 : 0));
+  const { handle, index, goal } = curveOf(curve);
+  if (!handle) return "";
+  const line = module.UTF8ToString(module._pelmorvian_page_trace(handle, index, from, to, spoken ? 1 : 0));
+  return goal && line ? `Goal's ${line}` : line;
 }
 
 // The point's pitch for a fortieth of a sweep (a tenth of a second at 4 s a sweep), in the
@@ -40,9 +50,9 @@ function sound(hertz) {
 function draw() {
   const g = layer.getContext("2d");
   g.clearRect(0, 0, layer.width, layer.height);
-  const told = page.told;
-  if (!trace.on || !told || !told.handle) return;
-  const y = module._pelmorvian_page_value(told.handle, trace.curve, trace.x);
+  const { handle, index } = curveOf(trace.curve);
+  if (!trace.on || !handle) return;
+  const y = module._pelmorvian_page_value(handle, index, trace.x);
   // The graph's own scale: 0.3875 pixels a degree about column 360, 44.875 a unit about row 179.5.
   const px = Math.round(360 + 0.3875 * trace.x) + 0.5;
   const py = Math.round(179.5 - 44.875 * y) + 0.5;
@@ -80,7 +90,8 @@ function moveTrace(curve, x) {
   trace.curve = curve;
   trace.x = x;
   showTrace(traceLine(curve, from, x), traceLine(curve, from, x, true));
-  sound(module._pelmorvian_page_hertz(page.told.handle, curve, x));
+  const { handle, index } = curveOf(curve);
+  sound(module._pelmorvian_page_hertz(handle, index, x));
 }
 
 export function setTrace(on) {
@@ -89,7 +100,7 @@ export function setTrace(on) {
   traceButton.setAttribute("aria-pressed", String(trace.on));
   layer.hidden = !trace.on;
   if (trace.on) {
-    trace.curve = Math.min(trace.curve, told.curves.length - 1);
+    trace.curve = Math.min(trace.curve, curveCount() - 1);
     moveTrace(trace.curve, trace.x);
   } else {
     readout.textContent = "";
@@ -103,7 +114,7 @@ export function followCurves(told) {
   if (told.curves.length === 0) {
     if (trace.on) setTrace(false);
   } else if (trace.on) {
-    trace.curve = Math.min(trace.curve, told.curves.length - 1);
+    trace.curve = Math.min(trace.curve, curveCount() - 1);
     showTrace(traceLine(trace.curve, trace.x, trace.x), "");
   }
 }
@@ -116,8 +127,8 @@ const traceKeys = {
   End: () => [trace.curve, 720],
   PageUp: () => [trace.curve, trace.x + 90],
   PageDown: () => [trace.curve, trace.x - 90],
-  ArrowUp: () => [(trace.curve + 1) % page.told.curves.length, trace.x],
-  ArrowDown: () => [(trace.curve + page.told.curves.length - 1) % page.told.curves.length, trace.x],
+  ArrowUp: () => [(trace.curve + 1) % curveCount(), trace.x],
+  ArrowDown: () => [(trace.curve + curveCount() - 1) % curveCount(), trace.x],
 };
 
 // Trace and Listen from their buttons and Alt+T, Alt+L; the trace's keys while it is on.

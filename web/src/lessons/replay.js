@@ -4,13 +4,22 @@ import { on } from "../program.js";
 import { say } from "../speech.js";
 import { page, update } from "../state.js";
 import { setReplay } from "./controls.js";
+import { goalHolds } from "./goal.js";
 import { playNext, requestRun } from "./play.js";
 import { showCaption, showProgress } from "./view.js";
 
 const el = (id) => document.getElementById(id);
 const replayBox = el("replay");
 
+// At a goal not yet met the replay stays: the status line says what goes on.
+function heldAtGoal() {
+  if (!goalHolds()) return false;
+  say([`Not matched yet: ${page.goal.task}`]);
+  return true;
+}
+
 el("replay-pause").addEventListener("click", () => {
+  if (page.replay.paused && heldAtGoal()) return;
   setReplay({ paused: !page.replay.paused });
   page.pausedAt = "";
   if (!page.replay.paused && !page.replaying && page.queue.length) playNext();
@@ -35,6 +44,7 @@ function endSeek() {
 // With step points: at one, on to the next at the speed chosen; within a step, at once to its end.
 // Without: one key.
 function next() {
+  if (heldAtGoal()) return;
   if (!page.replaying) {
     if (page.queue.length) playNext();
     return;
@@ -78,6 +88,8 @@ window.addEventListener(
   (e) => {
     const step = { PageDown: next, PageUp: back, n: next, N: next }[e.key];
     if (!step || e.ctrlKey || e.altKey || e.metaKey || replayBox.hidden) return;
+    // At a goal the student types answers ("sin", "n"): N is a letter there, Page Down still Next.
+    if (page.goal && (e.key === "n" || e.key === "N")) return;
     if (document.querySelector("dialog[open]") || typedInto(e.target)) return;
     e.preventDefault();
     e.stopImmediatePropagation();

@@ -16,6 +16,9 @@ export function status(text) {
 
 function pauseText() {
   const { step, steps } = page.progress || { step: 1, steps: 1 };
+  const goal = page.goal;
+  if (goal && goal.matched && goal.fresh) return `Goal ${goal.number} of ${goal.goals} matched: Next goes on.`;
+  if (goal) return `Goal ${goal.number} of ${goal.goals}: work with the keys or Explore; Show me types the keys.`;
   if (page.pausedAt === "step") return `Step ${step - 1} of ${steps} done: Next goes on to step ${step}.`;
   if (page.pausedAt === "key") return "Paused after one key: Next gives the next one, Resume plays on.";
   return `Paused in step ${step} of ${steps}: Resume plays on.`;
@@ -38,6 +41,8 @@ function show() {
   el("record").setAttribute("aria-pressed", String(page.recording));
   el("save-lesson").disabled = el("copy-link").disabled = recordedText() === "";
   el("resume").hidden = !page.resumeOffered;
+  el("goal-show").hidden = el("goal-listen").hidden = !page.goal;
+  showProgress();
   showCaptionLine();
 }
 subscribe(show);
@@ -48,9 +53,10 @@ export function showProgress() {
   const { step, steps, keysDone, keys } = page.progress;
   progressBar.setAttribute("aria-valuemax", String(keys));
   progressBar.setAttribute("aria-valuenow", String(keysDone));
-  progressBar.setAttribute("aria-valuetext", `Step ${step} of ${steps}, ${keysDone} of ${keys} keys`);
+  const at = page.goal ? `Goal ${page.goal.number} of ${page.goal.goals}` : `Step ${step} of ${steps}`;
+  progressBar.setAttribute("aria-valuetext", `${at}, ${keysDone} of ${keys} keys`);
   progressBar.firstElementChild.style.width = `${keys ? (100 * keysDone) / keys : 100}%`;
-  el("replay-step").textContent = `Step ${step} of ${steps}`;
+  el("replay-step").textContent = at;
 }
 
 const captionText = el("caption-text");
