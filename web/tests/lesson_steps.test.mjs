@@ -187,7 +187,7 @@ describe("the site's library", () => {
             ];
           }),
         );
-        assert.equal(pictures.length, 14);
+        assert.equal(pictures.length, 17);
         for (const picture of pictures) assert.deepEqual(picture, ["lazy", "320", "240", 320, 240]);
         // Each picture is the lesson's own, at the program's whole size, once it is in view.
         const last = page.locator("#library-list img").last();
@@ -197,7 +197,7 @@ describe("the site's library", () => {
           return i.complete && i.naturalWidth > 0;
         });
         assert.deepEqual(await last.evaluate((i) => [i.getAttribute("src"), i.naturalWidth, i.naturalHeight]), [
-          "lessons/cotangent.png",
+          "lessons/match-linked-pair.png",
           640,
           480,
         ]);
