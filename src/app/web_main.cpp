@@ -1,13 +1,19 @@
 // The web page's program: the page's options as command-line arguments, the grapher on the browser
 // backend, started afresh whenever the page opens a lesson or begins a recording.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/options.h"
 #include "app/page_curves.h"
 #include "app/page_session.h"
+#include "backends/common/key_names.h"
+#include "backends/common/key_script.h"
 #include "backends/web/web_platform.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
@@ -56,6 +62,58 @@ class Following {
   PageCurves& curves_;
 };
 
+// A text as a JSON string, quotes included.
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+// The line and column of a refusal's " at line L, column C": after the name a refusal may
+// repeat in braces first, which can hold any words but a '}'.
+std::pair<std::size_t, std::size_t> placeIn(std::string_view message) {
+  std::size_t from = 0;
+  if (message.starts_with('{') || message.starts_with("unknown key {")) from = message.find('}');
+  const auto numberAfter = [&](std::string_view words) -> std::size_t {
+    const std::size_t at = from < message.size() ? message.find(words, from) : std::string_view::npos;
+    if (at == std::string_view::npos) return 1;
+    std::size_t n = 0;
+    for (from = at + words.size(); from < message.size() && message[from] >= '0' && message[from] <= '9'; ++from) {
+      n = n * 10 + static_cast<std::size_t>(message[from] - '0');
+    }
+    return n > 0 ? n : 1;
+  };
+  const std::size_t line = numberAfter(" at line ");
+  return {line, numberAfter(", column ")};
+}
+
+// How the program reads a lesson's key script, for the page's editor.
+std::string parseAnswer(std::string_view script) {
+  const Result<KeyScript> parsed = parseKeyScript(script);
+  if (!parsed) {
+    const auto [line, column] = placeIn(parsed.error());
+    return "{\"ok\":false,\"line\":" + std::to_string(line) + ",\"column\":" + std::to_string(column) +
+           ",\"message\":" + jsonString(parsed.error()) + "}";
+  }
+  const bool ends = !parsed->keys.empty() && parsed->keys.back().ends();
+  const auto pauses = std::count_if(parsed->marks.begin(), parsed->marks.end(),
+                                    [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kPause; });
+  return "{\"ok\":true,\"keys\":" + std::to_string(parsed->keys.size()) + ",\"pauses\":" + std::to_string(pauses) +
+         ",\"ends\":" + (ends ? "true" : "false") + "}";
+}
+
 }  // namespace
 
 // The page's calls into the program, with the handle it was given at the command bar. Each
@@ -95,6 +153,31 @@ __attribute__((used)) const char* pelmorvian_page_edit_menu() {
 // finite number, never NaN or an infinity).
 __attribute__((used)) int pelmorvian_page_edit_accepts(int choice, float value) {
   return std::isfinite(value) && editAccepts(static_cast<EditChoice>(choice), value) ? 1 : 0;
+}
+
+// A lesson's key script (`size` bytes of UTF-8) as the program reads it, in JSON:
+// {"ok":true,"keys":N,"pauses":P,"ends":B} (P its step points; B: its last key ends the run, an
+// {after N} with no key after it) or {"ok":false,"line":L,"column":C,"message":"..."}. The answer is the caller's, to
+// free().
+__attribute__((used)) char* pelmorvian_page_parse(const char* text, int size) {
+  const std::string answer = parseAnswer(
+      text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view());
+  auto* out = static_cast<char*>(std::malloc(answer.size() + 1));
+  if (out != nullptr) std::memcpy(out, answer.c_str(), answer.size() + 1);
+  return out;
+}
+
+// The names of the keys a key script writes in braces, a line each.
+__attribute__((used)) const char* pelmorvian_page_key_names() {
+  static const std::string names = [] {
+    std::string text;
+    for (const NamedKey& n : kNamedKeys) {
+      if (!text.empty()) text += '\n';
+      text += n.name;
+    }
+    return text;
+  }();
+  return names.c_str();
 }
 
 // The sweeps as PageCurves::sweeps lays them out (floats), or null with no curve.

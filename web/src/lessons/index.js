@@ -6,6 +6,7 @@ import "./play.js";
 import "./files.js";
 import "./recording.js";
 import "./replay.js";
+import "./write.js";
 import { openFromAddress } from "./links.js";
 
 openFromAddress();
