@@ -14,7 +14,6 @@ import {
   toneLog,
   typeKeys,
   untilReplayed,
-  untilWaiting,
   withLoggedPage,
 } from "./grapher_page.mjs";
 import { parseKeyScript } from "./key_script.mjs";
@@ -29,10 +28,12 @@ const lesson = ["{# A first lesson}", "{caption A sine, then twice as tall}", si
 
 // The editor's text as its lines show it.
 const editorText = (page) =>
-  page.evaluate(() => Array.from(document.querySelectorAll("#lesson-editor .cm-line"), (l) => l.textContent).join("\n"));
+  page.evaluate(() =>
+    Array.from(document.querySelectorAll("#lesson-editor .cm-line"), (l) => l.textContent).join("\n"),
+  );
 const place = (page) => page.locator("#editor-place").textContent();
 
-// Opens the editor from the Lessons group with the keyboard; the focus is then in its text.
+// Opens the editor with the keyboard; the focus is then in its text.
 async function openEditor(page) {
   await page.locator("#write-lesson").focus();
   await page.keyboard.press("Enter");
@@ -51,7 +52,8 @@ async function typeLines(page, lines) {
 // Presses an editor's button reached with Tab from the editor's text.
 async function pressButton(page, name) {
   const target = page.getByRole("button", { name, exact: true }).and(page.locator("#lesson-editor button"));
-  for (let i = 0; i < 80 && !(await target.evaluate((b) => b === document.activeElement)); i++) await page.keyboard.press("Tab");
+  for (let i = 0; i < 80 && !(await target.evaluate((b) => b === document.activeElement)); i++)
+    await page.keyboard.press("Tab");
   assert.equal(await target.evaluate((b) => b === document.activeElement), true, `Tab reaches ${name}`);
   await page.keyboard.press("Enter");
 }
@@ -111,7 +113,10 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
 
       // Each kind of word in its colour: a comment, a caption's mark and words, a key, a mark.
       const tokens = await page.evaluate(() =>
-        Array.from(document.querySelectorAll("#lesson-editor .cm-line [class^=tok-]"), (s) => [s.className, s.textContent]),
+        Array.from(document.querySelectorAll("#lesson-editor .cm-line [class^=tok-]"), (s) => [
+          s.className,
+          s.textContent,
+        ]),
       );
       for (const expected of [
         ["tok-comment", "{# A first lesson}"],
@@ -121,7 +126,10 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
         ["tok-keyword", "{Enter}"],
         ["tok-invalid", "{Entr}"],
       ]) {
-        assert.ok(tokens.some(([c, t]) => c === expected[0] && t === expected[1]), `${expected} in ${tokens}`);
+        assert.ok(
+          tokens.some(([c, t]) => c === expected[0] && t === expected[1]),
+          `${expected} in ${tokens}`,
+        );
       }
 
       // What a screen reader finds: the editor named, the mistake in words; no rule broken.
@@ -175,7 +183,10 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
         window.speeds = [];
         const set = Module.grapherSetReplay;
         Module.grapherSetReplay = (r) => {
-          window.speeds.push([Number(document.getElementById("replay-progress").getAttribute("aria-valuenow")), r.speed]);
+          window.speeds.push([
+            Number(document.getElementById("replay-progress").getAttribute("aria-valuenow")),
+            r.speed,
+          ]);
           set(r);
         };
       });

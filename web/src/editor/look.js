@@ -3,7 +3,7 @@
 import { EditorView } from "@codemirror/view";
 
 const panel = `
-#lesson-editor { order: 3; flex: 0 0 100%; max-width: 960px; margin-top: 10px; }
+#lesson-editor { order: 3; flex: 0 0 100%; max-width: 960px; margin-top: 6px; }
 #lesson-editor h2 { font-size: 1.05em; margin: 0 0 4px; text-align: center; font-weight: 600; }
 #lesson-editor .editor-row { display: flex; flex-wrap: wrap; justify-content: center; align-items: center; gap: 4px 8px; }
 #lesson-editor select { font: inherit; min-height: 40px; max-width: 100%; }

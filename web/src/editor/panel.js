@@ -90,7 +90,7 @@ function make(api) {
   const reader = programReader(module);
   look();
 
-  // The panel, after the screen and its controls.
+  // The panel, after the button that opens it.
   const status = element("p", { id: "editor-status", role: "status" });
   const problem = element("p", { id: "editor-problem" });
   const place = element("p", { id: "editor-place" });
@@ -111,7 +111,14 @@ function make(api) {
   const findings = element("ul", { id: "editor-findings" });
   const counts = element("p", { id: "editor-check-counts" });
   const finalState = element("p", { id: "editor-check-state" });
-  const checkBox = element("div", { id: "editor-check-result", hidden: true }, checkSummary, findings, counts, finalState);
+  const checkBox = element(
+    "div",
+    { id: "editor-check-result", hidden: true },
+    checkSummary,
+    findings,
+    counts,
+    finalState,
+  );
   const section = element(
     "section",
     { id: "lesson-editor", hidden: true, "aria-labelledby": "lesson-editor-title" },
@@ -141,7 +148,7 @@ function make(api) {
     status,
     checkBox,
   );
-  document.getElementById("grapher").after(section);
+  api.opener.parentElement.after(section);
 
   // What the editor holds is kept in the browser, and whether it was changed since it was opened,
   // saved or linked.
@@ -166,13 +173,19 @@ function make(api) {
 
   const diagnose = (view) => {
     const doc = view.state.doc;
-    const r = reader.parse(doc.toString());
+    let r;
+    try {
+      r = reader.parse(doc.toString());
+    } catch {
+      return []; // the program has stopped (page.js says why)
+    }
     problem.replaceChildren();
     if (r.ok) return [];
     const from = offsetOf(doc, r.line, r.column);
     const line = doc.lineAt(from);
     const close = doc.sliceString(from, from + 1) === "{" ? line.text.indexOf("}", from - line.from) : -1;
-    const to = close >= 0 ? line.from + close + 1 : Math.min(line.to, from + (doc.sliceString(from, from + 2).length || 0));
+    const to =
+      close >= 0 ? line.from + close + 1 : Math.min(line.to, from + (doc.sliceString(from, from + 2).length || 0));
     const go = button(r.message, { className: "editor-go" });
     go.addEventListener("click", () => moveTo(r.line, r.column));
     problem.append(go);
@@ -256,7 +269,8 @@ function make(api) {
         const response = await fetch("lessons/index.json");
         if (!response.ok) throw new Error(response.statusText);
         listed = element("optgroup", { label: "The site's lessons" });
-        for (const l of await response.json()) listed.append(element("option", { value: `lessons/${l.file}` }, l.title));
+        for (const l of await response.json())
+          listed.append(element("option", { value: `lessons/${l.file}` }, l.title));
         source.append(listed);
       } catch {
         listed = false;
@@ -361,7 +375,10 @@ function make(api) {
     api.focusScreen();
   }
 
+  // The lesson just played, once the editor has been shown it: its own runs' are its own text.
+  let seen = null;
   on("run", () => {
+    if (page.written && page.lesson && page.lesson.name === lessonName) seen = page.written;
     if (playTo && isOurs(playTo) && !playTo.started) {
       playTo.started = true;
       if (playTo.keys > 0) api.setReplay({ speed: 0 });
@@ -382,7 +399,8 @@ function make(api) {
   });
   on("replayPaused", (stepPoint) => {
     const passed = page.progress ? page.progress.step - 1 : 0;
-    const before = (playTo && playTo.started && passed <= playTo.pauses) || (recording && recording.started && !recording.live);
+    const before =
+      (playTo && playTo.started && passed <= playTo.pauses) || (recording && recording.started && !recording.live);
     if (!before || !stepPoint) return;
     api.setReplay({ paused: false });
     api.update({ pausedAt: "" });
@@ -470,13 +488,14 @@ function make(api) {
     isOpen: () => !section.hidden,
     show() {
       listSources();
-      const played = page.written && page.written.text;
       if (!section.hidden) {
         close();
         return;
       }
       section.hidden = false;
       opener.setAttribute("aria-expanded", "true");
+      const played = page.written !== seen && page.written && page.written.text;
+      seen = page.written;
       if (!dirty && played && played !== text()) load(played, "the lesson just played");
       view.focus();
     },

@@ -1,7 +1,6 @@
-// "Write lesson": the lesson editor, loaded when it is first opened (editor.js), given what it
-// needs of the page.
+// "Write lesson", under the screen's controls: the lesson editor, loaded when it is first opened
+// (editor.js), given what it needs of the page.
 import { ask } from "../ask.js";
-import { embedded } from "../address.js";
 import { download } from "../download.js";
 import { focusScreen } from "../keys.js";
 import { module, on, whenReady } from "../program.js";
@@ -11,7 +10,6 @@ import { lessonLink } from "./links.js";
 import { openLessons } from "./play.js";
 
 const opener = document.getElementById("write-lesson");
-opener.hidden = embedded;
 opener.addEventListener("click", async () => {
   try {
     const editor = await import("../editor/panel.js");
