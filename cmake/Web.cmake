@@ -84,8 +84,9 @@ pelmorvian_page_program(pelmorvian-grapher-asyncify pelmorvian_program
   "-sASYNCIFY_IMPORTS=pelmorvian_web_await_key,pelmorvian_web_yield,pelmorvian_web_sleep"
   # Never on the stack while the program waits, which Asyncify cannot tell on its own: the error
   # that ends the program (thrown, never resumed) and the allocator (its new-handler is called
-  # indirectly). Kept in, they would bring its bookkeeping into every drawing routine.
-  "-sASYNCIFY_REMOVE=pelmorvian::illegalFunctionCall(),operator.new(unsigned.long)"
+  # indirectly). Kept in, they would bring its bookkeeping into every drawing routine. The lesson
+  # editor's readings of a script are called by the page alone and never wait.
+  "-sASYNCIFY_REMOVE=pelmorvian::illegalFunctionCall(),operator.new(unsigned.long),pelmorvian_page_parse,pelmorvian_page_key_names"
 )
 target_compile_options(pelmorvian-grapher-asyncify PRIVATE -fexceptions)
 

@@ -2,6 +2,7 @@
 // backend, started afresh whenever the page opens a lesson or begins a recording.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -62,23 +63,20 @@ class Following {
   PageCurves& curves_;
 };
 
-// A text as a JSON string, quotes included.
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
+// Appends a text as a JSON string, quotes included.
+void jsonString(std::string& out, std::string_view text) {
+  out += '"';
   for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[(c >> 4) & 0xF];
-      out += kHex[c & 0xF];
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      out += escape;
     } else {
       out += c;
     }
   }
-  return out + '"';
+  out += '"';
 }
 
 // The line and column of a refusal's " at line L, column C": after the name a refusal may
@@ -99,19 +97,30 @@ std::pair<std::size_t, std::size_t> placeIn(std::string_view message) {
   return {line, numberAfter(", column ")};
 }
 
-// How the program reads a lesson's key script, for the page's editor.
+// How the program reads a lesson's key script, for the page's editor, as JSON.
 std::string parseAnswer(std::string_view script) {
   const Result<KeyScript> parsed = parseKeyScript(script);
+  char head[128];
   if (!parsed) {
     const auto [line, column] = placeIn(parsed.error());
-    return "{\"ok\":false,\"line\":" + std::to_string(line) + ",\"column\":" + std::to_string(column) +
-           ",\"message\":" + jsonString(parsed.error()) + "}";
+    std::snprintf(head, sizeof head, R"({"ok":false,"line":%zu,"column":%zu,"message":)", line, column);
+    std::string answer = head;
+    jsonString(answer, parsed.error());
+    return answer += '}';
   }
   const bool ends = !parsed->keys.empty() && parsed->keys.back().ends();
   const auto pauses = std::count_if(parsed->marks.begin(), parsed->marks.end(),
                                     [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kPause; });
-  return "{\"ok\":true,\"keys\":" + std::to_string(parsed->keys.size()) + ",\"pauses\":" + std::to_string(pauses) +
-         ",\"ends\":" + (ends ? "true" : "false") + "}";
+  std::snprintf(head, sizeof head, R"({"ok":true,"keys":%zu,"pauses":%zu,"ends":%s})", parsed->keys.size(),
+                static_cast<std::size_t>(pauses), ends ? "true" : "false");
+  return head;
+}
+
+// A copy the page's script frees.
+char* forCaller(const std::string& text) {
+  auto* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
 }
 
 }  // namespace
@@ -157,27 +166,19 @@ __attribute__((used)) int pelmorvian_page_edit_accepts(int choice, float value) 
 
 // A lesson's key script (`size` bytes of UTF-8) as the program reads it, in JSON:
 // {"ok":true,"keys":N,"pauses":P,"ends":B} (P its step points; B: its last key ends the run, an
-// {after N} with no key after it) or {"ok":false,"line":L,"column":C,"message":"..."}. The answer is the caller's, to
-// free().
+// {after N} with no key after it) or {"ok":false,"line":L,"column":C,"message":"..."}. The
+// answer is the caller's, to free().
 __attribute__((used)) char* pelmorvian_page_parse(const char* text, int size) {
-  const std::string answer = parseAnswer(
-      text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view());
-  auto* out = static_cast<char*>(std::malloc(answer.size() + 1));
-  if (out != nullptr) std::memcpy(out, answer.c_str(), answer.size() + 1);
-  return out;
+  return forCaller(parseAnswer(text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size))
+                                                           : std::string_view()));
 }
 
-// The names of the keys a key script writes in braces, a line each.
-__attribute__((used)) const char* pelmorvian_page_key_names() {
-  static const std::string names = [] {
-    std::string text;
-    for (const NamedKey& n : kNamedKeys) {
-      if (!text.empty()) text += '\n';
-      text += n.name;
-    }
-    return text;
-  }();
-  return names.c_str();
+// The names of the keys a key script writes in braces, a line each; the caller's, to free().
+__attribute__((used)) char* pelmorvian_page_key_names() {
+  std::string names;
+  for (const NamedKey& n : kNamedKeys) names.append(n.name) += '\n';
+  names.pop_back();
+  return forCaller(names);
 }
 
 // The sweeps as PageCurves::sweeps lays them out (floats), or null with no curve.

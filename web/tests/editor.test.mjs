@@ -31,6 +31,12 @@ const editorText = (page) =>
   page.evaluate(() =>
     Array.from(document.querySelectorAll("#lesson-editor .cm-line"), (l) => l.textContent).join("\n"),
   );
+// Resolves once the editor's line `n` (from 1) reads `text`.
+const untilLine = (page, n, text) =>
+  page.waitForFunction(
+    ([i, t]) => document.querySelectorAll("#lesson-editor .cm-line")[i]?.textContent === t,
+    [n - 1, text],
+  );
 const place = (page) => page.locator("#editor-place").textContent();
 
 // Opens the editor with the keyboard; the focus is then in its text.
@@ -96,7 +102,7 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
       await page.locator(".cm-tooltip-autocomplete li[aria-selected]", { hasText: "{Enter}" }).waitFor();
       await page.keyboard.press("Enter");
       await page.keyboard.type("1{Entr}");
-      assert.equal((await editorText(page)).split("\n")[2], "{F1}sin{Enter}1{Entr}");
+      await untilLine(page, 3, "{F1}sin{Enter}1{Entr}");
 
       // The program's parser marks the mistake where it stands, as the teacher types.
       const mark = page.locator(".cm-lintRange-error");

@@ -43,16 +43,19 @@ function programReader(module) {
       module._free(at);
     }
   };
+  // A text the program gave away, read and freed.
+  const taken = (at) => {
+    try {
+      return module.UTF8ToString(at);
+    } finally {
+      module._free(at);
+    }
+  };
   return {
-    keyNames: module.UTF8ToString(module._pelmorvian_page_key_names()).split("\n"),
+    keyNames: taken(module._pelmorvian_page_key_names()).split("\n"),
     parse: (text) =>
       withText(text, (at, size) => {
-        const answer = module._pelmorvian_page_parse(at, size);
-        try {
-          return JSON.parse(module.UTF8ToString(answer));
-        } finally {
-          module._free(answer);
-        }
+        return JSON.parse(taken(module._pelmorvian_page_parse(at, size)));
       }),
     check:
       typeof module._pelmorvian_page_check === "function"
@@ -443,8 +446,12 @@ function make(api) {
         : r.status === 0
           ? "Checked: no findings."
           : `Checked: ${n} ${n === 1 ? "finding" : "findings"}.`;
-    counts.textContent = r.status === 2 ? "" : `Step points: ${r.steps}. Captions: ${r.captions}.`;
-    finalState.textContent = r.state ? `At the end: ${r.state}` : "";
+    const counted = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+    counts.textContent =
+      r.status === 2
+        ? ""
+        : `${counted(r.captions, "caption", "captions")}, ${counted(r.steps, "step point", "step points")}`;
+    finalState.textContent = r.state ? `State at the end: ${r.state}` : "";
     checkBox.hidden = false;
   });
 
