@@ -282,6 +282,31 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
       await page.locator("#editor-status", { hasText: "Amplitude" }).waitFor();
       const shipped = await (await fetch(`${site.url}lessons/amplitude.keys`)).text();
       assert.equal(await editorText(page), shipped);
+
+      // A change not saved is not replaced without a word.
+      await page.keyboard.press("Control+End");
+      await page.keyboard.type("{F5}");
+      await page.locator("#editor-source").selectOption({ label: "An empty lesson" });
+      await page.locator("#editor-open").press("Enter");
+      await page.locator("#confirm[open]").waitFor();
+      await page.keyboard.press("Enter"); // Cancel
+      assert.match(await editorText(page), /\{F5\}$/);
+      // A file opened into the editor, and what it held after a reload.
+      const [chooser] = await Promise.all([
+        page.waitForEvent("filechooser"),
+        page.locator("#editor-open-file").click(),
+      ]);
+      await chooser.setFiles({ name: "mine.keys", mimeType: "text/plain", buffer: Buffer.from(`${sine}\n{F2}`) });
+      await page.locator("#confirm-yes").click();
+      await untilLine(page, 2, "{F2}");
+      await page.keyboard.press("Control+End");
+      await page.keyboard.type("{F5}");
+      await page.waitForFunction(() =>
+        /\{F2\}\{F5\}$/.test(JSON.parse(localStorage.getItem("pelmorvian-grapher-draft") || "{}").text),
+      );
+      await openGrapher(page, site.url, fast);
+      await openEditor(page);
+      assert.equal(await editorText(page), `${sine}\n{F2}{F5}`);
       assert.deepEqual(console, []);
     });
   });
