@@ -331,6 +331,7 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
       assert.equal(await place(page), `Line ${line}, column ${column}`);
       assert.match(await page.locator("#editor-check-summary").textContent(), /finding/);
       assert.notEqual(await page.locator("#editor-check-state").textContent(), "");
+      assert.deepEqual(await violations(page), []);
       // Without the mistake, nothing is found.
       await page.keyboard.press("Control+End");
       for (let i = 0; i < "{F3}{Enter}".length; i++) await page.keyboard.press("Backspace");

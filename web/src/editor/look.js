@@ -11,7 +11,7 @@ const panel = `
 #editor-place { font-size: 0.9em; color: #bdbdbd; }
 #editor-text { margin: 6px 0; border: 1px solid #555; border-radius: 4px; overflow: hidden; }
 #editor-problem button, #editor-findings button { min-height: 32px; text-align: left; border-color: #c05050; }
-#editor-findings { list-style: none; padding: 0; margin: 4px 0; display: grid; gap: 4px; justify-items: start; }
+#editor-findings { list-style: none; padding: 0; margin: 4px 0; display: grid; gap: 4px; justify-items: center; }
 @media screen and (min-width: 1200px) and (min-height: 561px) and (min-aspect-ratio: 3/2) {
   html:not(.embed) #lesson-editor { grid-column: 1; justify-self: center; width: 100%; }
 }
