@@ -84,7 +84,9 @@ async function accessibilityTree(page) {
   const session = await page.context().newCDPSession(page);
   try {
     const { nodes } = await session.send("Accessibility.getFullAXTree");
-    return nodes.filter((n) => !n.ignored).map((n) => ({ role: n.role?.value, name: n.name?.value ?? "" }));
+    return nodes
+      .filter((n) => !n.ignored)
+      .map((n) => ({ role: n.role?.value, name: n.name?.value ?? "", description: n.description?.value ?? "" }));
   } finally {
     await session.detach();
   }
@@ -140,7 +142,12 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
 
       // What a screen reader finds: the editor named, the mistake in words; no rule broken.
       const tree = await accessibilityTree(page);
-      assert.ok(tree.some((n) => n.role === "textbox" && n.name === "Lesson key script"));
+      // The text is named, and described by the cursor's place and the mistake.
+      const text = tree.find((n) => n.role === "textbox" && n.name === "Lesson key script");
+      assert.equal(
+        text?.description,
+        "Line 3, column 16 unknown key {Entr} at line 3, column 16; the nearest known name is {Enter}",
+      );
       assert.ok(tree.some((n) => n.role === "button" && n.name.startsWith("unknown key {Entr} at line 3")));
       assert.deepEqual(await violations(page), []);
 

@@ -169,6 +169,7 @@ function make(api) {
   try {
     draft = { ...draft, ...JSON.parse(localStorage.getItem(draftKey) || "{}") };
   } catch {}
+  if (typeof draft.text !== "string") draft = { text: "", dirty: false };
   dirty = !!draft.dirty;
 
   let recording = null; // {bytes, at, keys, speed, started, live}: Record here
@@ -186,13 +187,14 @@ function make(api) {
     if (r.ok) return [];
     const from = offsetOf(doc, r.line, r.column);
     const line = doc.lineAt(from);
+    // A mark to its '}' on the line, else the one character there.
     const close = doc.sliceString(from, from + 1) === "{" ? line.text.indexOf("}", from - line.from) : -1;
-    const to =
-      close >= 0 ? line.from + close + 1 : Math.min(line.to, from + (doc.sliceString(from, from + 2).length || 0));
+    const first = line.text.codePointAt(from - line.from);
+    const to = close >= 0 ? line.from + close + 1 : from + (first === undefined ? 0 : first > 0xffff ? 2 : 1);
     const go = button(r.message, { className: "editor-go" });
     go.addEventListener("click", () => moveTo(r.line, r.column));
     problem.append(go);
-    return [{ from, to: Math.max(to, from), severity: "error", message: r.message }];
+    return [{ from, to, severity: "error", message: r.message }];
   };
 
   const view = new EditorView({
@@ -209,7 +211,10 @@ function make(api) {
         autocompletion({ override: [completions(reader.keyNames)], icons: false }),
         linter(diagnose, { delay: 250 }),
         keymap.of([...completionKeymap, ...lintKeymap, ...historyKeymap, ...defaultKeymap]),
-        EditorView.contentAttributes.of({ "aria-label": "Lesson key script", "aria-describedby": "editor-place" }),
+        EditorView.contentAttributes.of({
+          "aria-label": "Lesson key script",
+          "aria-describedby": "editor-place editor-problem",
+        }),
         theme,
         EditorView.updateListener.of((u) => {
           if (u.docChanged) {
@@ -272,8 +277,14 @@ function make(api) {
         const response = await fetch("lessons/index.json");
         if (!response.ok) throw new Error(response.statusText);
         listed = element("optgroup", { label: "The site's lessons" });
-        for (const l of await response.json())
-          listed.append(element("option", { value: `lessons/${l.file}` }, l.title));
+        // Each lesson, also where the list groups them ({lessons: [...]}).
+        const add = (entries) => {
+          for (const l of entries) {
+            if (Array.isArray(l.lessons)) add(l.lessons);
+            else if (l.file) listed.append(element("option", { value: `lessons/${l.file}` }, l.title || l.file));
+          }
+        };
+        add(await response.json());
         source.append(listed);
       } catch {
         listed = false;
@@ -302,7 +313,14 @@ function make(api) {
       say(`${file.name} is longer than a lesson may be (${page.scriptLimit} bytes).`);
       return;
     }
-    await load(new TextDecoder().decode(await file.arrayBuffer()), file.name);
+    let read;
+    try {
+      read = new TextDecoder("utf-8", { fatal: true }).decode(await file.arrayBuffer());
+    } catch (e) {
+      say(`${file.name} cannot be read as UTF-8 text (${e.message || e}).`);
+      return;
+    }
+    await load(read, file.name);
   });
 
   // Where the cursor stands inside a mark, the whole mark is before it: the text up to there, and
