@@ -102,6 +102,9 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
       // Completion: "{F" offers the keys' names; a name is taken with Enter.
       await page.keyboard.type("{F1}sin{ent");
       await page.locator(".cm-tooltip-autocomplete li[aria-selected]", { hasText: "{Enter}" }).waitFor();
+      // A list just shown or changed takes no key for a moment, so that a key meant for the text
+      // is not taken by it (CodeMirror's interactionDelay).
+      await page.waitForTimeout(200);
       await page.keyboard.press("Enter");
       await page.keyboard.type("1{Entr}");
       await untilLine(page, 3, "{F1}sin{Enter}1{Entr}");
