@@ -3,6 +3,7 @@
 // Play to here, Record here, Check, Copy link; where it opens; Esc; what a screen reader is given.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { deflateRawSync, inflateRawSync } from "node:zlib";
 import { withBrowserAndSite } from "./browser.mjs";
@@ -249,13 +250,15 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
     });
   });
 
-  test("Copy link gives the lesson as written, and the link replays it so", async () => {
+  test("Save lesson and Copy link give the lesson as written, and the link replays it so", async () => {
     await withLoggedPage(
       browser,
       async (page, context, console) => {
         await openGrapher(page, site.url, fast);
         await openEditor(page);
         await typeLines(page, lesson);
+        const [saved] = await Promise.all([page.waitForEvent("download"), pressButton(page, "Save lesson")]);
+        assert.equal(readFileSync(await saved.path(), "utf8"), lesson.join("\n"));
         await pressButton(page, "Copy link");
         await page.locator("#editor-status", { hasText: "clipboard" }).waitFor();
         const link = await page.evaluate(() => navigator.clipboard.readText());
