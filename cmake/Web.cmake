@@ -43,7 +43,7 @@ function(pelmorvian_page_program name core)
     "--js-library=${pelmorvian_web_library}"
     # The page's calls into the program (web_library.js, app/web_main.cpp), and what it reads their
     # answers with.
-    "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_inbox,_pelmorvian_page_key,_pelmorvian_page_lesson,_pelmorvian_page_replay,_pelmorvian_page_live,_pelmorvian_page_quiet,_pelmorvian_page_hold,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps,_pelmorvian_page_edit_menu,_pelmorvian_page_edit_accepts,_pelmorvian_page_check,_pelmorvian_page_goal_met,_pelmorvian_page_goal_keys,_pelmorvian_page_goal_curves,_pelmorvian_page_goal_words,_malloc,_free"
+    "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_inbox,_pelmorvian_page_key,_pelmorvian_page_lesson,_pelmorvian_page_replay,_pelmorvian_page_live,_pelmorvian_page_quiet,_pelmorvian_page_hold,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps,_pelmorvian_page_edit_menu,_pelmorvian_page_edit_accepts,_pelmorvian_page_check,_pelmorvian_page_goal_met,_pelmorvian_page_goal_keys,_pelmorvian_page_goal_curves,_pelmorvian_page_goal_words,_pelmorvian_page_parse,_pelmorvian_page_key_names,_malloc,_free"
     "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
     -sENVIRONMENT=web
     -sFILESYSTEM=0
@@ -86,15 +86,17 @@ pelmorvian_page_program(pelmorvian-grapher-asyncify pelmorvian_program
   "-sASYNCIFY_IMPORTS=pelmorvian_web_await_key,pelmorvian_web_yield,pelmorvian_web_sleep"
   # Never on the stack while the program waits, which Asyncify cannot tell on its own: the error
   # that ends the program (thrown, never resumed) and the allocator (its new-handler is called
-  # indirectly). Kept in, they would bring its bookkeeping into every drawing routine.
-  "-sASYNCIFY_REMOVE=pelmorvian::illegalFunctionCall(),operator.new(unsigned.long)"
+  # indirectly). Kept in, they would bring its bookkeeping into every drawing routine. The lesson
+  # editor's readings of a script are called by the page alone and never wait.
+  "-sASYNCIFY_REMOVE=pelmorvian::illegalFunctionCall(),operator.new(unsigned.long),pelmorvian_page_parse,pelmorvian_page_key_names"
 )
 target_compile_options(pelmorvian-grapher-asyncify PRIVATE -fexceptions)
 
 # The page's own files next to the program, and its script: the ES modules of web/src bundled by
 # esbuild (comments and blanks out, local names shortened), as web/'s lock file pins it
 # (scripts/install-deps web): page.js, the Explore panel's explore.js that page.js loads after the
-# first frame, and shared.js, the modules both import.
+# first frame, shared.js, the modules both import, and the lesson editor's editor.js (CodeMirror
+# with it), loaded when it is opened, which is given what it needs of the page and imports none of it.
 find_program(PELMORVIAN_ESBUILD esbuild PATHS "${CMAKE_CURRENT_SOURCE_DIR}/web/node_modules/.bin" NO_DEFAULT_PATH)
 if(NOT PELMORVIAN_ESBUILD)
   message(FATAL_ERROR "The web page's build needs web/'s npm packages: run scripts/install-deps web")
@@ -110,12 +112,14 @@ foreach(f web/index.html web/grapher.css web/manifest.webmanifest data/org.pelmo
   list(APPEND pelmorvian_page_copies "${pelmorvian_site}/${name}")
 endforeach()
 file(GLOB_RECURSE pelmorvian_page_modules CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/src/*.js")
-set(pelmorvian_page_scripts page.js explore.js shared.js)
+list(APPEND pelmorvian_page_modules "${CMAKE_CURRENT_SOURCE_DIR}/web/package-lock.json")
+set(pelmorvian_page_scripts page.js explore.js editor.js shared.js)
 list(TRANSFORM pelmorvian_page_scripts PREPEND "${pelmorvian_site}/" OUTPUT_VARIABLE pelmorvian_page_script_files)
-# Two entries share exactly one chunk, so its name needs no hash.
+# Only page and explore share modules, in exactly one chunk, so its name needs no hash.
 add_custom_command(OUTPUT ${pelmorvian_page_script_files}
   COMMAND "${PELMORVIAN_ESBUILD}" "page=${CMAKE_CURRENT_SOURCE_DIR}/web/src/main.js"
           "explore=${CMAKE_CURRENT_SOURCE_DIR}/web/src/explore/panel.js"
+          "editor=${CMAKE_CURRENT_SOURCE_DIR}/web/src/editor/panel.js"
           --bundle --splitting --format=esm --minify --target=es2022 --log-level=warning
           "--outdir=${pelmorvian_site}" "--entry-names=[name]" "--chunk-names=shared"
   DEPENDS ${pelmorvian_page_modules}

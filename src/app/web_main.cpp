@@ -1,9 +1,12 @@
 // The web page's program: the page's options as command-line arguments, the grapher on the browser
 // backend, started afresh whenever the page opens a lesson or begins a recording.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "app/options.h"
 #include "app/page_curves.h"
 #include "app/page_session.h"
+#include "backends/common/key_names.h"
+#include "backends/common/key_script.h"
 #include "backends/web/web_platform.h"
 #include "console/console.h"
 #include "console/terminal_text.h"
@@ -124,6 +129,66 @@ class Following {
   PageCurves& curves_;
 };
 
+// Appends a text as a JSON string, quotes included.
+void jsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// The line and column of a refusal's " at line L, column C": after the name a refusal may
+// repeat in braces first, which can hold any words but a '}'.
+std::pair<std::size_t, std::size_t> placeIn(std::string_view message) {
+  std::size_t from = 0;
+  if (message.starts_with('{') || message.starts_with("unknown key {")) from = message.find('}');
+  const auto numberAfter = [&](std::string_view words) -> std::size_t {
+    const std::size_t at = from < message.size() ? message.find(words, from) : std::string_view::npos;
+    if (at == std::string_view::npos) return 1;
+    std::size_t n = 0;
+    for (from = at + words.size(); from < message.size() && message[from] >= '0' && message[from] <= '9'; ++from) {
+      n = n * 10 + static_cast<std::size_t>(message[from] - '0');
+    }
+    return n > 0 ? n : 1;
+  };
+  const std::size_t line = numberAfter(" at line ");
+  return {line, numberAfter(", column ")};
+}
+
+// How the program reads a lesson's key script, for the page's editor, as JSON.
+std::string parseAnswer(std::string_view script) {
+  const Result<KeyScript> parsed = parseKeyScript(script);
+  char head[128];
+  if (!parsed) {
+    const auto [line, column] = placeIn(parsed.error());
+    std::snprintf(head, sizeof head, R"({"ok":false,"line":%zu,"column":%zu,"message":)", line, column);
+    std::string answer = head;
+    jsonString(answer, parsed.error());
+    return answer += '}';
+  }
+  const bool ends = !parsed->keys.empty() && parsed->keys.back().ends();
+  const auto pauses = std::count_if(parsed->marks.begin(), parsed->marks.end(),
+                                    [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kPause; });
+  std::snprintf(head, sizeof head, R"({"ok":true,"keys":%zu,"pauses":%zu,"ends":%s})", parsed->keys.size(),
+                static_cast<std::size_t>(pauses), ends ? "true" : "false");
+  return head;
+}
+
+// A copy the page's script frees.
+char* forCaller(const std::string& text) {
+  auto* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
 }  // namespace
 
 // The page's calls into the program, with the handle it was given at the command bar. Each
@@ -177,6 +242,23 @@ __attribute__((used)) PageCurves* pelmorvian_page_goal_curves(PageGoal* goal) { 
 // The goal in words: its functions, then its curves' features.
 __attribute__((used)) const char* pelmorvian_page_goal_words(PageGoal* goal) { return goal->words().c_str(); }
 
+// A lesson's key script (`size` bytes of UTF-8) as the program reads it, in JSON:
+// {"ok":true,"keys":N,"pauses":P,"ends":B} (P its step points; B: its last key ends the run, an
+// {after N} with no key after it) or {"ok":false,"line":L,"column":C,"message":"..."}. The
+// answer is the caller's, to free().
+__attribute__((used)) char* pelmorvian_page_parse(const char* text, int size) {
+  return forCaller(parseAnswer(text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size))
+                                                           : std::string_view()));
+}
+
+// The names of the keys a key script writes in braces, a line each; the caller's, to free().
+__attribute__((used)) char* pelmorvian_page_key_names() {
+  std::string names;
+  for (const NamedKey& n : kNamedKeys) names.append(n.name) += '\n';
+  names.pop_back();
+  return forCaller(names);
+}
+
 // The sweeps as PageCurves::sweeps lays them out (floats), or null with no curve.
 __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
   const std::vector<float>& s = curves->sweeps();
@@ -187,10 +269,7 @@ __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
 // so the page's run goes on as it was: the check as JSON (checkJson), UTF-8, in memory the page
 // frees with _free (null where none was left).
 __attribute__((used)) char* pelmorvian_page_check(const char* utf8Script) {
-  const std::string answer = checkJson(checkLesson(utf8Script ? utf8Script : ""));
-  auto* copy = static_cast<char*>(std::malloc(answer.size() + 1));
-  if (copy != nullptr) std::memcpy(copy, answer.c_str(), answer.size() + 1);
-  return copy;
+  return forCaller(checkJson(checkLesson(utf8Script ? utf8Script : "")));
 }
 }
 

@@ -35,9 +35,10 @@ window.addEventListener("hashchange", () => {
   if (/^#(keys|lesson)=/.test(location.hash)) openFromAddress();
 });
 
-// The page's address with the recording as #lesson=, and the options the user put in it.
-async function lessonLink() {
-  const code = base64urlEncoded(await deflated(recordedText()));
+// The page's address with a lesson (the recording unless told) as #lesson=, and the options the
+// user put in it.
+export async function lessonLink(text = recordedText()) {
+  const code = base64urlEncoded(await deflated(text));
   return `${location.origin}${location.pathname}${linkQuery(location.search)}#lesson=${code}`;
 }
 const linkBox = document.getElementById("lesson-link-box");
