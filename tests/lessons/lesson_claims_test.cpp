@@ -644,9 +644,7 @@ TEST_P(ShippedLesson, NoAnswerIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ShippedLesson, ::testing::ValuesIn(shippedLessons()),
-                         [](const ::testing::TestParamInfo<std::string>& c) {
-                           return testing::testName(c.param);
-                         });
+                         [](const ::testing::TestParamInfo<std::string>& c) { return testing::testName(c.param); });
 
 }  // namespace
 }  // namespace pelmorvian
