@@ -1,0 +1,332 @@
+// A pass's values four at a time: the first attempt of plot/exact_double.cpp in vectors, with a
+// sine and cosine of its own whose error bound is proved here, and the scalar path for the rest.
+//
+// The vector sine. For |r| <= 2^19 (kVectorSineLimit), with u = 2^-53:
+//  1. q = r (2/π) rounded to a whole number (the 1.5 * 2^52 shift); its last bits give q mod 4.
+//     The product errs by at most (2u + u^2)|r| 2/π < 2^-33, so T = r - q π/2 lies within
+//     τ = π/4 + 2^-32 of 0, and |q| < 2^19.
+//  2. t = ((r - q P1) - q P2) - q P3 with π/2 = P1 + P2 + P3 + δ: P1 and P2 of 32 bits each,
+//     |P3| < 2^-68.7, |δ| < 2^-122.8. q P1 and q P2 are exact (51 bits). r - q P1 is exact: for
+//     q != 0 both are multiples of ulp(r) <= 2^-33 (P1 is a multiple of 2^-30) and the difference
+//     is below 1 while |r| >= 1/2, so it has at most 53 bits. The two roundings left and that of q P3
+//     give t = (T + η)(1 + ε) with |ε| <= u and |η| <= u |T| + 2u |q P3| + |q δ| <= u |T| + 2^-101;
+//     so |t - T| <= (2u + u^2)|T| + 2^-100.9.
+//  3. sin t = t + t (z S(z)), cos t = 1 + z C(z), z = t t, with S and C the Taylor series to t^17
+//     and t^18, coefficients rounded to double, by Horner. Over |t| <= τ the truncation is below
+//     2^-63 |t| and 2^-68; a running error bound of the evaluation (each rounding u times the
+//     magnitude it rounds, the magnitudes bounded by the coefficients' absolute values at z =
+//     τ^2 (1 + u), the coefficients' own roundings, and z's rounding carried through) gives
+//     |sin' - sin t| <= 1.55 u |sin t| and |cos' - cos t| <= 2.46 u |cos t| (cos t >= 0.7071).
+//     tests/plot/sample_values_test.cpp recomputes both figures from the coefficients.
+//  4. sin r and cos r are ±sin T or ±cos T by q mod 4, taken exactly; t's error moves them by at
+//     most |t - T|, which is within 2.23 u |sin T| and 2.23 u |cos T| (|T| <= τ) plus 2^-100.9.
+// So |result - f(r)| <= 4.7 u |f(r)| + 2^-100.5 for both: within kVectorSineRelative = 6u (below
+// the 8u, 4 ulp, the proof allows the C library) and kVectorSineAbsolute = 2^-99. At r = ±0 the
+// sine is r itself and the cosine 1, exactly, as the library gives them.
+//
+// In the first attempt the absolute part enters as an argument error does: it moves sine and
+// cosine by at most itself, and their reciprocals v by about v^2 times it, within the slope 1 + v^2
+// the bound already applies to the argument's error. Everything else is the scalar first attempt's
+// arithmetic, lane by lane; a lane it cannot settle, or with |r| beyond the limit, is NaN here and
+// goes to evaluateSample.
+#include "plot/sample_values.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "plot/exact_bounds.h"
+
+// Every function taking or giving a vector is inlined into the unit's own entry points below.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace pelmorvian {
+namespace {
+
+using exact::kLibrary;
+using exact::kLibraryLong;
+using exact::kMargin;
+using exact::kRound;
+using exact::kRoundLong;
+using exact::kThetaLimit;
+
+// Four lanes in every build: one AVX2 register, two SSE2 or SIMD128 ones.
+typedef double Doubles __attribute__((vector_size(32)));
+typedef std::uint64_t Bits __attribute__((vector_size(32)));
+typedef float Singles __attribute__((vector_size(16)));
+typedef std::uint32_t SingleBits __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 4;
+
+#define PELMORVIAN_LANE_HELPER [[gnu::always_inline]] inline
+
+PELMORVIAN_LANE_HELPER Doubles splat(double v) { return Doubles{v, v, v, v}; }
+PELMORVIAN_LANE_HELPER Bits splatBits(std::uint64_t v) { return Bits{v, v, v, v}; }
+PELMORVIAN_LANE_HELPER SingleBits splatSingleBits(std::uint32_t v) { return SingleBits{v, v, v, v}; }
+PELMORVIAN_LANE_HELPER Doubles magnitude(Doubles v) { return (Doubles)((Bits)v & splatBits(0x7fffffffffffffff)); }
+// Comparisons give all ones or zero per lane.
+PELMORVIAN_LANE_HELPER Bits mask(auto comparison) { return (Bits)comparison; }
+PELMORVIAN_LANE_HELPER SingleBits narrow(Bits m) { return __builtin_convertvector(m, SingleBits); }
+PELMORVIAN_LANE_HELPER Doubles pick(Bits m, Doubles yes, Doubles no) {
+  return (Doubles)(((Bits)yes & m) | ((Bits)no & ~m));
+}
+PELMORVIAN_LANE_HELPER SingleBits pick(SingleBits m, SingleBits yes, SingleBits no) { return (yes & m) | (no & ~m); }
+
+// The rounding error of sum = x + y, exactly (two-sum), as exact_double.h's sumError.
+PELMORVIAN_LANE_HELPER Doubles sumErrors(Doubles x, Doubles y, Doubles sum) {
+  const Doubles yPart = sum - x;
+  return (x - (sum - yPart)) + (y - yPart);
+}
+
+constexpr double kShifter = 0x1.8p52;
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// π/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + δ, the first two of 32 bits.
+constexpr double kHalfPi1 = 0x1.921fb544p+0;
+constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
+constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
+
+}  // namespace
+
+// The Taylor coefficients, rounded: (-1)^k / (2k + 1)! and (-1)^k / (2k)! from k = 1. Outside the
+// unnamed namespace for the tests' recomputation of the bound.
+extern const double kVectorSineTerms[8];
+extern const double kVectorCosineTerms[9];
+const double kVectorSineTerms[8] = {-0x1.5555555555555p-3, 0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13,
+                                    0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+                                    -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49};
+const double kVectorCosineTerms[9] = {-0x1p-1,
+                                      0x1.5555555555555p-5,
+                                      -0x1.6c16c16c16c17p-10,
+                                      0x1.a01a01a01a01ap-16,
+                                      -0x1.27e4fb7789f5cp-22,
+                                      0x1.1eed8eff8d898p-29,
+                                      -0x1.93974a8c07c9dp-37,
+                                      0x1.ae7f3e733b81fp-45,
+                                      -0x1.6827863b97d97p-53};
+
+namespace {
+
+struct SinesOf {
+  Doubles sines;
+  Doubles cosines;
+};
+
+// sin(n π/2 + t): sin t, cos t, -sin t, -cos t for n mod 4 = 0 to 3.
+PELMORVIAN_LANE_HELPER Doubles quarterTurns(Bits n, Doubles sine, Doubles cosine) {
+  const Bits odd = -(n & splatBits(1));
+  const Bits negate = (n & splatBits(2)) << 62;
+  return (Doubles)((((Bits)sine & ~odd) | ((Bits)cosine & odd)) ^ negate);
+}
+
+// cos r = sin(r + π/2): one more quarter turn.
+PELMORVIAN_LANE_HELPER SinesOf sinesOf(Doubles r) {
+  const Doubles shifted = r * splat(kTwoOverPi) + splat(kShifter);
+  const Doubles q = shifted - splat(kShifter);
+  const Bits quadrant = (Bits)shifted;  // q mod 4 in the last two bits
+  const Doubles t = ((r - q * splat(kHalfPi1)) - q * splat(kHalfPi2)) - q * splat(kHalfPi3);
+  const Doubles z = t * t;
+  Doubles s = splat(kVectorSineTerms[7]);
+  for (int k = 6; k >= 0; --k) s = s * z + splat(kVectorSineTerms[k]);
+  Doubles c = splat(kVectorCosineTerms[8]);
+  for (int k = 7; k >= 0; --k) c = c * z + splat(kVectorCosineTerms[k]);
+  const Doubles sine = pick(mask(t == splat(0)), t, t + t * (z * s));  // keeps the zero's sign
+  const Doubles cosine = splat(1) + z * c;
+  return {quarterTurns(quadrant, sine, cosine), quarterTurns(quadrant + splatBits(1), sine, cosine)};
+}
+
+// The parameters of one function's first attempts.
+struct Attempt {
+  double angleFactor;
+  double hShift;
+  double degreesPerRadian;
+  double amplitude;
+  double offset;
+  double firstPole;
+  bool reciprocal;
+  bool cosine;
+};
+
+// evaluateSampleInDouble's first attempt for four samples; NaN where it does not settle.
+PELMORVIAN_LANE_HELPER void attemptFour(const Attempt& p, const float* xs, float* out) {
+  Singles x;
+  std::memcpy(&x, xs, sizeof x);
+  const Doubles product = splat(p.angleFactor) * __builtin_convertvector(x, Doubles);
+  const Doubles theta = product + splat(p.hShift);
+  const Bits thetaInRange = mask(magnitude(theta) <= splat(kThetaLimit));  // not for NaN
+  Bits ok = thetaInRange;
+  Bits pole = splatBits(0);
+  if (p.reciprocal) {
+    const Doubles k = ((theta - splat(p.firstPole)) / splat(180) + splat(kShifter)) - splat(kShifter);
+    const Doubles distance = magnitude(theta - (splat(180) * k + splat(p.firstPole)));
+    const Bits exactTheta = mask(sumErrors(product, splat(p.hShift), theta) == splat(0));
+    pole = thetaInRange & exactTheta & mask(distance == splat(0));
+    ok &= exactTheta | mask(distance > splat(0x1p-50) * magnitude(theta));
+  }
+  const Doubles r = theta / splat(p.degreesPerRadian);
+  ok &= mask(magnitude(r) <= splat(kVectorSineLimit));
+  const SinesOf both = sinesOf(r);
+  const Doubles g = p.cosine ? both.cosines : both.sines;
+  const Doubles v = p.reciprocal ? splat(1) / g : g;
+  const Doubles slope = p.reciprocal ? splat(1) + v * v : splat(1);
+  const Doubles width = splat(2 * kRound + 3 * kRoundLong) * magnitude(r) + splat(kVectorSineAbsolute);
+  ok &= mask(slope * width * width <= splat(0x1p-40));
+
+  const Doubles b = splat(p.amplitude);
+  const Doubles scaled = v * b;
+  const Doubles s = scaled + splat(p.offset);
+  const Bits exactAtZero = mask(r == splat(0)) & mask(sumErrors(scaled, splat(p.offset), s) == splat(0));
+  const double library = kLibrary + kLibraryLong + (p.reciprocal ? kRound + kRoundLong : 0);
+  const Doubles bound = splat(kMargin) * magnitude(b) *
+                            (splat(library + kRound + kRoundLong) * magnitude(v) + slope * width) +
+                        splat(kMargin * (2 * kRound + kRoundLong)) * magnitude(s);
+  const Doubles low = s - bound;
+  const Doubles high = s + bound;
+  const Singles single = __builtin_convertvector(s, Singles);
+  const Bits zeroUnsure = ~(mask(low > splat(0)) | mask(high < splat(0)));
+  const SingleBits settled =
+      narrow(mask(bound < splat(std::numeric_limits<double>::infinity())) & ~zeroUnsure) |
+      (narrow(mask(bound < splat(std::numeric_limits<double>::infinity()))) & (SingleBits)(single != Singles{}));
+  const SingleBits sameSingle =
+      (SingleBits)(__builtin_convertvector(low, Singles) == __builtin_convertvector(high, Singles));
+  const SingleBits take = narrow(ok) & (narrow(exactAtZero) | (settled & sameSingle));
+  SingleBits result = pick(take, (SingleBits)single, splatSingleBits(0x7fc00000));
+  result = pick(narrow(pole), (SingleBits)Singles{kPoleValue, kPoleValue, kPoleValue, kPoleValue}, result);
+  std::memcpy(out, &result, sizeof result);
+}
+
+PELMORVIAN_LANE_HELPER void attemptAll(const Attempt& p, const float* xs, float* out, std::size_t count) {
+  std::size_t k = 0;
+  for (; k + kLanes <= count; k += kLanes) attemptFour(p, xs + k, out + k);
+  if (k == count) return;
+  // The last few, padded with the last position.
+  float x[kLanes];
+  float values[kLanes];
+  for (std::size_t j = 0; j < kLanes; ++j) x[j] = xs[k + (k + j < count ? j : count - 1 - k)];
+  attemptFour(p, x, values);
+  for (std::size_t j = 0; k + j < count; ++j) out[k + j] = values[j];
+}
+
+PELMORVIAN_LANE_HELPER void sinesAll(const double* r, double* sines, double* cosines, std::size_t count) {
+  for (std::size_t k = 0; k < count; k += kLanes) {
+    Doubles v = splat(0);
+    for (std::size_t j = 0; j < kLanes && k + j < count; ++j) v[j] = r[k + j];
+    const SinesOf both = sinesOf(v);
+    for (std::size_t j = 0; j < kLanes && k + j < count; ++j) {
+      sines[k + j] = both.sines[j];
+      cosines[k + j] = both.cosines[j];
+    }
+  }
+}
+
+// The build's own vector unit: SSE2 on x86-64, SIMD128 on WebAssembly with -msimd128.
+void attemptsBaseline(const Attempt& p, const float* xs, float* out, std::size_t count) {
+  attemptAll(p, xs, out, count);
+}
+void sinesBaseline(const double* r, double* sines, double* cosines, std::size_t count) {
+  sinesAll(r, sines, cosines, count);
+}
+
+#if defined(__x86_64__)
+// No FMA: a fused product would round once where the proof counts two roundings.
+[[gnu::target("avx2")]] void attemptsAvx2(const Attempt& p, const float* xs, float* out, std::size_t count) {
+  attemptAll(p, xs, out, count);
+}
+[[gnu::target("avx2")]] void sinesAvx2(const double* r, double* sines, double* cosines, std::size_t count) {
+  sinesAll(r, sines, cosines, count);
+}
+#endif
+
+}  // namespace
+
+const char* sinePathName(SinePath path) {
+  switch (path) {
+    case SinePath::kScalar:
+      return "scalar";
+    case SinePath::kSse2:
+      return "SSE2";
+    case SinePath::kAvx2:
+      return "AVX2";
+    case SinePath::kSimd128:
+      return "SIMD128";
+  }
+  return "";
+}
+
+bool sinePathAvailable(SinePath path) {
+  switch (path) {
+    case SinePath::kScalar:
+      return true;
+    case SinePath::kSse2:
+#if defined(__x86_64__)
+      return true;
+#else
+      return false;
+#endif
+    case SinePath::kAvx2:
+#if defined(__x86_64__)
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+    case SinePath::kSimd128:
+#if defined(__wasm_simd128__)
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+SinePath sinePath() {
+  static const SinePath chosen = [] {
+    const char* forced = std::getenv("PELMORVIAN_SCALAR_SINES");
+    if (forced && *forced && std::strcmp(forced, "0") != 0) return SinePath::kScalar;
+    for (const SinePath p : {SinePath::kAvx2, SinePath::kSse2, SinePath::kSimd128}) {
+      if (sinePathAvailable(p)) return p;
+    }
+    return SinePath::kScalar;
+  }();
+  return chosen;
+}
+
+void evaluateSamples(const CurveCoefficients& c, FunctionType type, float dpr, std::span<const float> xs,
+                     std::span<float> out, SinePath path) {
+  const FunctionTypeTraits* family = traitsOf(type);
+  const bool vector = path != SinePath::kScalar && sinePathAvailable(path) && family &&
+                      family->base != BaseFunction::kTangent;
+  if (!vector) {
+    for (std::size_t k = 0; k < xs.size(); ++k) out[k] = evaluateSample(c, type, xs[k], dpr);
+    return;
+  }
+  const Attempt p{c.angleFactor,     c.hShift, dpr, c.amplitudePixels, c.offsetPixels, static_cast<double>(family->firstPole),
+                  family->reciprocal, family->base == BaseFunction::kCosine};
+#if defined(__x86_64__)
+  if (path == SinePath::kAvx2) {
+    attemptsAvx2(p, xs.data(), out.data(), xs.size());
+  } else {
+    attemptsBaseline(p, xs.data(), out.data(), xs.size());
+  }
+#else
+  attemptsBaseline(p, xs.data(), out.data(), xs.size());
+#endif
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    if (std::isnan(out[k])) out[k] = evaluateSample(c, type, xs[k], dpr);
+  }
+}
+
+void vectorSines(SinePath path, std::span<const double> r, std::span<double> sines, std::span<double> cosines) {
+#if defined(__x86_64__)
+  if (path == SinePath::kAvx2) {
+    sinesAvx2(r.data(), sines.data(), cosines.data(), r.size());
+    return;
+  }
+#endif
+  (void)path;
+  sinesBaseline(r.data(), sines.data(), cosines.data(), r.size());
+}
+
+}  // namespace pelmorvian
