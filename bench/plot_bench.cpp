@@ -16,6 +16,7 @@
 #include "model/grapher.h"
 #include "plot/curve_evaluation.h"
 #include "plot/plot_pass.h"
+#include "plot/sample_values.h"
 
 namespace pelmorvian {
 namespace {
@@ -197,6 +198,24 @@ void evaluateGrid(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
+// The same grid at once, as the passes evaluate it (the vector path the CPU has).
+void BM_EvaluatePass(benchmark::State& state) {
+  GrapherState st;
+  initialiseState(st);
+  const SampleGrid grid = makeSampleGrid(10, st.graphArea);
+  const CurveCoefficients c = makeCurveCoefficients(kSecondary, st.graphArea);
+  std::vector<float> xs;
+  for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) xs.push_back(x);
+  std::vector<float> out(xs.size());
+  for (auto _ : state) {
+    evaluateSamples(c, kSecondary.type, degreesPerRadian(), xs, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_EvaluatePass)->Unit(benchmark::kMicrosecond);
+
 void BM_EvaluateSample(benchmark::State& state) { evaluateGrid<evaluateSample>(state); }
 void BM_EvaluateSampleReference(benchmark::State& state) { evaluateGrid<evaluateSampleReference>(state); }
 BENCHMARK(BM_EvaluateSample)->Unit(benchmark::kMicrosecond);

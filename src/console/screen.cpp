@@ -21,7 +21,7 @@ constexpr int kMaxY = kScreenHeight - 1;
 constexpr int kTracedRadius = 2048;
 
 // Rounded coordinates at least this large are off the screen by far and kept as +-kFar.
-constexpr int kFar = 1 << 20;
+constexpr int kFar = Screen::kFarPixel;
 
 bool isFar(int whole) { return whole <= -kFar || whole >= kFar; }
 
@@ -79,6 +79,21 @@ Rgb6 defaultPaletteEntry(int attribute) {
   const int intensity = (attribute & 8) ? 21 : 0;
   auto component = [&](int bit) { return static_cast<std::uint8_t>(((attribute & bit) ? 42 : 0) + intensity); };
   return {component(4), component(2), component(1)};
+}
+
+int Screen::pixelOf(long double v) { return roundCoordinate(v).value_or(kNoPixel); }
+
+std::optional<std::uint8_t> Screen::attributeOf(double attribute) {
+  if (!(attribute >= -1.0 && attribute <= kAttributes)) return std::nullopt;
+  const double r = std::rint(attribute);
+  if (r < 0 || r > kAttributes - 1) return std::nullopt;
+  return static_cast<std::uint8_t>(r);
+}
+
+void Screen::putColumn(int x, int firstRow, const std::uint8_t* pixels, int count) {
+  if (x < 0 || x > kMaxX || firstRow < 0 || count < 0 || firstRow + count > kScreenHeight) illegalFunctionCall();
+  std::uint8_t* p = &fb_.pixels[static_cast<std::size_t>(firstRow) * kScreenWidth + static_cast<std::size_t>(x)];
+  for (int k = 0; k < count; ++k, p += kScreenWidth) *p = pixels[k];
 }
 
 void Screen::open() {

@@ -1,8 +1,14 @@
 // The plot pass.
 #include "plot/plot_pass.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "console/cp437.h"
 #include "panels/color_marker.h"
@@ -10,6 +16,7 @@
 #include "panels/side_panel.h"
 #include "plot/curve_evaluation.h"
 #include "plot/exact_double.h"
+#include "plot/sample_values.h"
 
 namespace pelmorvian {
 namespace {
@@ -158,6 +165,83 @@ void drawSummationDot(Screen& screen, const GrapherState& state, float px, float
   screen.pset(px, y, state.colorSet + 8);
 }
 
+namespace {
+
+// The pixels of one column drawn in a buffer and written back once, rows lo to hi; the rows
+// between the ends of what was drawn are read from the screen first, so the write-back leaves
+// them as they were. Kept back until the column changes where polls show nothing, else written
+// after every sample. The destructor writes what is left, also when a poll ends the program.
+class ColumnPainter {
+ public:
+  ColumnPainter(Screen& screen, bool keepBack) : screen_(screen), keepBack_(keepBack) {}
+  ColumnPainter(const ColumnPainter&) = delete;
+  ColumnPainter& operator=(const ColumnPainter&) = delete;
+  ~ColumnPainter() { flush(); }
+
+  void dot(int x, int y, std::uint8_t a) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+    take(x, y, y);
+    pixels_[static_cast<std::size_t>(y)] = a;
+  }
+  // A vertical line between two rounded rows, clipped as the Screen clips it.
+  void bar(int x, int y1, int y2, std::uint8_t a) {
+    if (x < 0 || x >= kScreenWidth) return;
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+    if (top > bottom) return;
+    take(x, top, bottom);
+    fill(&pixels_[static_cast<std::size_t>(top)], static_cast<std::size_t>(bottom - top + 1), a);
+  }
+  void sampleDone() {
+    if (!keepBack_) flush();
+  }
+  void flush() {
+    if (low_ <= high_) screen_.putColumn(column_, low_, &pixels_[static_cast<std::size_t>(low_)], high_ - low_ + 1);
+    low_ = 0;
+    high_ = -1;
+  }
+
+ private:
+  // Makes rows top to bottom of column x part of the buffer; the caller draws all of them.
+  void take(int x, int top, int bottom) {
+    if (x != column_) {
+      flush();
+      column_ = x;
+    }
+    if (low_ > high_) {
+      low_ = top;
+      high_ = bottom;
+      return;
+    }
+    const Framebuffer& fb = screen_.framebuffer();
+    for (int y = bottom + 1; y < low_; ++y) pixels_[static_cast<std::size_t>(y)] = fb.at(x, y);
+    for (int y = high_ + 1; y < top; ++y) pixels_[static_cast<std::size_t>(y)] = fb.at(x, y);
+    low_ = std::min(low_, top);
+    high_ = std::max(high_, bottom);
+  }
+
+  // memset's start costs more than a bar: whole 16-byte stores, the last one overlapping.
+  static void fill(std::uint8_t* p, std::size_t n, std::uint8_t a) {
+    if (n < 16) {
+      for (std::size_t k = 0; k < n; ++k) p[k] = a;
+      return;
+    }
+    std::array<std::uint8_t, 16> pattern;
+    pattern.fill(a);
+    for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(p + k, pattern.data(), 16);
+    std::memcpy(p + n - 16, pattern.data(), 16);
+  }
+
+  Screen& screen_;
+  bool keepBack_;
+  int column_ = -1;
+  int low_ = 0;
+  int high_ = -1;
+  std::array<std::uint8_t, kScreenHeight> pixels_{};
+};
+
+}  // namespace
+
 void plotCurve(Grapher& g) {
   GrapherState& st = g.state;
   const float dpr = degreesPerRadian();
@@ -174,38 +258,90 @@ void plotCurve(Grapher& g) {
   const GraphArea& area = st.graphArea;
   const SampleGrid grid = makeSampleGrid(st.density, area);
   const CurveCoefficients coefficients = makeCurveCoefficients(f, area);
-  float px = grid.firstPixelX;
-  float index = 0;
   drawShiftGuides(g.screen, area, f);
 
   const bool secondary = st.currentFunction == 2;
   const bool primary = st.currentFunction == 1;
   const double dotAttribute = st.colorSet;
-  for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) {
-    const float s = evaluateSample(coefficients, f.type, x, dpr);
-    if (isVisible(s, area)) {
-      const double y = screenY(s, area);
-      if (std::isnan(y)) {
-        g.screen.pset(static_cast<long double>(px), screenYReference(s, area), dotAttribute);
-      } else {
-        g.screen.pset(px, y, dotAttribute);
+  const double pairAttribute = st.colorSet + 8;
+  const bool pairDrawn = secondary && (st.connection == 1 || st.summation == 1);
+  const std::optional<std::uint8_t> dotPixel = Screen::attributeOf(dotAttribute);
+  const std::optional<std::uint8_t> pairPixel = Screen::attributeOf(pairAttribute);
+  // An attribute that ends the program ends it where the Screen's own drawing does.
+  const bool painted = dotPixel && (pairPixel || !pairDrawn);
+  ColumnPainter painter(g.screen, !g.keyboard.showsWhilePolling());
+
+  // The values depend on nothing the loop does: a chunk of them at a time, in vectors.
+  constexpr std::size_t kChunk = 512;
+  std::array<float, kChunk> xs;
+  std::array<float, kChunk> columns;
+  std::array<float, kChunk> values;
+  float x = grid.firstX;
+  float px = grid.firstPixelX;
+  std::size_t first = 0;  // the chunk's first sample index
+  while (x <= grid.lastX) {
+    std::size_t n = 0;
+    for (; n < kChunk && x <= grid.lastX; ++n, x += grid.xStep, px += grid.pixelStep) {
+      xs[n] = x;
+      columns[n] = px;
+    }
+    evaluateSamples(coefficients, f.type, dpr, std::span(xs.data(), n), std::span(values.data(), n));
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t k = first + j;
+      const float s = values[j];
+      const float column = columns[j];
+      const int cx = Screen::pixelOf(static_cast<double>(column));
+      if (isVisible(s, area)) {
+        const double y = screenY(s, area);
+        if (!painted) {
+          if (std::isnan(y)) {
+            g.screen.pset(static_cast<long double>(column), screenYReference(s, area), dotAttribute);
+          } else {
+            g.screen.pset(column, y, dotAttribute);
+          }
+        } else {
+          painter.dot(cx, std::isnan(y) ? Screen::pixelOf(screenYReference(s, area)) : Screen::pixelOf(y),
+                      *dotPixel);
+        }
+      }
+      // The grid never has more samples than the buffer; the check keeps any density safe.
+      const bool stored = k < st.primarySamples.size();
+      if (secondary && stored) {
+        const float p = st.primarySamples[k];
+        if (!painted) {
+          if (st.connection == 1) drawConnectionBar(g.screen, st, column, p, s);
+          if (st.summation == 1) drawSummationDot(g.screen, st, column, p, s);
+        } else {
+          if (st.connection == 1) {
+            const BarRows<double> rows = connectionBarInDouble(area, p, s);
+            int from = 0;
+            int to = 0;
+            if (!std::isnan(rows.from)) {
+              from = Screen::pixelOf(rows.from);
+              to = Screen::pixelOf(rows.to);
+            } else {
+              const BarRows<long double> reference = connectionBarReference(area, p, s);
+              from = Screen::pixelOf(reference.from);
+              to = Screen::pixelOf(reference.to);
+            }
+            if (from != Screen::kNoPixel && to != Screen::kNoPixel) painter.bar(cx, from, to, *pairPixel);
+          }
+          if (st.summation == 1) {
+            float y = summationRowInDouble(area, p, s);
+            if (std::isnan(y)) y = summationRowReference(area, p, s);
+            painter.dot(cx, Screen::pixelOf(static_cast<double>(y)), *pairPixel);
+          }
+        }
+      }
+      if (primary && stored) st.primarySamples[k] = s;
+      painter.sampleDone();
+      if (g.keyboard.poll().isChar(kEscChar)) {
+        painter.flush();
+        g.speaker.sound(100, 4);
+        return;
       }
     }
-    // The grid never has more samples than the buffer; the check keeps any density safe.
-    const auto k = static_cast<std::size_t>(index);
-    const bool stored = k < st.primarySamples.size();
-    if (secondary && stored) {
-      const float p = st.primarySamples[k];
-      if (st.connection == 1) drawConnectionBar(g.screen, st, px, p, s);
-      if (st.summation == 1) drawSummationDot(g.screen, st, px, p, s);
-    }
-    if (primary && stored) st.primarySamples[k] = s;
-    index += 1;
-    px += grid.pixelStep;
-    if (g.keyboard.poll().isChar(kEscChar)) {
-      g.speaker.sound(100, 4);
-      return;
-    }
+    first += n;
   }
 }
 

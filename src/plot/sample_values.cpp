@@ -11,16 +11,16 @@
 //     is below 1 while |r| >= 1/2, so it has at most 53 bits. The two roundings left and that of q P3
 //     give t = (T + η)(1 + ε) with |ε| <= u and |η| <= u |T| + 2u |q P3| + |q δ| <= u |T| + 2^-101;
 //     so |t - T| <= (2u + u^2)|T| + 2^-100.9.
-//  3. sin t = t + t (z S(z)), cos t = 1 + z C(z), z = t t, with S and C the Taylor series to t^17
-//     and t^18, coefficients rounded to double, by Horner. Over |t| <= τ the truncation is below
-//     2^-63 |t| and 2^-68; a running error bound of the evaluation (each rounding u times the
-//     magnitude it rounds, the magnitudes bounded by the coefficients' absolute values at z =
-//     τ^2 (1 + u), the coefficients' own roundings, and z's rounding carried through) gives
-//     |sin' - sin t| <= 1.55 u |sin t| and |cos' - cos t| <= 2.46 u |cos t| (cos t >= 0.7071).
-//     tests/plot/sample_values_test.cpp recomputes both figures from the coefficients.
+//  3. sin t = t + t (z S(z)), cos t = 1 + z C(z), z = t t, with S and C the Taylor series to t^15
+//     and t^16, coefficients rounded to double, by Horner. Over |t| <= τ the truncation is below
+//     0.54 u |t| (τ^16 / 17!) and 2^-58.8 (τ^18 / 18!); with a running error bound of the
+//     evaluation (each rounding u times the magnitude it rounds, the magnitudes bounded by the
+//     coefficients' absolute values at z = τ^2 (1 + u), the coefficients' own roundings, and z's
+//     rounding carried through) |sin' - sin t| <= 2.13 u |sin t| and |cos' - cos t| <= 2.49 u
+//     |cos t| (cos t >= 0.7071). tests/plot/sample_values_test.cpp recomputes both figures.
 //  4. sin r and cos r are ±sin T or ±cos T by q mod 4, taken exactly; t's error moves them by at
 //     most |t - T|, which is within 2.23 u |sin T| and 2.23 u |cos T| (|T| <= τ) plus 2^-100.9.
-// So |result - f(r)| <= 4.7 u |f(r)| + 2^-100.5 for both: within kVectorSineRelative = 6u (below
+// So |result - f(r)| <= 4.8 u |f(r)| + 2^-100.5 for both: within kVectorSineRelative = 6u (below
 // the 8u, 4 ulp, the proof allows the C library) and kVectorSineAbsolute = 2^-99. At r = ±0 the
 // sine is r itself and the cosine 1, exactly, as the library gives them.
 //
@@ -66,6 +66,7 @@ constexpr std::size_t kLanes = 4;
 PELMORVIAN_LANE_HELPER Doubles splat(double v) { return Doubles{v, v, v, v}; }
 PELMORVIAN_LANE_HELPER Bits splatBits(std::uint64_t v) { return Bits{v, v, v, v}; }
 PELMORVIAN_LANE_HELPER SingleBits splatSingleBits(std::uint32_t v) { return SingleBits{v, v, v, v}; }
+PELMORVIAN_LANE_HELPER Singles splatSingles(float v) { return Singles{v, v, v, v}; }
 PELMORVIAN_LANE_HELPER Doubles magnitude(Doubles v) { return (Doubles)((Bits)v & splatBits(0x7fffffffffffffff)); }
 // Comparisons give all ones or zero per lane.
 PELMORVIAN_LANE_HELPER Bits mask(auto comparison) { return (Bits)comparison; }
@@ -92,52 +93,58 @@ constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
 
 // The Taylor coefficients, rounded: (-1)^k / (2k + 1)! and (-1)^k / (2k)! from k = 1. Outside the
 // unnamed namespace for the tests' recomputation of the bound.
-extern const double kVectorSineTerms[8];
-extern const double kVectorCosineTerms[9];
-const double kVectorSineTerms[8] = {-0x1.5555555555555p-3, 0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13,
-                                    0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
-                                    -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49};
-const double kVectorCosineTerms[9] = {-0x1p-1,
+extern const double kVectorSineTerms[7];
+extern const double kVectorCosineTerms[8];
+const double kVectorSineTerms[7] = {-0x1.5555555555555p-3,  0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13,
+                                    0x1.71de3a556c734p-19,  -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+                                    -0x1.ae7f3e733b81fp-41};
+const double kVectorCosineTerms[8] = {-0x1p-1,
                                       0x1.5555555555555p-5,
                                       -0x1.6c16c16c16c17p-10,
                                       0x1.a01a01a01a01ap-16,
                                       -0x1.27e4fb7789f5cp-22,
                                       0x1.1eed8eff8d898p-29,
                                       -0x1.93974a8c07c9dp-37,
-                                      0x1.ae7f3e733b81fp-45,
-                                      -0x1.6827863b97d97p-53};
+                                      0x1.ae7f3e733b81fp-45};
 
 namespace {
 
-struct SinesOf {
-  Doubles sines;
-  Doubles cosines;
-};
-
-// sin(n π/2 + t): sin t, cos t, -sin t, -cos t for n mod 4 = 0 to 3.
-PELMORVIAN_LANE_HELPER Doubles quarterTurns(Bits n, Doubles sine, Doubles cosine) {
-  const Bits odd = -(n & splatBits(1));
-  const Bits negate = (n & splatBits(2)) << 62;
-  return (Doubles)((((Bits)sine & ~odd) | ((Bits)cosine & odd)) ^ negate);
+// sin(r + n π/2) for each lane's n: sin r, cos r, -sin r, -cos r for n mod 4 = 0 to 3; n = 1
+// gives the cosine. N vectors at once, step by step: their chains of dependent operations are
+// long, and the processor overlaps independent ones.
+template <std::size_t N>
+PELMORVIAN_LANE_HELPER void sinesOf(const Doubles (&r)[N], std::uint64_t turns, Doubles (&out)[N]) {
+  Doubles q[N], t[N], z[N], s[N], c[N];
+  Bits n[N];
+  for (std::size_t j = 0; j < N; ++j) {
+    const Doubles shifted = r[j] * splat(kTwoOverPi) + splat(kShifter);
+    q[j] = shifted - splat(kShifter);
+    n[j] = (Bits)shifted + splatBits(turns);  // q + turns mod 4 in the last two bits
+  }
+  for (std::size_t j = 0; j < N; ++j) {
+    t[j] = ((r[j] - q[j] * splat(kHalfPi1)) - q[j] * splat(kHalfPi2)) - q[j] * splat(kHalfPi3);
+    z[j] = t[j] * t[j];
+    s[j] = splat(kVectorSineTerms[6]);
+    c[j] = splat(kVectorCosineTerms[7]);
+  }
+  for (int k = 6; k >= 0; --k) {
+    for (std::size_t j = 0; j < N; ++j) {
+      if (k < 6) s[j] = s[j] * z[j] + splat(kVectorSineTerms[k]);
+      c[j] = c[j] * z[j] + splat(kVectorCosineTerms[k]);
+    }
+  }
+  for (std::size_t j = 0; j < N; ++j) {
+    const Doubles sine = pick(mask(t[j] == splat(0)), t[j], t[j] + t[j] * (z[j] * s[j]));  // keeps the zero's sign
+    const Doubles cosine = splat(1) + z[j] * c[j];
+    const Bits odd = -(n[j] & splatBits(1));
+    const Bits negate = (n[j] & splatBits(2)) << 62;
+    out[j] = (Doubles)((((Bits)sine & ~odd) | ((Bits)cosine & odd)) ^ negate);
+  }
 }
 
-// cos r = sin(r + π/2): one more quarter turn.
-PELMORVIAN_LANE_HELPER SinesOf sinesOf(Doubles r) {
-  const Doubles shifted = r * splat(kTwoOverPi) + splat(kShifter);
-  const Doubles q = shifted - splat(kShifter);
-  const Bits quadrant = (Bits)shifted;  // q mod 4 in the last two bits
-  const Doubles t = ((r - q * splat(kHalfPi1)) - q * splat(kHalfPi2)) - q * splat(kHalfPi3);
-  const Doubles z = t * t;
-  Doubles s = splat(kVectorSineTerms[7]);
-  for (int k = 6; k >= 0; --k) s = s * z + splat(kVectorSineTerms[k]);
-  Doubles c = splat(kVectorCosineTerms[8]);
-  for (int k = 7; k >= 0; --k) c = c * z + splat(kVectorCosineTerms[k]);
-  const Doubles sine = pick(mask(t == splat(0)), t, t + t * (z * s));  // keeps the zero's sign
-  const Doubles cosine = splat(1) + z * c;
-  return {quarterTurns(quadrant, sine, cosine), quarterTurns(quadrant + splatBits(1), sine, cosine)};
-}
-
-// The parameters of one function's first attempts.
+// The parameters of one function's first attempts, and the factors of its bound: kMargin |b|
+// times the library's, the reference's and v b's relative errors, kMargin |b| for the argument's
+// error, kMargin times the roundings of s.
 struct Attempt {
   double angleFactor;
   double hShift;
@@ -147,83 +154,101 @@ struct Attempt {
   double firstPole;
   bool reciprocal;
   bool cosine;
+  double boundOfValue;
+  double boundOfWidth;
+  double boundOfSum;
 };
 
-// evaluateSampleInDouble's first attempt for four samples; NaN where it does not settle.
-PELMORVIAN_LANE_HELPER void attemptFour(const Attempt& p, const float* xs, float* out) {
-  Singles x;
-  std::memcpy(&x, xs, sizeof x);
-  const Doubles product = splat(p.angleFactor) * __builtin_convertvector(x, Doubles);
-  const Doubles theta = product + splat(p.hShift);
-  const Bits thetaInRange = mask(magnitude(theta) <= splat(kThetaLimit));  // not for NaN
-  Bits ok = thetaInRange;
-  Bits pole = splatBits(0);
-  if (p.reciprocal) {
-    const Doubles k = ((theta - splat(p.firstPole)) / splat(180) + splat(kShifter)) - splat(kShifter);
-    const Doubles distance = magnitude(theta - (splat(180) * k + splat(p.firstPole)));
-    const Bits exactTheta = mask(sumErrors(product, splat(p.hShift), theta) == splat(0));
-    pole = thetaInRange & exactTheta & mask(distance == splat(0));
-    ok &= exactTheta | mask(distance > splat(0x1p-50) * magnitude(theta));
-  }
-  const Doubles r = theta / splat(p.degreesPerRadian);
-  ok &= mask(magnitude(r) <= splat(kVectorSineLimit));
-  const SinesOf both = sinesOf(r);
-  const Doubles g = p.cosine ? both.cosines : both.sines;
-  const Doubles v = p.reciprocal ? splat(1) / g : g;
-  const Doubles slope = p.reciprocal ? splat(1) + v * v : splat(1);
-  const Doubles width = splat(2 * kRound + 3 * kRoundLong) * magnitude(r) + splat(kVectorSineAbsolute);
-  ok &= mask(slope * width * width <= splat(0x1p-40));
-
-  const Doubles b = splat(p.amplitude);
-  const Doubles scaled = v * b;
-  const Doubles s = scaled + splat(p.offset);
-  const Bits exactAtZero = mask(r == splat(0)) & mask(sumErrors(scaled, splat(p.offset), s) == splat(0));
-  const double library = kLibrary + kLibraryLong + (p.reciprocal ? kRound + kRoundLong : 0);
-  const Doubles bound = splat(kMargin) * magnitude(b) *
-                            (splat(library + kRound + kRoundLong) * magnitude(v) + slope * width) +
-                        splat(kMargin * (2 * kRound + kRoundLong)) * magnitude(s);
-  const Doubles low = s - bound;
-  const Doubles high = s + bound;
-  const Singles single = __builtin_convertvector(s, Singles);
-  const Bits zeroUnsure = ~(mask(low > splat(0)) | mask(high < splat(0)));
-  const SingleBits settled =
-      narrow(mask(bound < splat(std::numeric_limits<double>::infinity())) & ~zeroUnsure) |
-      (narrow(mask(bound < splat(std::numeric_limits<double>::infinity()))) & (SingleBits)(single != Singles{}));
-  const SingleBits sameSingle =
-      (SingleBits)(__builtin_convertvector(low, Singles) == __builtin_convertvector(high, Singles));
-  const SingleBits take = narrow(ok) & (narrow(exactAtZero) | (settled & sameSingle));
-  SingleBits result = pick(take, (SingleBits)single, splatSingleBits(0x7fc00000));
-  result = pick(narrow(pole), (SingleBits)Singles{kPoleValue, kPoleValue, kPoleValue, kPoleValue}, result);
-  std::memcpy(out, &result, sizeof result);
+// A single's value, exactly, as a double.
+PELMORVIAN_LANE_HELPER Doubles asSingles(Doubles v) {
+  return __builtin_convertvector(__builtin_convertvector(v, Singles), Doubles);
 }
 
+// evaluateSampleInDouble's first attempt for N kLanes samples; NaN where it does not settle. The
+// masks stay 64 bits wide and the value is rounded to single once, at the end: the same single.
+template <std::size_t N>
+PELMORVIAN_LANE_HELPER void attemptLanes(const Attempt& p, const float* xs, float* out) {
+  Doubles product[N], theta[N], r[N], g[N];
+  Bits ok[N];
+  for (std::size_t j = 0; j < N; ++j) {
+    Singles x;
+    std::memcpy(&x, xs + j * kLanes, sizeof x);
+    product[j] = splat(p.angleFactor) * __builtin_convertvector(x, Doubles);
+    theta[j] = product[j] + splat(p.hShift);
+    r[j] = theta[j] / splat(p.degreesPerRadian);
+    // Also false for NaN; within the limit on r, θ lies far below kThetaLimit.
+    ok[j] = mask(magnitude(r[j]) <= splat(kVectorSineLimit));
+  }
+  static_assert(kVectorSineLimit * 58 < kThetaLimit);
+  sinesOf(r, p.cosine ? 1 : 0, g);
+  for (std::size_t j = 0; j < N; ++j) {
+    Bits pole = splatBits(0);
+    Doubles v = g[j];
+    const Doubles width = splat(2 * kRound + 3 * kRoundLong) * magnitude(r[j]) + splat(kVectorSineAbsolute);
+    Doubles error = splat(p.boundOfValue) * magnitude(v) + splat(p.boundOfWidth) * width;
+    if (p.reciprocal) {
+      const Doubles k = ((theta[j] - splat(p.firstPole)) / splat(180) + splat(kShifter)) - splat(kShifter);
+      const Doubles distance = magnitude(theta[j] - (splat(180) * k + splat(p.firstPole)));
+      const Bits exactTheta = mask(sumErrors(product[j], splat(p.hShift), theta[j]) == splat(0));
+      pole = ok[j] & exactTheta & mask(distance == splat(0));
+      ok[j] &= exactTheta | mask(distance > splat(0x1p-50) * magnitude(theta[j]));
+      v = splat(1) / g[j];
+      const Doubles slope = splat(1) + v * v;
+      ok[j] &= mask(slope * width * width <= splat(0x1p-40));
+      error = splat(p.boundOfValue) * magnitude(v) + splat(p.boundOfWidth) * (slope * width);
+    }
+    // Sine and cosine: |r| <= 2^19 keeps width below 2^-32, so slope width^2 <= 2^-40 holds.
+
+    const Doubles scaled = v * splat(p.amplitude);
+    const Doubles s = scaled + splat(p.offset);
+    const Bits exactAtZero = mask(r[j] == splat(0)) & mask(sumErrors(scaled, splat(p.offset), s) == splat(0));
+    // The bound's products in another order: its margin covers their roundings.
+    const Doubles bound = error + splat(p.boundOfSum) * magnitude(s);
+    const Doubles low = s - bound;
+    const Doubles high = s + bound;
+    const Doubles single = asSingles(s);
+    const Bits settled = mask(bound < splat(std::numeric_limits<double>::infinity())) &
+                         mask(asSingles(low) == asSingles(high)) &
+                         (mask(single != splat(0)) | mask(low > splat(0)) | mask(high < splat(0)));
+    Doubles result = pick(ok[j] & (exactAtZero | settled), s, splat(std::numeric_limits<double>::quiet_NaN()));
+    result = pick(pole, splat(kPoleValue), result);
+    const Singles values = __builtin_convertvector(result, Singles);
+    std::memcpy(out + j * kLanes, &values, sizeof values);
+  }
+}
+
+// Blocks of kBlocks vectors: as many as the registers hold without spilling much.
+template <std::size_t kBlocks>
 PELMORVIAN_LANE_HELPER void attemptAll(const Attempt& p, const float* xs, float* out, std::size_t count) {
+  constexpr std::size_t kBlock = kBlocks * kLanes;
   std::size_t k = 0;
-  for (; k + kLanes <= count; k += kLanes) attemptFour(p, xs + k, out + k);
+  for (; k + kBlock <= count; k += kBlock) attemptLanes<kBlocks>(p, xs + k, out + k);
   if (k == count) return;
   // The last few, padded with the last position.
-  float x[kLanes];
-  float values[kLanes];
-  for (std::size_t j = 0; j < kLanes; ++j) x[j] = xs[k + (k + j < count ? j : count - 1 - k)];
-  attemptFour(p, x, values);
+  float x[kBlock];
+  float values[kBlock];
+  for (std::size_t j = 0; j < kBlock; ++j) x[j] = xs[k + (k + j < count ? j : count - 1 - k)];
+  attemptLanes<kBlocks>(p, x, values);
   for (std::size_t j = 0; k + j < count; ++j) out[k + j] = values[j];
 }
 
 PELMORVIAN_LANE_HELPER void sinesAll(const double* r, double* sines, double* cosines, std::size_t count) {
   for (std::size_t k = 0; k < count; k += kLanes) {
-    Doubles v = splat(0);
-    for (std::size_t j = 0; j < kLanes && k + j < count; ++j) v[j] = r[k + j];
-    const SinesOf both = sinesOf(v);
+    Doubles v[1] = {splat(0)};
+    for (std::size_t j = 0; j < kLanes && k + j < count; ++j) v[0][j] = r[k + j];
+    Doubles sine[1], cosine[1];
+    sinesOf(v, 0, sine);
+    sinesOf(v, 1, cosine);
     for (std::size_t j = 0; j < kLanes && k + j < count; ++j) {
-      sines[k + j] = both.sines[j];
-      cosines[k + j] = both.cosines[j];
+      sines[k + j] = sine[0][j];
+      cosines[k + j] = cosine[0][j];
     }
   }
 }
 
 // The build's own vector unit: SSE2 on x86-64, SIMD128 on WebAssembly with -msimd128.
 void attemptsBaseline(const Attempt& p, const float* xs, float* out, std::size_t count) {
-  attemptAll(p, xs, out, count);
+  attemptAll<2>(p, xs, out, count);
 }
 void sinesBaseline(const double* r, double* sines, double* cosines, std::size_t count) {
   sinesAll(r, sines, cosines, count);
@@ -232,7 +257,7 @@ void sinesBaseline(const double* r, double* sines, double* cosines, std::size_t 
 #if defined(__x86_64__)
 // No FMA: a fused product would round once where the proof counts two roundings.
 [[gnu::target("avx2")]] void attemptsAvx2(const Attempt& p, const float* xs, float* out, std::size_t count) {
-  attemptAll(p, xs, out, count);
+  attemptAll<4>(p, xs, out, count);
 }
 [[gnu::target("avx2")]] void sinesAvx2(const double* r, double* sines, double* cosines, std::size_t count) {
   sinesAll(r, sines, cosines, count);
@@ -302,8 +327,19 @@ void evaluateSamples(const CurveCoefficients& c, FunctionType type, float dpr, s
     for (std::size_t k = 0; k < xs.size(); ++k) out[k] = evaluateSample(c, type, xs[k], dpr);
     return;
   }
-  const Attempt p{c.angleFactor,     c.hShift, dpr, c.amplitudePixels, c.offsetPixels, static_cast<double>(family->firstPole),
-                  family->reciprocal, family->base == BaseFunction::kCosine};
+  const double b = std::fabs(static_cast<double>(c.amplitudePixels));
+  const double library = kLibrary + kLibraryLong + (family->reciprocal ? kRound + kRoundLong : 0);
+  const Attempt p{c.angleFactor,
+                  c.hShift,
+                  dpr,
+                  c.amplitudePixels,
+                  c.offsetPixels,
+                  static_cast<double>(family->firstPole),
+                  family->reciprocal,
+                  family->base == BaseFunction::kCosine,
+                  kMargin * b * (library + kRound + kRoundLong),
+                  kMargin * b,
+                  kMargin * (2 * kRound + kRoundLong)};
 #if defined(__x86_64__)
   if (path == SinePath::kAvx2) {
     attemptsAvx2(p, xs.data(), out.data(), xs.size());

@@ -21,8 +21,8 @@
 
 namespace pelmorvian {
 
-extern const double kVectorSineTerms[8];
-extern const double kVectorCosineTerms[9];
+extern const double kVectorSineTerms[7];
+extern const double kVectorCosineTerms[8];
 
 namespace {
 
@@ -67,25 +67,25 @@ long double factorial(int n) {
 TEST(VectorSineTest, KernelBoundsFollowFromTheCoefficients) {
   const long double tau = 0.785398163397448309616L + 0x1p-32L;
   const long double zMax = tau * tau * (1 + kU);
-  long double sineTerms[8];
-  long double cosineTerms[9];
-  for (int k = 1; k <= 9; ++k) {
-    if (k <= 8) sineTerms[k - 1] = (k % 2 ? -1 : 1) / factorial(2 * k + 1);
+  long double sineTerms[7];
+  long double cosineTerms[8];
+  for (int k = 1; k <= 8; ++k) {
+    if (k <= 7) sineTerms[k - 1] = (k % 2 ? -1 : 1) / factorial(2 * k + 1);
     cosineTerms[k - 1] = (k % 2 ? -1 : 1) / factorial(2 * k);
   }
-  const Horner s = hornerBound(kVectorSineTerms, 8, zMax, sineTerms);
+  const Horner s = hornerBound(kVectorSineTerms, 7, zMax, sineTerms);
   // y = z S(z) and t + t y: their roundings, the truncation, relative to sin t >= t sin(τ) / τ.
   const long double ySine = zMax * s.magnitude;
   const long double yError = zMax * s.error + 2 * ySine;
   const long double toSine = tau / std::sin(tau);
-  const long double sineBound = (yError + ySine + std::pow(tau, 18) / factorial(19) / kU) * toSine + (1 + yError * kU);
-  const Horner c = hornerBound(kVectorCosineTerms, 9, zMax, cosineTerms);
+  const long double sineBound = (yError + ySine + std::pow(tau, 16) / factorial(17) / kU) * toSine + (1 + yError * kU);
+  const Horner c = hornerBound(kVectorCosineTerms, 8, zMax, cosineTerms);
   const long double yCosine = zMax * c.magnitude;
   const long double cosineBound =
-      (zMax * c.error + 2 * yCosine + std::pow(tau, 20) / factorial(20) / kU) / std::cos(tau) + 1;
+      (zMax * c.error + 2 * yCosine + std::pow(tau, 18) / factorial(18) / kU) / std::cos(tau) + 1;
   std::printf("kernel bounds: sine %.3Lf u, cosine %.3Lf u\n", sineBound, cosineBound);
-  EXPECT_LE(sineBound, 1.55L);
-  EXPECT_LE(cosineBound, 2.46L);
+  EXPECT_LE(sineBound, 2.13L);
+  EXPECT_LE(cosineBound, 2.49L);
   // With the reduction's 2.23 u and 2^-100.9 (step 4), within the constants the proof states.
   EXPECT_LE((cosineBound + 2.23L) * kU, kVectorSineRelative);
   EXPECT_LE((sineBound + 2.23L) * kU, kVectorSineRelative);

@@ -44,6 +44,7 @@ class HookedPlatform final : public Platform {
   }
   void playTone(int f, double t) override { inner_.playTone(f, t); }
   double now() override { return inner_.now(); }
+  bool showsWhilePolling() override { return inner_.showsWhilePolling(); }
 
   void before(std::size_t keyIndex, Hook hook) { hooks_[keyIndex] = std::move(hook); }
   const HeadlessPlatform& inner() const { return inner_; }
