@@ -90,7 +90,9 @@ BarRows<long double> connectionBarReference(const GraphArea& a, float p, float s
   return {lo + 1.0L, hi - 1.0L};
 }
 
-BarRows<double> connectionBarInDouble(const GraphArea& a, float p, float s) {
+namespace {
+
+[[gnu::always_inline]] inline BarRows<double> barInDouble(const GraphArea& a, float p, float s) {
   const double c = a.centreY;
   // A double difference of singles rounded to single is the correctly rounded difference, and so is
   // the long double one: rounding twice loses nothing from 2 x 24 + 2 bits on (Figueroa).
@@ -113,6 +115,10 @@ BarRows<double> connectionBarInDouble(const GraphArea& a, float p, float s) {
   return {lo + 1.0, hi - 1.0};
 }
 
+}  // namespace
+
+BarRows<double> connectionBarInDouble(const GraphArea& a, float p, float s) { return barInDouble(a, p, s); }
+
 float summationRowReference(const GraphArea& a, float p, float s) {
   const long double c = a.centreY;
   float y = static_cast<float>(((c - p) + (c - s)) / 2);
@@ -120,7 +126,9 @@ float summationRowReference(const GraphArea& a, float p, float s) {
   return y;
 }
 
-float summationRowInDouble(const GraphArea& a, float p, float s) {
+namespace {
+
+[[gnu::always_inline]] inline float sumRowInDouble(const GraphArea& a, float p, float s) {
   const double c = a.centreY;
   const double fromP = c - static_cast<double>(p);
   const double fromS = c - static_cast<double>(s);
@@ -145,6 +153,10 @@ float summationRowInDouble(const GraphArea& a, float p, float s) {
   if (y > a.bottom) y = a.bottom;
   return y;
 }
+
+}  // namespace
+
+float summationRowInDouble(const GraphArea& a, float p, float s) { return sumRowInDouble(a, p, s); }
 
 void drawConnectionBar(Screen& screen, const GrapherState& state, float px, float p, float s) {
   const GraphArea& a = state.graphArea;
@@ -240,6 +252,90 @@ class ColumnPainter {
   std::array<std::uint8_t, kScreenHeight> pixels_{};
 };
 
+// A sample's pixels: its column, the rows of its dot, its bar's ends and its summation dot;
+// kNoPixel for what is not drawn. `slow` where plainRows leaves them to the double paths.
+struct PixelRows {
+  int column;
+  int dot;
+  int from;
+  int to;
+  int sum;
+  bool slow;
+};
+
+// The nearest whole number, ties to even, of |v| < 2^51.
+inline int plainPixel(double v) { return static_cast<int>((v + 0x1.8p52) - 0x1.8p52); }
+
+// The rows of samples whose arithmetic is plainly exact in double, without branches: the
+// dot's row c - s where that difference is exact; the bar's where its ends and the edges step by
+// 1 exactly (stepsAgree) and end within the drawing's reach; the summation dot's where its
+// differences and sum are exact and its row within reach. There they are the double paths'
+// own results (screenY, barInDouble, sumRowInDouble), which equal the references. Returns how
+// many samples are marked slow; only the first `pairs` samples have a primary value.
+std::size_t plainRows(const GraphArea& a, const float* values, const float* primaries, std::size_t n, std::size_t pairs,
+                      bool bars, bool sums, PixelRows* rows) {
+  const double c = a.centreY;
+  const double top = a.top;
+  const double bottom = a.bottom;
+  const float above = a.top + 1;
+  const float below = a.bottom - 1;
+  // Rows within reach round as the Screen rounds them (it clamps beyond 2^20); a bar's clamped
+  // ends lie within 2 of the edges, a visible dot between 0 and 2c.
+  const double reach = 0x1p19;
+  // The edges, as the bar's clamps use them, within reach and stepping exactly.
+  const bool plainEdges = stepsAgree(above) && stepsAgree(below) && std::fabs(top) < reach &&
+                          std::fabs(bottom) < reach && std::fabs(c) < reach;
+  std::size_t slow = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const double s = values[j];
+    const double y = c - s;
+    const double sPart = y - c;
+    const bool exact = (c - (y - sPart)) - (s + sPart) == 0;
+    const bool visible = s >= -c && s <= c;
+    bool plain = !visible || exact;
+    int dot = visible ? plainPixel(y) : Screen::kNoPixel;
+    int from = Screen::kNoPixel;
+    int to = Screen::kNoPixel;
+    int sum = Screen::kNoPixel;
+    if (j < pairs) {
+      const double p = primaries[j];
+      const double fromP = c - p;
+      const double fromS = y;
+      if (bars) {
+        const float yP = static_cast<float>(fromP);
+        const float yS = static_cast<float>(fromS);
+        float lo = yS < yP ? yS : yP;
+        float hi = yS > yP ? yS : yP;
+        const float mLo = std::fabs(lo);
+        const float mHi = std::fabs(hi);
+        // stepsAgree's ranges, finite: NaN and infinities go the long way.
+        plain = plain && plainEdges && (mLo == 0 || (mLo >= 0x1p-29f && mLo < 0x1p52f)) &&
+                (mHi == 0 || (mHi >= 0x1p-29f && mHi < 0x1p52f));
+        lo = lo + 1.0 < top ? above : lo;
+        hi = hi + 1.0 < top ? above : hi;
+        lo = lo + 1.0 > bottom ? below : lo;
+        hi = hi + 1.0 > bottom ? below : hi;
+        from = plainPixel(lo + 1.0);
+        to = plainPixel(hi - 1.0);
+      }
+      if (sums) {
+        const double total = fromP + fromS;
+        const double pPart = fromP - c;
+        const bool exactP = (c - (fromP - pPart)) + (-p - pPart) == 0;
+        const double tPart = total - fromP;
+        const bool exactSum = (fromP - (total - tPart)) + (fromS - tPart) == 0;
+        float row = static_cast<float>(total / 2);
+        row = row > a.bottom ? a.bottom : row;
+        plain = plain && exact && exactP && exactSum && std::fabs(row) < static_cast<float>(reach);
+        sum = plainPixel(row);
+      }
+    }
+    rows[j] = {0, dot, from, to, sum, !plain};
+    slow += plain ? 0 : 1;
+  }
+  return slow;
+}
+
 }  // namespace
 
 void plotCurve(Grapher& g) {
@@ -276,6 +372,7 @@ void plotCurve(Grapher& g) {
   std::array<float, kChunk> xs;
   std::array<float, kChunk> columns;
   std::array<float, kChunk> values;
+  std::array<PixelRows, kChunk> rows;
   float x = grid.firstX;
   float px = grid.firstPixelX;
   std::size_t first = 0;  // the chunk's first sample index
@@ -286,54 +383,79 @@ void plotCurve(Grapher& g) {
       columns[n] = px;
     }
     evaluateSamples(coefficients, f.type, dpr, std::span(xs.data(), n), std::span(values.data(), n));
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t k = first + j;
+    if (!painted) {
+      for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t k = first + j;
+        const float s = values[j];
+        if (isVisible(s, area)) {
+          const double y = screenY(s, area);
+          if (std::isnan(y)) {
+            g.screen.pset(static_cast<long double>(columns[j]), screenYReference(s, area), dotAttribute);
+          } else {
+            g.screen.pset(columns[j], y, dotAttribute);
+          }
+        }
+        // The grid never has more samples than the buffer; the check keeps any density safe.
+        const bool stored = k < st.primarySamples.size();
+        if (secondary && stored) {
+          const float p = st.primarySamples[k];
+          if (st.connection == 1) drawConnectionBar(g.screen, st, columns[j], p, s);
+          if (st.summation == 1) drawSummationDot(g.screen, st, columns[j], p, s);
+        }
+        if (primary && stored) st.primarySamples[k] = s;
+        if (g.keyboard.poll().isChar(kEscChar)) {
+          g.speaker.sound(100, 4);
+          return;
+        }
+      }
+      first += n;
+      continue;
+    }
+    // The chunk's pixels first, from the values alone; then the drawing in order, a poll a sample.
+    const std::size_t pairs =
+        secondary ? std::min(n, st.primarySamples.size() - std::min(first, st.primarySamples.size())) : 0;
+    const std::size_t slow = plainRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()), n, pairs,
+                                       st.connection == 1, st.summation == 1, rows.data());
+    for (std::size_t j = 0; j < n; ++j) rows[j].column = Screen::pixelOf(static_cast<double>(columns[j]));
+    // The few the plain arithmetic cannot answer, by the double paths and their references.
+    for (std::size_t j = 0; slow > 0 && j < n; ++j) {
+      PixelRows& r = rows[j];
+      if (!r.slow) continue;
       const float s = values[j];
-      const float column = columns[j];
-      const int cx = Screen::pixelOf(static_cast<double>(column));
+      r.dot = Screen::kNoPixel;
       if (isVisible(s, area)) {
         const double y = screenY(s, area);
-        if (!painted) {
-          if (std::isnan(y)) {
-            g.screen.pset(static_cast<long double>(column), screenYReference(s, area), dotAttribute);
-          } else {
-            g.screen.pset(column, y, dotAttribute);
-          }
+        r.dot = std::isnan(y) ? Screen::pixelOf(screenYReference(s, area)) : Screen::pixelOf(y);
+      }
+      if (j >= pairs) continue;
+      const float p = st.primarySamples[first + j];
+      if (st.connection == 1) {
+        const BarRows<double> bar = barInDouble(area, p, s);
+        if (!std::isnan(bar.from)) {
+          r.from = Screen::pixelOf(bar.from);
+          r.to = Screen::pixelOf(bar.to);
         } else {
-          painter.dot(cx, std::isnan(y) ? Screen::pixelOf(screenYReference(s, area)) : Screen::pixelOf(y),
-                      *dotPixel);
+          const BarRows<long double> reference = connectionBarReference(area, p, s);
+          r.from = Screen::pixelOf(reference.from);
+          r.to = Screen::pixelOf(reference.to);
         }
       }
-      // The grid never has more samples than the buffer; the check keeps any density safe.
-      const bool stored = k < st.primarySamples.size();
-      if (secondary && stored) {
-        const float p = st.primarySamples[k];
-        if (!painted) {
-          if (st.connection == 1) drawConnectionBar(g.screen, st, column, p, s);
-          if (st.summation == 1) drawSummationDot(g.screen, st, column, p, s);
-        } else {
-          if (st.connection == 1) {
-            const BarRows<double> rows = connectionBarInDouble(area, p, s);
-            int from = 0;
-            int to = 0;
-            if (!std::isnan(rows.from)) {
-              from = Screen::pixelOf(rows.from);
-              to = Screen::pixelOf(rows.to);
-            } else {
-              const BarRows<long double> reference = connectionBarReference(area, p, s);
-              from = Screen::pixelOf(reference.from);
-              to = Screen::pixelOf(reference.to);
-            }
-            if (from != Screen::kNoPixel && to != Screen::kNoPixel) painter.bar(cx, from, to, *pairPixel);
-          }
-          if (st.summation == 1) {
-            float y = summationRowInDouble(area, p, s);
-            if (std::isnan(y)) y = summationRowReference(area, p, s);
-            painter.dot(cx, Screen::pixelOf(static_cast<double>(y)), *pairPixel);
-          }
-        }
+      if (st.summation == 1) {
+        float y = sumRowInDouble(area, p, s);
+        if (std::isnan(y)) y = summationRowReference(area, p, s);
+        r.sum = Screen::pixelOf(static_cast<double>(y));
       }
-      if (primary && stored) st.primarySamples[k] = s;
+    }
+    const bool bars = st.connection == 1;
+    const bool sums = st.summation == 1;
+    for (std::size_t j = 0; j < n; ++j) {
+      const PixelRows& r = rows[j];
+      painter.dot(r.column, r.dot, *dotPixel);
+      if (j < pairs) {
+        if (bars && r.from != Screen::kNoPixel && r.to != Screen::kNoPixel) painter.bar(r.column, r.from, r.to, *pairPixel);
+        if (sums) painter.dot(r.column, r.sum, *pairPixel);
+      }
+      if (primary && first + j < st.primarySamples.size()) st.primarySamples[first + j] = values[j];
       painter.sampleDone();
       if (g.keyboard.poll().isChar(kEscChar)) {
         painter.flush();
