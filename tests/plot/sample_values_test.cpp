@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -162,6 +164,18 @@ TEST(VectorSineTest, ZerosAreExact) {
       EXPECT_EQ(std::signbit(sines[k]), std::signbit(r[k])) << sinePathName(path);
       EXPECT_EQ(cosines[k], 1.0);
     }
+  }
+}
+
+// The plot's tests run once on the widest path and once forced onto the scalar one.
+TEST(SinePathTest, TheSwitchForcesTheScalarPath) {
+  const char* forced = std::getenv("PELMORVIAN_SCALAR_SINES");
+  const bool scalar = forced && *forced && std::string(forced) != "0";
+  std::printf("the plot's sines: %s\n", sinePathName(sinePath()));
+  if (scalar || vectorPaths().empty()) {
+    EXPECT_EQ(sinePath(), SinePath::kScalar);
+  } else {
+    EXPECT_EQ(sinePath(), vectorPaths().back() == SinePath::kAvx2 ? SinePath::kAvx2 : vectorPaths().front());
   }
 }
 
