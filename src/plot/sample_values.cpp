@@ -246,6 +246,23 @@ PELMORVIAN_LANE_HELPER void sinesAll(const double* r, double* sines, double* cos
   }
 }
 
+template <std::size_t kBlocks>
+PELMORVIAN_LANE_HELPER void unprovenAll(const Attempt& p, const float* xs, float* out, std::size_t count) {
+  for (std::size_t k = 0; k < count; k += kBlocks * kLanes) {
+    Doubles r[kBlocks], g[kBlocks];
+    for (std::size_t j = 0; j < kBlocks; ++j) {
+      Singles x{};
+      for (std::size_t i = 0; i < kLanes && k + j * kLanes + i < count; ++i) x[i] = xs[k + j * kLanes + i];
+      r[j] = (splat(p.angleFactor) * __builtin_convertvector(x, Doubles) + splat(p.hShift)) / splat(p.degreesPerRadian);
+    }
+    sinesOf(r, p.cosine ? 1 : 0, g);
+    for (std::size_t j = 0; j < kBlocks; ++j) {
+      const Singles v = __builtin_convertvector(g[j] * splat(p.amplitude) + splat(p.offset), Singles);
+      for (std::size_t i = 0; i < kLanes && k + j * kLanes + i < count; ++i) out[k + j * kLanes + i] = v[i];
+    }
+  }
+}
+
 // The build's own vector unit: SSE2 on x86-64, SIMD128 on WebAssembly with -msimd128.
 void attemptsBaseline(const Attempt& p, const float* xs, float* out, std::size_t count) {
   attemptAll<2>(p, xs, out, count);
@@ -254,7 +271,14 @@ void sinesBaseline(const double* r, double* sines, double* cosines, std::size_t 
   sinesAll(r, sines, cosines, count);
 }
 
+void unprovenBaseline(const Attempt& p, const float* xs, float* out, std::size_t count) {
+  unprovenAll<2>(p, xs, out, count);
+}
+
 #if defined(__x86_64__)
+[[gnu::target("avx2")]] void unprovenAvx2(const Attempt& p, const float* xs, float* out, std::size_t count) {
+  unprovenAll<4>(p, xs, out, count);
+}
 // No FMA: a fused product would round once where the proof counts two roundings.
 [[gnu::target("avx2")]] void attemptsAvx2(const Attempt& p, const float* xs, float* out, std::size_t count) {
   attemptAll<4>(p, xs, out, count);
@@ -363,6 +387,19 @@ void vectorSines(SinePath path, std::span<const double> r, std::span<double> sin
 #endif
   (void)path;
   sinesBaseline(r.data(), sines.data(), cosines.data(), r.size());
+}
+
+void unprovenVectorValues(SinePath path, const CurveCoefficients& c, bool cosine, float dpr, std::span<const float> xs,
+                          std::span<float> out) {
+  const Attempt p{c.angleFactor, c.hShift, dpr, c.amplitudePixels, c.offsetPixels, 0, false, cosine, 0, 0, 0};
+#if defined(__x86_64__)
+  if (path == SinePath::kAvx2) {
+    unprovenAvx2(p, xs.data(), out.data(), xs.size());
+    return;
+  }
+#endif
+  (void)path;
+  unprovenBaseline(p, xs.data(), out.data(), xs.size());
 }
 
 }  // namespace pelmorvian

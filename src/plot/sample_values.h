@@ -28,6 +28,12 @@ void evaluateSamples(const CurveCoefficients& c, FunctionType type, float degree
 // path is one of the vector paths, available.
 void vectorSines(SinePath path, std::span<const double> r, std::span<double> sines, std::span<double> cosines);
 
+// The least a pass's values can cost, for the benchmarks' floor: f(θ/dpr) b + a rounded to single
+// with the vector routine, f the sine or the cosine, without any of the checks; |θ/dpr| within
+// kVectorSineLimit.
+void unprovenVectorValues(SinePath path, const CurveCoefficients& c, bool cosine, float degreesPerRadian,
+                          std::span<const float> xs, std::span<float> out);
+
 // Where the vector routine's error bound holds: |r| at most this (radians).
 inline constexpr double kVectorSineLimit = 0x1p19;
 // Its error, proved in plot/sample_values.cpp: |result - f(r)| <= kVectorSineRelative |f(r)| +
