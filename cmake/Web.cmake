@@ -13,6 +13,12 @@ set(pelmorvian_site "${CMAKE_CURRENT_BINARY_DIR}/site")
 # - pelmorvian-grapher-asyncify: Asyncify instruments every function that can reach a wait, and,
 #   as this emscripten cannot combine it with WebAssembly's exceptions, exceptions go through
 #   JavaScript. Its core library is the plain one, which the exactness survey under node runs too.
+# The plot's sines in WebAssembly SIMD (every browser the page serves has it); OFF for an engine
+# without, where they take the scalar path.
+option(PELMORVIAN_WASM_SIMD "Build the plot's vector sines with WebAssembly SIMD" ON)
+if(PELMORVIAN_WASM_SIMD)
+  set_source_files_properties(src/plot/sample_values.cpp src/plot/plot_pass.cpp PROPERTIES COMPILE_OPTIONS -msimd128)
+endif()
 get_target_property(pelmorvian_program_sources pelmorvian_program SOURCES)
 add_library(pelmorvian_program_jspi STATIC ${pelmorvian_program_sources})
 target_include_directories(pelmorvian_program_jspi PUBLIC src)

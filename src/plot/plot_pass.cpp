@@ -16,6 +16,7 @@
 #include "panels/side_panel.h"
 #include "plot/curve_evaluation.h"
 #include "plot/exact_double.h"
+#include "plot/lanes.h"
 #include "plot/sample_values.h"
 
 namespace pelmorvian {
@@ -252,28 +253,52 @@ class ColumnPainter {
   std::array<std::uint8_t, kScreenHeight> pixels_{};
 };
 
-// A sample's pixels: its column, the rows of its dot, its bar's ends and its summation dot;
-// kNoPixel for what is not drawn. `slow` where plainRows leaves them to the double paths.
-struct PixelRows {
-  int column;
-  int dot;
-  int from;
-  int to;
-  int sum;
-  bool slow;
+// Samples evaluated and drawn at a time.
+constexpr std::size_t kChunk = 512;
+
+// A chunk's pixels, sample by sample: the column, the rows of the dot, of the bar's ends and of
+// the summation dot; kNoPixel for what is not drawn. `slow` where plainRows leaves them to the
+// double paths.
+struct ChunkRows {
+  std::array<int, kChunk> column;
+  std::array<int, kChunk> dot;
+  std::array<int, kChunk> from;
+  std::array<int, kChunk> to;
+  std::array<int, kChunk> sum;
+  std::array<int, kChunk> slow;
 };
 
 // The nearest whole number, ties to even, of |v| < 2^51.
 inline int plainPixel(double v) { return static_cast<int>((v + 0x1.8p52) - 0x1.8p52); }
 
-// The rows of samples whose arithmetic is plainly exact in double, without branches: the
-// dot's row c - s where that difference is exact; the bar's where its ends and the edges step by
-// 1 exactly (stepsAgree) and end within the drawing's reach; the summation dot's where its
-// differences and sum are exact and its row within reach. There they are the double paths'
-// own results (screenY, barInDouble, sumRowInDouble), which equal the references. Returns how
-// many samples are marked slow; only the first `pairs` samples have a primary value.
-std::size_t plainRows(const GraphArea& a, const float* values, const float* primaries, std::size_t n, std::size_t pairs,
-                      bool bars, bool sums, PixelRows* rows) {
+// The rows of samples whose arithmetic is plainly exact in double, four at a time (plot/lanes.h): the dot's row c - s where that difference is exact; the bar's where its
+// ends and the edges step by 1 exactly (stepsAgree) and are finite; the summation dot's where its
+// differences and sum are exact and its row within reach. There they are the double paths' own
+// results (screenY, barInDouble, sumRowInDouble), which equal the references. Only the first
+// `pairs` samples have a primary value. Returns whether any sample is marked slow.
+PELMORVIAN_LANE_HELPER lanes::Ints wholeLanes(lanes::Doubles v) {
+  const lanes::Doubles shifter = lanes::splat(0x1.8p52);
+  return __builtin_convertvector((v + shifter) - shifter, lanes::Ints);
+}
+PELMORVIAN_LANE_HELPER lanes::Doubles loadLanes(const float* from) {
+  lanes::Singles v;
+  std::memcpy(&v, from, sizeof v);
+  return __builtin_convertvector(v, lanes::Doubles);
+}
+PELMORVIAN_LANE_HELPER void storeLanes(int* to, lanes::Ints v) { std::memcpy(to, &v, sizeof v); }
+PELMORVIAN_LANE_HELPER lanes::Ints narrowLanes(lanes::Bits m) { return __builtin_convertvector(m, lanes::Ints); }
+// Whether v + 1 and v - 1 are exact in double: stepsAgree's ranges, finite.
+PELMORVIAN_LANE_HELPER lanes::Bits stepsExactly(lanes::Doubles v) {
+  using namespace lanes;
+  const Doubles m = magnitude(v);
+  return mask(m == splat(0)) | (mask(m >= splat(0x1p-29)) & mask(m < splat(0x1p52)));
+}
+
+// kVectors: four samples at a time where the build or the CPU has vectors wide enough, the rest
+// one by one; the same arithmetic either way.
+template <bool kVectors>
+PELMORVIAN_LANE_HELPER bool plainRowsOf(const GraphArea& a, const float* values, const float* primaries, std::size_t n,
+                                        std::size_t pairs, bool bars, bool sums, ChunkRows& rows) {
   const double c = a.centreY;
   const double top = a.top;
   const double bottom = a.bottom;
@@ -282,58 +307,149 @@ std::size_t plainRows(const GraphArea& a, const float* values, const float* prim
   // Rows within reach round as the Screen rounds them (it clamps beyond 2^20); a bar's clamped
   // ends lie within 2 of the edges, a visible dot between 0 and 2c.
   const double reach = 0x1p19;
-  // The edges, as the bar's clamps use them, within reach and stepping exactly.
-  const bool plainEdges = stepsAgree(above) && stepsAgree(below) && std::fabs(top) < reach &&
-                          std::fabs(bottom) < reach && std::fabs(c) < reach;
-  std::size_t slow = 0;
-  for (std::size_t j = 0; j < n; ++j) {
+  const bool plainArea = stepsAgree(above) && stepsAgree(below) && std::fabs(top) < reach &&
+                         std::fabs(bottom) < reach && std::fabs(c) < reach;
+  if (!plainArea) {
+    rows.slow.fill(-1);
+    return true;
+  }
+  using namespace lanes;
+  const Doubles vc = splat(c);
+  const Ints noPixel = {Screen::kNoPixel, Screen::kNoPixel, Screen::kNoPixel, Screen::kNoPixel};
+  Ints anySlow = {0, 0, 0, 0};
+  int slow = 0;
+  const std::size_t blocks = kVectors ? n - n % kLanes : 0;
+  const std::size_t pairBlocks = kVectors ? pairs - pairs % kLanes : 0;
+  for (std::size_t j = 0; j < blocks; j += kLanes) {
+    const Doubles s = loadLanes(values + j);
+    const Doubles y = vc - s;
+    const Doubles sPart = y - vc;
+    const Bits exact = mask((vc - (y - sPart)) - (s + sPart) == splat(0));
+    const Bits visible = mask(s >= splat(-c)) & mask(s <= vc);
+    const Ints shown = narrowLanes(visible);
+    storeLanes(&rows.dot[j], (wholeLanes(pick(visible, y, splat(0))) & shown) | (noPixel & ~shown));
+    const Ints unsure = narrowLanes(visible & ~exact);
+    storeLanes(&rows.slow[j], unsure);
+    anySlow |= unsure;
+  }
+  for (std::size_t j = blocks; j < n; ++j) {
     const double s = values[j];
     const double y = c - s;
     const double sPart = y - c;
     const bool exact = (c - (y - sPart)) - (s + sPart) == 0;
     const bool visible = s >= -c && s <= c;
-    bool plain = !visible || exact;
-    int dot = visible ? plainPixel(y) : Screen::kNoPixel;
-    int from = Screen::kNoPixel;
-    int to = Screen::kNoPixel;
-    int sum = Screen::kNoPixel;
-    if (j < pairs) {
-      const double p = primaries[j];
-      const double fromP = c - p;
-      const double fromS = y;
-      if (bars) {
-        const float yP = static_cast<float>(fromP);
-        const float yS = static_cast<float>(fromS);
-        float lo = yS < yP ? yS : yP;
-        float hi = yS > yP ? yS : yP;
-        const float mLo = std::fabs(lo);
-        const float mHi = std::fabs(hi);
-        // stepsAgree's ranges, finite: NaN and infinities go the long way.
-        plain = plain && plainEdges && (mLo == 0 || (mLo >= 0x1p-29f && mLo < 0x1p52f)) &&
-                (mHi == 0 || (mHi >= 0x1p-29f && mHi < 0x1p52f));
-        lo = lo + 1.0 < top ? above : lo;
-        hi = hi + 1.0 < top ? above : hi;
-        lo = lo + 1.0 > bottom ? below : lo;
-        hi = hi + 1.0 > bottom ? below : hi;
-        from = plainPixel(lo + 1.0);
-        to = plainPixel(hi - 1.0);
-      }
-      if (sums) {
-        const double total = fromP + fromS;
-        const double pPart = fromP - c;
-        const bool exactP = (c - (fromP - pPart)) + (-p - pPart) == 0;
-        const double tPart = total - fromP;
-        const bool exactSum = (fromP - (total - tPart)) + (fromS - tPart) == 0;
-        float row = static_cast<float>(total / 2);
-        row = row > a.bottom ? a.bottom : row;
-        plain = plain && exact && exactP && exactSum && std::fabs(row) < static_cast<float>(reach);
-        sum = plainPixel(row);
-      }
-    }
-    rows[j] = {0, dot, from, to, sum, !plain};
-    slow += plain ? 0 : 1;
+    rows.dot[j] = visible ? plainPixel(y) : Screen::kNoPixel;
+    rows.slow[j] = visible && !exact ? -1 : 0;
+    slow |= rows.slow[j];
   }
-  return slow;
+  if (bars) {
+    const Doubles vAbove = splat(above), vBelow = splat(below), vTop = splat(top), vBottom = splat(bottom);
+    for (std::size_t j = 0; j < pairBlocks; j += kLanes) {
+      const Doubles yP = asSingles(vc - loadLanes(primaries + j));
+      const Doubles yS = asSingles(vc - loadLanes(values + j));
+      Doubles lo = pick(mask(yS < yP), yS, yP);
+      Doubles hi = pick(mask(yS > yP), yS, yP);
+      const Bits plain = stepsExactly(lo) & stepsExactly(hi);
+      lo = pick(mask(lo + splat(1) < vTop), vAbove, lo);
+      hi = pick(mask(hi + splat(1) < vTop), vAbove, hi);
+      lo = pick(mask(lo + splat(1) > vBottom), vBelow, lo);
+      hi = pick(mask(hi + splat(1) > vBottom), vBelow, hi);
+      storeLanes(&rows.from[j], wholeLanes(pick(plain, lo + splat(1), splat(0))));
+      storeLanes(&rows.to[j], wholeLanes(pick(plain, hi - splat(1), splat(0))));
+      Ints unsure;
+      std::memcpy(&unsure, &rows.slow[j], sizeof unsure);
+      unsure |= narrowLanes(~plain);
+      storeLanes(&rows.slow[j], unsure);
+      anySlow |= unsure;
+    }
+    for (std::size_t j = pairBlocks; j < pairs; ++j) {
+      const float yP = static_cast<float>(c - static_cast<double>(primaries[j]));
+      const float yS = static_cast<float>(c - static_cast<double>(values[j]));
+      float lo = yS < yP ? yS : yP;
+      float hi = yS > yP ? yS : yP;
+      const float mLo = std::fabs(lo);
+      const float mHi = std::fabs(hi);
+      // stepsAgree's ranges, finite: NaN and infinities go the long way.
+      const bool plain =
+          (mLo == 0 || (mLo >= 0x1p-29f && mLo < 0x1p52f)) && (mHi == 0 || (mHi >= 0x1p-29f && mHi < 0x1p52f));
+      lo = lo + 1.0 < top ? above : lo;
+      hi = hi + 1.0 < top ? above : hi;
+      lo = lo + 1.0 > bottom ? below : lo;
+      hi = hi + 1.0 > bottom ? below : hi;
+      rows.from[j] = plain ? plainPixel(lo + 1.0) : 0;
+      rows.to[j] = plain ? plainPixel(hi - 1.0) : 0;
+      rows.slow[j] |= plain ? 0 : -1;
+      slow |= rows.slow[j];
+    }
+  }
+  if (sums) {
+    const Doubles vBottom = splat(bottom);
+    for (std::size_t j = 0; j < pairBlocks; j += kLanes) {
+      const Doubles p = loadLanes(primaries + j);
+      const Doubles s = loadLanes(values + j);
+      const Doubles fromP = vc - p;
+      const Doubles fromS = vc - s;
+      const Doubles total = fromP + fromS;
+      const Doubles pPart = fromP - vc;
+      const Doubles sPart = fromS - vc;
+      const Doubles tPart = total - fromP;
+      const Bits exact = mask((vc - (fromP - pPart)) - (p + pPart) == splat(0)) &
+                         mask((vc - (fromS - sPart)) - (s + sPart) == splat(0)) &
+                         mask((fromP - (total - tPart)) + (fromS - tPart) == splat(0));
+      Doubles row = asSingles(total / splat(2));
+      row = pick(mask(row > vBottom), vBottom, row);
+      const Bits plain = exact & mask(magnitude(row) < splat(reach));
+      storeLanes(&rows.sum[j], wholeLanes(pick(plain, row, splat(0))));
+      Ints unsure;
+      std::memcpy(&unsure, &rows.slow[j], sizeof unsure);
+      unsure |= narrowLanes(~plain);
+      storeLanes(&rows.slow[j], unsure);
+      anySlow |= unsure;
+    }
+    for (std::size_t j = pairBlocks; j < pairs; ++j) {
+      const double p = primaries[j];
+      const double s = values[j];
+      const double fromP = c - p;
+      const double fromS = c - s;
+      const double total = fromP + fromS;
+      const double pPart = fromP - c;
+      const double sPart = fromS - c;
+      const double tPart = total - fromP;
+      const bool exact = (c - (fromP - pPart)) - (p + pPart) == 0 && (c - (fromS - sPart)) - (s + sPart) == 0 &&
+                         (fromP - (total - tPart)) + (fromS - tPart) == 0;
+      float row = static_cast<float>(total / 2);
+      row = row > a.bottom ? a.bottom : row;
+      const bool plain = exact && std::fabs(row) < static_cast<float>(reach);
+      rows.sum[j] = plain ? plainPixel(row) : 0;
+      rows.slow[j] |= plain ? 0 : -1;
+      slow |= rows.slow[j];
+    }
+  }
+  for (std::size_t k = 0; k < kLanes; ++k) slow |= anySlow[k];
+  return slow != 0;
+}
+
+bool plainRowsOneByOne(const GraphArea& a, const float* values, const float* primaries, std::size_t n,
+                       std::size_t pairs, bool bars, bool sums, ChunkRows& rows) {
+  return plainRowsOf<false>(a, values, primaries, n, pairs, bars, sums, rows);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool plainRowsAvx2(const GraphArea& a, const float* values, const float* primaries,
+                                           std::size_t n, std::size_t pairs, bool bars, bool sums, ChunkRows& rows) {
+  return plainRowsOf<true>(a, values, primaries, n, pairs, bars, sums, rows);
+}
+#endif
+
+// SSE2 and wider vectors than it has lower poorly; SIMD128 well.
+bool plainRows(const GraphArea& a, const float* values, const float* primaries, std::size_t n, std::size_t pairs,
+               bool bars, bool sums, ChunkRows& rows) {
+#if defined(__x86_64__)
+  if (sinePath() == SinePath::kAvx2) return plainRowsAvx2(a, values, primaries, n, pairs, bars, sums, rows);
+#elif defined(__wasm_simd128__)
+  if (sinePath() == SinePath::kSimd128) return plainRowsOf<true>(a, values, primaries, n, pairs, bars, sums, rows);
+#endif
+  return plainRowsOneByOne(a, values, primaries, n, pairs, bars, sums, rows);
 }
 
 }  // namespace
@@ -368,11 +484,10 @@ void plotCurve(Grapher& g) {
   ColumnPainter painter(g.screen, !g.keyboard.showsWhilePolling());
 
   // The values depend on nothing the loop does: a chunk of them at a time, in vectors.
-  constexpr std::size_t kChunk = 512;
   std::array<float, kChunk> xs;
   std::array<float, kChunk> columns;
   std::array<float, kChunk> values;
-  std::array<PixelRows, kChunk> rows;
+  ChunkRows rows;
   float x = grid.firstX;
   float px = grid.firstPixelX;
   std::size_t first = 0;  // the chunk's first sample index
@@ -414,46 +529,47 @@ void plotCurve(Grapher& g) {
     // The chunk's pixels first, from the values alone; then the drawing in order, a poll a sample.
     const std::size_t pairs =
         secondary ? std::min(n, st.primarySamples.size() - std::min(first, st.primarySamples.size())) : 0;
-    const std::size_t slow = plainRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()), n, pairs,
-                                       st.connection == 1, st.summation == 1, rows.data());
-    for (std::size_t j = 0; j < n; ++j) rows[j].column = Screen::pixelOf(static_cast<double>(columns[j]));
+    const bool slow = plainRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()),
+                                n, pairs, st.connection == 1, st.summation == 1, rows);
+    for (std::size_t j = 0; j < n; ++j) rows.column[j] = Screen::pixelOf(static_cast<double>(columns[j]));
     // The few the plain arithmetic cannot answer, by the double paths and their references.
-    for (std::size_t j = 0; slow > 0 && j < n; ++j) {
-      PixelRows& r = rows[j];
-      if (!r.slow) continue;
+    for (std::size_t j = 0; slow && j < n; ++j) {
+      if (!rows.slow[j]) continue;
       const float s = values[j];
-      r.dot = Screen::kNoPixel;
+      rows.dot[j] = Screen::kNoPixel;
       if (isVisible(s, area)) {
         const double y = screenY(s, area);
-        r.dot = std::isnan(y) ? Screen::pixelOf(screenYReference(s, area)) : Screen::pixelOf(y);
+        rows.dot[j] = std::isnan(y) ? Screen::pixelOf(screenYReference(s, area)) : Screen::pixelOf(y);
       }
       if (j >= pairs) continue;
       const float p = st.primarySamples[first + j];
       if (st.connection == 1) {
         const BarRows<double> bar = barInDouble(area, p, s);
         if (!std::isnan(bar.from)) {
-          r.from = Screen::pixelOf(bar.from);
-          r.to = Screen::pixelOf(bar.to);
+          rows.from[j] = Screen::pixelOf(bar.from);
+          rows.to[j] = Screen::pixelOf(bar.to);
         } else {
           const BarRows<long double> reference = connectionBarReference(area, p, s);
-          r.from = Screen::pixelOf(reference.from);
-          r.to = Screen::pixelOf(reference.to);
+          rows.from[j] = Screen::pixelOf(reference.from);
+          rows.to[j] = Screen::pixelOf(reference.to);
         }
       }
       if (st.summation == 1) {
         float y = sumRowInDouble(area, p, s);
         if (std::isnan(y)) y = summationRowReference(area, p, s);
-        r.sum = Screen::pixelOf(static_cast<double>(y));
+        rows.sum[j] = Screen::pixelOf(static_cast<double>(y));
       }
     }
     const bool bars = st.connection == 1;
     const bool sums = st.summation == 1;
     for (std::size_t j = 0; j < n; ++j) {
-      const PixelRows& r = rows[j];
-      painter.dot(r.column, r.dot, *dotPixel);
+      const int column = rows.column[j];
+      painter.dot(column, rows.dot[j], *dotPixel);
       if (j < pairs) {
-        if (bars && r.from != Screen::kNoPixel && r.to != Screen::kNoPixel) painter.bar(r.column, r.from, r.to, *pairPixel);
-        if (sums) painter.dot(r.column, r.sum, *pairPixel);
+        if (bars && rows.from[j] != Screen::kNoPixel && rows.to[j] != Screen::kNoPixel) {
+          painter.bar(column, rows.from[j], rows.to[j], *pairPixel);
+        }
+        if (sums) painter.dot(column, rows.sum[j], *pairPixel);
       }
       if (primary && first + j < st.primarySamples.size()) st.primarySamples[first + j] = values[j];
       painter.sampleDone();

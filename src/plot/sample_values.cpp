@@ -38,49 +38,18 @@
 #include <limits>
 
 #include "plot/exact_bounds.h"
-
-// Every function taking or giving a vector is inlined into the unit's own entry points below.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "plot/lanes.h"
 
 namespace pelmorvian {
 namespace {
 
+using namespace lanes;
 using exact::kLibrary;
 using exact::kLibraryLong;
 using exact::kMargin;
 using exact::kRound;
 using exact::kRoundLong;
 using exact::kThetaLimit;
-
-// Four lanes in every build: one AVX2 register, two SSE2 or SIMD128 ones.
-typedef double Doubles __attribute__((vector_size(32)));
-typedef std::uint64_t Bits __attribute__((vector_size(32)));
-typedef float Singles __attribute__((vector_size(16)));
-typedef std::uint32_t SingleBits __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = 4;
-
-#define PELMORVIAN_LANE_HELPER [[gnu::always_inline]] inline
-
-PELMORVIAN_LANE_HELPER Doubles splat(double v) { return Doubles{v, v, v, v}; }
-PELMORVIAN_LANE_HELPER Bits splatBits(std::uint64_t v) { return Bits{v, v, v, v}; }
-PELMORVIAN_LANE_HELPER SingleBits splatSingleBits(std::uint32_t v) { return SingleBits{v, v, v, v}; }
-PELMORVIAN_LANE_HELPER Singles splatSingles(float v) { return Singles{v, v, v, v}; }
-PELMORVIAN_LANE_HELPER Doubles magnitude(Doubles v) { return (Doubles)((Bits)v & splatBits(0x7fffffffffffffff)); }
-// Comparisons give all ones or zero per lane.
-PELMORVIAN_LANE_HELPER Bits mask(auto comparison) { return (Bits)comparison; }
-PELMORVIAN_LANE_HELPER SingleBits narrow(Bits m) { return __builtin_convertvector(m, SingleBits); }
-PELMORVIAN_LANE_HELPER Doubles pick(Bits m, Doubles yes, Doubles no) {
-  return (Doubles)(((Bits)yes & m) | ((Bits)no & ~m));
-}
-PELMORVIAN_LANE_HELPER SingleBits pick(SingleBits m, SingleBits yes, SingleBits no) { return (yes & m) | (no & ~m); }
-
-// The rounding error of sum = x + y, exactly (two-sum), as exact_double.h's sumError.
-PELMORVIAN_LANE_HELPER Doubles sumErrors(Doubles x, Doubles y, Doubles sum) {
-  const Doubles yPart = sum - x;
-  return (x - (sum - yPart)) + (y - yPart);
-}
 
 constexpr double kShifter = 0x1.8p52;
 constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
@@ -158,11 +127,6 @@ struct Attempt {
   double boundOfWidth;
   double boundOfSum;
 };
-
-// A single's value, exactly, as a double.
-PELMORVIAN_LANE_HELPER Doubles asSingles(Doubles v) {
-  return __builtin_convertvector(__builtin_convertvector(v, Singles), Doubles);
-}
 
 // evaluateSampleInDouble's first attempt for N kLanes samples; NaN where it does not settle. The
 // masks stay 64 bits wide and the value is rounded to single once, at the end: the same single.
