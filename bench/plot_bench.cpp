@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -203,7 +203,8 @@ class VectorFloor {
     clearGraph(pair_.grapher.screen, a);
     const Framebuffer& cleared = pair_.grapher.screen.framebuffer();
     for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
-      if (drawn.pixels[i] != cleared.pixels[i]) finalPixels_.push_back({static_cast<std::uint32_t>(i), drawn.pixels[i]});
+      if (drawn.pixels[i] != cleared.pixels[i])
+        finalPixels_.push_back({static_cast<std::uint32_t>(i), drawn.pixels[i]});
     }
     // Column by column, as a pass reaches them.
     std::sort(finalPixels_.begin(), finalPixels_.end(), [](const Final& l, const Final& r) {
@@ -346,12 +347,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const std::pair<const char*, const char*> pairs[] = {{"BM_FullReplot", "BM_VectorFloorReplot"},
-                                                         {"BM_PrimaryPlotPass", "BM_FloorPrimaryPass"},
-                                                         {"BM_SecondaryPlotPass", "BM_FloorSecondaryPass"},
-                                                         {"BM_FullReplot", "BM_FloorReplot"},
-                                                         {"BM_EvaluateSampleReference", "BM_EvaluateSample"},
-                                                         {"BM_PixelRowsReference", "BM_PixelRows"}};
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_FullReplot", "BM_VectorFloorReplot"},           {"BM_PrimaryPlotPass", "BM_FloorPrimaryPass"},
+        {"BM_SecondaryPlotPass", "BM_FloorSecondaryPass"},   {"BM_FullReplot", "BM_FloorReplot"},
+        {"BM_EvaluateSampleReference", "BM_EvaluateSample"}, {"BM_PixelRowsReference", "BM_PixelRows"}};
     for (const auto& [pass, floor] : pairs) {
       const auto p = times_.find(pass);
       const auto f = times_.find(floor);

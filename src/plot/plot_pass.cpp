@@ -203,7 +203,7 @@ class ColumnPainter {
     const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
     if (top > bottom) return;
     take(x, top, bottom);
-    fill(&pixels_[static_cast<std::size_t>(top)], static_cast<std::size_t>(bottom - top + 1), a);
+    fill(&pixels_[static_cast<std::size_t>(top)], static_cast<std::size_t>(bottom - top) + 1, a);
   }
   void sampleDone() {
     if (!keepBack_) flush();
@@ -271,11 +271,11 @@ struct ChunkRows {
 // The nearest whole number, ties to even, of |v| < 2^51.
 inline int plainPixel(double v) { return static_cast<int>((v + 0x1.8p52) - 0x1.8p52); }
 
-// The rows of samples whose arithmetic is plainly exact in double, four at a time (plot/lanes.h): the dot's row c - s where that difference is exact; the bar's where its
-// ends and the edges step by 1 exactly (stepsAgree) and are finite; the summation dot's where its
-// differences and sum are exact and its row within reach. There they are the double paths' own
-// results (screenY, barInDouble, sumRowInDouble), which equal the references. Only the first
-// `pairs` samples have a primary value. Returns whether any sample is marked slow.
+// The rows of samples whose arithmetic is plainly exact in double, four at a time (plot/lanes.h): the dot's row c - s
+// where that difference is exact; the bar's where its ends and the edges step by 1 exactly (stepsAgree) and are finite;
+// the summation dot's where its differences and sum are exact and its row within reach. There they are the double
+// paths' own results (screenY, barInDouble, sumRowInDouble), which equal the references. Only the first `pairs` samples
+// have a primary value. Returns whether any sample is marked slow.
 PELMORVIAN_LANE_HELPER lanes::Ints wholeLanes(lanes::Doubles v) {
   const lanes::Doubles shifter = lanes::splat(0x1.8p52);
   return __builtin_convertvector((v + shifter) - shifter, lanes::Ints);
@@ -529,8 +529,9 @@ void plotCurve(Grapher& g) {
     // The chunk's pixels first, from the values alone; then the drawing in order, a poll a sample.
     const std::size_t pairs =
         secondary ? std::min(n, st.primarySamples.size() - std::min(first, st.primarySamples.size())) : 0;
-    const bool slow = plainRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()),
-                                n, pairs, st.connection == 1, st.summation == 1, rows);
+    const bool slow =
+        plainRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()), n, pairs,
+                  st.connection == 1, st.summation == 1, rows);
     for (std::size_t j = 0; j < n; ++j) rows.column[j] = Screen::pixelOf(static_cast<double>(columns[j]));
     // The few the plain arithmetic cannot answer, by the double paths and their references.
     for (std::size_t j = 0; slow && j < n; ++j) {

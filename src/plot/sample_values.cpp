@@ -64,8 +64,8 @@ constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
 // unnamed namespace for the tests' recomputation of the bound.
 extern const double kVectorSineTerms[7];
 extern const double kVectorCosineTerms[8];
-const double kVectorSineTerms[7] = {-0x1.5555555555555p-3,  0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13,
-                                    0x1.71de3a556c734p-19,  -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+const double kVectorSineTerms[7] = {-0x1.5555555555555p-3, 0x1.1111111111111p-7,   -0x1.a01a01a01a01ap-13,
+                                    0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
                                     -0x1.ae7f3e733b81fp-41};
 const double kVectorCosineTerms[8] = {-0x1p-1,
                                       0x1.5555555555555p-5,
@@ -268,16 +268,24 @@ const char* sinePathName(SinePath path) {
   return "";
 }
 
+// SSE2 is part of x86-64 itself.
+#if defined(__x86_64__)
+constexpr bool kSse2Built = true;
+#else
+constexpr bool kSse2Built = false;
+#endif
+#if defined(__wasm_simd128__)
+constexpr bool kSimd128Built = true;
+#else
+constexpr bool kSimd128Built = false;
+#endif
+
 bool sinePathAvailable(SinePath path) {
   switch (path) {
     case SinePath::kScalar:
       return true;
     case SinePath::kSse2:
-#if defined(__x86_64__)
-      return true;
-#else
-      return false;
-#endif
+      return kSse2Built;
     case SinePath::kAvx2:
 #if defined(__x86_64__)
       return __builtin_cpu_supports("avx2");
@@ -285,11 +293,7 @@ bool sinePathAvailable(SinePath path) {
       return false;
 #endif
     case SinePath::kSimd128:
-#if defined(__wasm_simd128__)
-      return true;
-#else
-      return false;
-#endif
+      return kSimd128Built;
   }
   return false;
 }
@@ -309,8 +313,8 @@ SinePath sinePath() {
 void evaluateSamples(const CurveCoefficients& c, FunctionType type, float dpr, std::span<const float> xs,
                      std::span<float> out, SinePath path) {
   const FunctionTypeTraits* family = traitsOf(type);
-  const bool vector = path != SinePath::kScalar && sinePathAvailable(path) && family &&
-                      family->base != BaseFunction::kTangent;
+  const bool vector =
+      path != SinePath::kScalar && sinePathAvailable(path) && family && family->base != BaseFunction::kTangent;
   if (!vector) {
     for (std::size_t k = 0; k < xs.size(); ++k) out[k] = evaluateSample(c, type, xs[k], dpr);
     return;

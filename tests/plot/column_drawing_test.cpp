@@ -102,16 +102,25 @@ TEST_P(ColumnDrawingTest, DrawsWhatTheReferencesDraw) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, ColumnDrawingTest,
-    ::testing::Values(PairCase{"TheBenchmarksPair", {FunctionType::kSin, 2, 360, 0, 0},
-                               {FunctionType::kCos, 1.5f, 180, 30, 0.5f}, 10, 3},
-                      PairCase{"ShiftedGuidesAndOverlaps", {FunctionType::kSin, 1, 720, 45, 0.25f},
-                               {FunctionType::kSin, 1, 710, 40, 0.2f}, 10, 2},
-                      PairCase{"PolesAndClamps", {FunctionType::kCsc, 1, 360, 0, 0},
-                               {FunctionType::kSec, 3, 200, 10, -1}, 1.5f, 1},
-                      PairCase{"TangentsAboveAndBelow", {FunctionType::kTan, 9, 90, 0, 4.5f},
-                               {FunctionType::kCot, 7, 45, 12, -4.5f}, 7.5f, 5},
-                      PairCase{"TinyAndHuge", {FunctionType::kCos, 1e-30f, 360, 0, 1e-30f},
-                               {FunctionType::kSin, 1e30f, 1e-3f, 0.5f, 0}, 2, 4}),
+    ::testing::Values(
+        PairCase{
+            "TheBenchmarksPair", {FunctionType::kSin, 2, 360, 0, 0}, {FunctionType::kCos, 1.5f, 180, 30, 0.5f}, 10, 3},
+        PairCase{"ShiftedGuidesAndOverlaps",
+                 {FunctionType::kSin, 1, 720, 45, 0.25f},
+                 {FunctionType::kSin, 1, 710, 40, 0.2f},
+                 10,
+                 2},
+        PairCase{"PolesAndClamps", {FunctionType::kCsc, 1, 360, 0, 0}, {FunctionType::kSec, 3, 200, 10, -1}, 1.5f, 1},
+        PairCase{"TangentsAboveAndBelow",
+                 {FunctionType::kTan, 9, 90, 0, 4.5f},
+                 {FunctionType::kCot, 7, 45, 12, -4.5f},
+                 7.5f,
+                 5},
+        PairCase{"TinyAndHuge",
+                 {FunctionType::kCos, 1e-30f, 360, 0, 1e-30f},
+                 {FunctionType::kSin, 1e30f, 1e-3f, 0.5f, 0},
+                 2,
+                 4}),
     [](const ::testing::TestParamInfo<PairCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -161,8 +161,8 @@ Survey survey(Kind kind, std::uint64_t seed, int functions) {
       }
     }
   }
-  std::printf("%s functions (and on %zu vector paths): %lld samples, %lld mismatches, %lld fallbacks (%.4f %%)\n", kindName(kind), vectorPaths().size(),
-              out.samples, out.mismatches, out.fallbacks,
+  std::printf("%s functions (and on %zu vector paths): %lld samples, %lld mismatches, %lld fallbacks (%.4f %%)\n",
+              kindName(kind), vectorPaths().size(), out.samples, out.mismatches, out.fallbacks,
               100.0 * static_cast<double>(out.fallbacks) / static_cast<double>(out.samples));
   return out;
 }

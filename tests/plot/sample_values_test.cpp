@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/run_grapher.h"
@@ -216,9 +216,8 @@ TEST(SampleValuesTest, EveryPathGivesTheReferenceOverEveryReduction) {
         for (std::size_t k = 0; k < xs.size(); ++k) {
           ++samples;
           if (bitsOf(out[k]) != bitsOf(reference[k]) && ++mismatches <= 10) {
-            ADD_FAILURE() << sinePathName(path) << " " << functionTypeName(type) << " period " << period
-                          << " hShift " << hShift << " at x " << xs[k] << ": " << out[k] << " for "
-                          << reference[k];
+            ADD_FAILURE() << sinePathName(path) << " " << functionTypeName(type) << " period " << period << " hShift "
+                          << hShift << " at x " << xs[k] << ": " << out[k] << " for " << reference[k];
           }
         }
       }
