@@ -217,6 +217,10 @@ class ColumnPainter {
  private:
   // Makes rows top to bottom of column x part of the buffer; the caller draws all of them.
   void take(int x, int top, int bottom) {
+    if (x == column_ && top >= low_ && bottom <= high_) return;  // most samples of a column
+    extend(x, top, bottom);
+  }
+  [[gnu::noinline]] void extend(int x, int top, int bottom) {
     if (x != column_) {
       flush();
       column_ = x;
