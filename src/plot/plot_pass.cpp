@@ -322,9 +322,48 @@ PELMORVIAN_LANE_HELPER bool plainRowsOf(const GraphArea& a, const float* values,
   const Ints noPixel = {Screen::kNoPixel, Screen::kNoPixel, Screen::kNoPixel, Screen::kNoPixel};
   Ints anySlow = {0, 0, 0, 0};
   int slow = 0;
+  // A linked pair with both options, every sample with its primary: all rows of a block at once.
+  const bool fused = kVectors && pairs == n && bars && sums;
   const std::size_t blocks = kVectors ? n - n % kLanes : 0;
-  const std::size_t pairBlocks = kVectors ? pairs - pairs % kLanes : 0;
-  for (std::size_t j = 0; j < blocks; j += kLanes) {
+  const std::size_t pairBlocks = kVectors && !fused ? pairs - pairs % kLanes : 0;
+  const Doubles vAbove = splat(above), vBelow = splat(below), vTop = splat(top), vBottom = splat(bottom);
+  for (std::size_t j = 0; fused && j < blocks; j += kLanes) {
+    const Doubles s = loadLanes(values + j);
+    const Doubles p = loadLanes(primaries + j);
+    const Doubles fromS = vc - s;
+    const Doubles fromP = vc - p;
+    const Doubles sPart = fromS - vc;
+    const Doubles pPart = fromP - vc;
+    const Bits exactS = mask((vc - (fromS - sPart)) - (s + sPart) == splat(0));
+    const Bits visible = mask(s >= splat(-c)) & mask(s <= vc);
+    const Ints shown = narrowLanes(visible);
+    storeLanes(&rows.dot[j], (wholeLanes(pick(visible, fromS, splat(0))) & shown) | (noPixel & ~shown));
+    // The bar.
+    const Doubles yP = asSingles(fromP);
+    const Doubles yS = asSingles(fromS);
+    Doubles lo = pick(mask(yS < yP), yS, yP);
+    Doubles hi = pick(mask(yS > yP), yS, yP);
+    const Bits plainBar = stepsExactly(lo) & stepsExactly(hi);
+    lo = pick(mask(lo + splat(1) < vTop), vAbove, lo);
+    hi = pick(mask(hi + splat(1) < vTop), vAbove, hi);
+    lo = pick(mask(lo + splat(1) > vBottom), vBelow, lo);
+    hi = pick(mask(hi + splat(1) > vBottom), vBelow, hi);
+    storeLanes(&rows.from[j], wholeLanes(pick(plainBar, lo + splat(1), splat(0))));
+    storeLanes(&rows.to[j], wholeLanes(pick(plainBar, hi - splat(1), splat(0))));
+    // The summation dot.
+    const Doubles total = fromP + fromS;
+    const Doubles tPart = total - fromP;
+    const Bits exactSum = exactS & mask((vc - (fromP - pPart)) - (p + pPart) == splat(0)) &
+                          mask((fromP - (total - tPart)) + (fromS - tPart) == splat(0));
+    Doubles row = asSingles(total / splat(2));
+    row = pick(mask(row > vBottom), vBottom, row);
+    const Bits plainSum = exactSum & mask(magnitude(row) < splat(reach));
+    storeLanes(&rows.sum[j], wholeLanes(pick(plainSum, row, splat(0))));
+    const Ints unsure = narrowLanes((visible & ~exactS) | ~plainBar | ~plainSum);
+    storeLanes(&rows.slow[j], unsure);
+    anySlow |= unsure;
+  }
+  for (std::size_t j = 0; !fused && j < blocks; j += kLanes) {
     const Doubles s = loadLanes(values + j);
     const Doubles y = vc - s;
     const Doubles sPart = y - vc;
@@ -346,8 +385,9 @@ PELMORVIAN_LANE_HELPER bool plainRowsOf(const GraphArea& a, const float* values,
     rows.slow[j] = visible && !exact ? -1 : 0;
     slow |= rows.slow[j];
   }
+  // When fused, the blocks are done and the tails below start after them.
+  const std::size_t pairTail = fused ? blocks : pairBlocks;
   if (bars) {
-    const Doubles vAbove = splat(above), vBelow = splat(below), vTop = splat(top), vBottom = splat(bottom);
     for (std::size_t j = 0; j < pairBlocks; j += kLanes) {
       const Doubles yP = asSingles(vc - loadLanes(primaries + j));
       const Doubles yS = asSingles(vc - loadLanes(values + j));
@@ -366,7 +406,7 @@ PELMORVIAN_LANE_HELPER bool plainRowsOf(const GraphArea& a, const float* values,
       storeLanes(&rows.slow[j], unsure);
       anySlow |= unsure;
     }
-    for (std::size_t j = pairBlocks; j < pairs; ++j) {
+    for (std::size_t j = pairTail; j < pairs; ++j) {
       const float yP = static_cast<float>(c - static_cast<double>(primaries[j]));
       const float yS = static_cast<float>(c - static_cast<double>(values[j]));
       float lo = yS < yP ? yS : yP;
@@ -387,7 +427,6 @@ PELMORVIAN_LANE_HELPER bool plainRowsOf(const GraphArea& a, const float* values,
     }
   }
   if (sums) {
-    const Doubles vBottom = splat(bottom);
     for (std::size_t j = 0; j < pairBlocks; j += kLanes) {
       const Doubles p = loadLanes(primaries + j);
       const Doubles s = loadLanes(values + j);
@@ -410,7 +449,7 @@ PELMORVIAN_LANE_HELPER bool plainRowsOf(const GraphArea& a, const float* values,
       storeLanes(&rows.slow[j], unsure);
       anySlow |= unsure;
     }
-    for (std::size_t j = pairBlocks; j < pairs; ++j) {
+    for (std::size_t j = pairTail; j < pairs; ++j) {
       const double p = primaries[j];
       const double s = values[j];
       const double fromP = c - p;
