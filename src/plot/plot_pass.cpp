@@ -536,9 +536,11 @@ void plotCurve(Grapher& g) {
   std::size_t first = 0;  // the chunk's first sample index
   while (x <= grid.lastX) {
     std::size_t n = 0;
+    // The accumulations wait on each other; the columns' rounding fills the wait.
     for (; n < kChunk && x <= grid.lastX; ++n, x += grid.xStep, px += grid.pixelStep) {
       xs[n] = x;
       columns[n] = px;
+      rows.column[n] = Screen::pixelOf(static_cast<double>(px));
     }
     evaluateSamples(coefficients, f.type, dpr, std::span(xs.data(), n), std::span(values.data(), n));
     if (!painted) {
@@ -575,7 +577,6 @@ void plotCurve(Grapher& g) {
     const bool slow =
         plainRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()), n, pairs,
                   st.connection == 1, st.summation == 1, rows);
-    for (std::size_t j = 0; j < n; ++j) rows.column[j] = Screen::pixelOf(static_cast<double>(columns[j]));
     // The few the plain arithmetic cannot answer, by the double paths and their references.
     for (std::size_t j = 0; slow && j < n; ++j) {
       if (!rows.slow[j]) continue;
