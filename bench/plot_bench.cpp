@@ -1,21 +1,27 @@
-// The plot passes at density 10 against their floors: double sines stored to singles plus the passes' own pixel writes.
+// The plot passes at density 10 against their floors: the replot against vector double sines
+// stored to singles plus one write per final pixel; the passes against libm's double sines stored
+// to singles plus the passes' own pixel writes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/headless/headless_platform.h"
 #include "console/console.h"
 #include "core/run_grapher.h"
 #include "model/grapher.h"
+#include "panels/graph_frame.h"
 #include "plot/curve_evaluation.h"
 #include "plot/plot_pass.h"
+#include "plot/sample_values.h"
 
 namespace pelmorvian {
 namespace {
@@ -181,6 +187,68 @@ void BM_FloorReplot(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorReplot)->Unit(benchmark::kMicrosecond);
 
+// The floor the replot is held to now: per sample one vector double sine stored as a single
+// (plot/sample_values.h, without the proof's checks), and one write per pixel the two passes leave
+// changed in the cleared graph, no pixel written twice, with no key poll.
+class VectorFloor {
+ public:
+  VectorFloor() {
+    const GraphArea& a = pair_.grapher.state.graphArea;
+    const SampleGrid grid = makeSampleGrid(10, a);
+    for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) xs_.push_back(x);
+    primary_ = makeCurveCoefficients(kPrimary, a);
+    secondary_ = makeCurveCoefficients(kSecondary, a);
+    replotFunctions(pair_.grapher);
+    const Framebuffer drawn = pair_.grapher.screen.framebuffer();
+    clearGraph(pair_.grapher.screen, a);
+    const Framebuffer& cleared = pair_.grapher.screen.framebuffer();
+    for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
+      if (drawn.pixels[i] != cleared.pixels[i])
+        finalPixels_.push_back({static_cast<std::uint32_t>(i), drawn.pixels[i]});
+    }
+    // Column by column, as a pass reaches them.
+    std::sort(finalPixels_.begin(), finalPixels_.end(), [](const Final& l, const Final& r) {
+      return std::pair(l.index % kScreenWidth, l.index) < std::pair(r.index % kScreenWidth, r.index);
+    });
+    fb_ = cleared;
+  }
+
+  void replot() {
+    for (std::size_t y = 0; y <= 359; ++y) std::memset(&fb_.pixels[y * kScreenWidth + 81], 0, 559);
+    unprovenVectorValues(sinePath(), primary_, false, dpr_, xs_, primaryValues_);
+    unprovenVectorValues(sinePath(), secondary_, true, dpr_, xs_, secondaryValues_);
+    for (const Final& f : finalPixels_) fb_.pixels[f.index] = f.value;
+  }
+  const Framebuffer& framebuffer() const { return fb_; }
+  std::size_t pixels() const { return finalPixels_.size(); }
+
+ private:
+  struct Final {
+    std::uint32_t index;
+    std::uint8_t value;
+  };
+  LinkedPair pair_;
+  std::vector<float> xs_;
+  CurveCoefficients primary_, secondary_;
+  float dpr_ = degreesPerRadian();
+  std::vector<float> primaryValues_ = std::vector<float>(kSamples);
+  std::vector<float> secondaryValues_ = std::vector<float>(kSamples);
+  std::vector<Final> finalPixels_;
+  Framebuffer fb_;
+};
+
+void BM_VectorFloorReplot(benchmark::State& state) {
+  VectorFloor floor;
+  for (auto _ : state) {
+    floor.replot();
+    benchmark::DoNotOptimize(floor.framebuffer().pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["pixels"] = static_cast<double>(floor.pixels());
+  state.SetItemsProcessed(state.iterations() * 2 * kSamples);
+}
+BENCHMARK(BM_VectorFloorReplot)->Unit(benchmark::kMicrosecond);
+
 // One sample's value alone, over the secondary's grid: as the passes evaluate it, and by the
 // long double reference that every sample used before.
 template <float (*evaluate)(const CurveCoefficients&, FunctionType, float, float)>
@@ -197,6 +265,24 @@ void evaluateGrid(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
+// The same grid at once, as the passes evaluate it (the vector path the CPU has).
+void BM_EvaluatePass(benchmark::State& state) {
+  GrapherState st;
+  initialiseState(st);
+  const SampleGrid grid = makeSampleGrid(10, st.graphArea);
+  const CurveCoefficients c = makeCurveCoefficients(kSecondary, st.graphArea);
+  std::vector<float> xs;
+  for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) xs.push_back(x);
+  std::vector<float> out(xs.size());
+  for (auto _ : state) {
+    evaluateSamples(c, kSecondary.type, degreesPerRadian(), xs, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_EvaluatePass)->Unit(benchmark::kMicrosecond);
+
 void BM_EvaluateSample(benchmark::State& state) { evaluateGrid<evaluateSample>(state); }
 void BM_EvaluateSampleReference(benchmark::State& state) { evaluateGrid<evaluateSampleReference>(state); }
 BENCHMARK(BM_EvaluateSample)->Unit(benchmark::kMicrosecond);
@@ -261,11 +347,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const std::pair<const char*, const char*> pairs[] = {{"BM_PrimaryPlotPass", "BM_FloorPrimaryPass"},
-                                                         {"BM_SecondaryPlotPass", "BM_FloorSecondaryPass"},
-                                                         {"BM_FullReplot", "BM_FloorReplot"},
-                                                         {"BM_EvaluateSampleReference", "BM_EvaluateSample"},
-                                                         {"BM_PixelRowsReference", "BM_PixelRows"}};
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_FullReplot", "BM_VectorFloorReplot"},           {"BM_PrimaryPlotPass", "BM_FloorPrimaryPass"},
+        {"BM_SecondaryPlotPass", "BM_FloorSecondaryPass"},   {"BM_FullReplot", "BM_FloorReplot"},
+        {"BM_EvaluateSampleReference", "BM_EvaluateSample"}, {"BM_PixelRowsReference", "BM_PixelRows"}};
     for (const auto& [pass, floor] : pairs) {
       const auto p = times_.find(pass);
       const auto f = times_.find(floor);

@@ -13,7 +13,16 @@ set(pelmorvian_site "${CMAKE_CURRENT_BINARY_DIR}/site")
 # - pelmorvian-grapher-asyncify: Asyncify instruments every function that can reach a wait, and,
 #   as this emscripten cannot combine it with WebAssembly's exceptions, exceptions go through
 #   JavaScript. Its core library is the plain one, which the exactness survey under node runs too.
+# The plot's sines in WebAssembly SIMD (every browser the page serves has it); OFF for an engine
+# without, where they take the scalar path.
+option(PELMORVIAN_WASM_SIMD "Build the plot's vector sines with WebAssembly SIMD" ON)
 get_target_property(pelmorvian_program_sources pelmorvian_program SOURCES)
+if(PELMORVIAN_WASM_SIMD)
+  # The sample values and the pass's pixel rows.
+  set(pelmorvian_simd_sources ${pelmorvian_program_sources})
+  list(FILTER pelmorvian_simd_sources INCLUDE REGEX "plot/(sample_values|plot_pass)[.]cpp$")
+  set_source_files_properties(${pelmorvian_simd_sources} PROPERTIES COMPILE_OPTIONS -msimd128)
+endif()
 add_library(pelmorvian_program_jspi STATIC ${pelmorvian_program_sources})
 target_include_directories(pelmorvian_program_jspi PUBLIC src)
 target_compile_options(pelmorvian_program_jspi PRIVATE -fwasm-exceptions -flto -fno-rtti)

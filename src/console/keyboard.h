@@ -12,6 +12,8 @@ class Keyboard {
   explicit Keyboard(Platform& platform) : platform_(platform) {}
   // Never waits.
   Key poll() { return platform_.pollKey(); }
+  // Whether a poll may show the screen (Platform::showsWhilePolling).
+  bool showsWhilePolling() { return platform_.showsWhilePolling(); }
   // Where the program would poll again and again: presents and sleeps until a key comes.
   Key wait() { return platform_.waitKey(); }
   // Waits until Esc comes; every other key is read and dropped.

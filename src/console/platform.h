@@ -35,6 +35,10 @@ class Platform {
   // was last shown, so that a session ended in the middle of a plot ends where whoever watched it
   // saw it end. Decorators pass it on; a backend that shows nothing has none.
   virtual std::uint64_t pollsSincePicture() { return 0; }
+  // Whether a poll may show the framebuffer. A backend that never does lets a plot keep a
+  // column's drawing back until the column is done; one ended inside a poll finds the drawing
+  // complete up to that poll all the same.
+  virtual bool showsWhilePolling() { return true; }
 };
 
 // Clock ticks per second of the tone durations.

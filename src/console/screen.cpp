@@ -2,6 +2,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,7 @@ constexpr int kMaxY = kScreenHeight - 1;
 constexpr int kTracedRadius = 2048;
 
 // Rounded coordinates at least this large are off the screen by far and kept as +-kFar.
-constexpr int kFar = 1 << 20;
+constexpr int kFar = Screen::kFarPixel;
 
 bool isFar(int whole) { return whole <= -kFar || whole >= kFar; }
 
@@ -79,6 +80,21 @@ Rgb6 defaultPaletteEntry(int attribute) {
   const int intensity = (attribute & 8) ? 21 : 0;
   auto component = [&](int bit) { return static_cast<std::uint8_t>(((attribute & bit) ? 42 : 0) + intensity); };
   return {component(4), component(2), component(1)};
+}
+
+int Screen::pixelOf(long double v) { return roundCoordinate(v).value_or(kNoPixel); }
+
+std::optional<std::uint8_t> Screen::attributeOf(double attribute) {
+  if (!(attribute >= -1.0 && attribute <= kAttributes)) return std::nullopt;
+  const double r = std::rint(attribute);
+  if (r < 0 || r > kAttributes - 1) return std::nullopt;
+  return static_cast<std::uint8_t>(r);
+}
+
+void Screen::putColumn(int x, int firstRow, const std::uint8_t* pixels, int count) {
+  if (x < 0 || x > kMaxX || firstRow < 0 || count < 0 || firstRow + count > kScreenHeight) illegalFunctionCall();
+  std::uint8_t* p = &fb_.pixels[static_cast<std::size_t>(firstRow) * kScreenWidth + static_cast<std::size_t>(x)];
+  for (int k = 0; k < count; ++k, p += kScreenWidth) *p = pixels[k];
 }
 
 void Screen::open() {
@@ -154,14 +170,32 @@ void Screen::setCursor(int row, int column) {
   column_ = std::clamp(column, 1, kTextColumns + 1);
 }
 
+namespace {
+
+// A glyph row's 8 bits as 8 bytes of 0xff or 0, leftmost pixel first in memory.
+constexpr std::array<std::uint64_t, 256> kRowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (std::size_t bits = 0; bits < masks.size(); ++bits) {
+    for (int dx = 0; dx < kCellWidth; ++dx) {
+      if (bits & (0x80u >> dx)) masks[bits] |= std::uint64_t{0xff} << (8 * dx);
+    }
+  }
+  return masks;
+}();
+
+}  // namespace
+
+// A row of a cell at a time, the masks built for a little-endian machine.
 void Screen::drawCell(int row, int column, std::uint8_t code) {
+  static_assert(kCellWidth == 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
   const std::uint8_t* glyph = &kFont8x16[static_cast<std::size_t>(code) * kCellHeight];
   const int x0 = (column - 1) * kCellWidth;
   const int y0 = (row - 1) * kCellHeight;
+  const std::uint64_t ink = attribute_ * std::uint64_t{0x0101010101010101};
   for (int dy = 0; dy < kCellHeight; ++dy) {
     std::uint8_t* p = &fb_.pixels[static_cast<std::size_t>(y0 + dy) * kScreenWidth + static_cast<std::size_t>(x0)];
-    const std::uint8_t bits = glyph[dy];
-    for (int dx = 0; dx < kCellWidth; ++dx) p[dx] = (bits & (0x80 >> dx)) ? attribute_ : 0;
+    const std::uint64_t pixels = kRowMasks[glyph[dy]] & ink;
+    std::memcpy(p, &pixels, sizeof pixels);
   }
 }
 

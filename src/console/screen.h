@@ -94,6 +94,24 @@ class Screen {
   // Fills outward from the point up to pixels of the attribute, which it also fills with.
   void paint(long double x, long double y, double attribute);
 
+  // A real coordinate as the drawing rounds it: the nearest whole number, ties to even, clamped to
+  // [-kFarPixel, kFarPixel] (far off the screen either way); kNoPixel for NaN and infinities.
+  // Inline and a plain int: a plot rounds three of them a sample.
+  static constexpr int kFarPixel = 1 << 20;
+  static constexpr int kNoPixel = -(1 << 30);
+  static int pixelOf(double v) {
+    // Adding 1.5 * 2^52 leaves no fraction bits: the sum rounds v to a whole number, ties to even.
+    if (v > -kFarPixel && v < kFarPixel) return static_cast<int>((v + 0x1.8p52) - 0x1.8p52);
+    if (!(v - v == 0)) return kNoPixel;  // NaN or an infinity
+    return v < 0 ? -kFarPixel : kFarPixel;
+  }
+  static int pixelOf(long double v);
+  // A real attribute as the drawing takes it; none where drawing with it ends the program.
+  static std::optional<std::uint8_t> attributeOf(double attribute);
+  // Rows firstRow to firstRow + count - 1 of column x at once, from pixels; all of them on the
+  // screen. For drawing that builds a column elsewhere and writes each pixel once.
+  void putColumn(int x, int firstRow, const std::uint8_t* pixels, int count);
+
   int row() const { return row_; }
   // 81 while a text that ended in column 80 waits to wrap.
   int column() const { return column_; }

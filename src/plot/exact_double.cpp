@@ -20,27 +20,20 @@
 // the bound itself and of s - E and s + E.
 #include "plot/exact_double.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
+
+#include "plot/exact_bounds.h"
 
 namespace pelmorvian {
 namespace {
 
-// The bounds assume each double operation rounds once, to double.
-static_assert(FLT_EVAL_METHOD == 0);
-static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<float>::is_iec559);
-
-constexpr double kRound = 0x1p-53;
-constexpr double kRoundLong = static_cast<double>(std::numeric_limits<long double>::epsilon() / 2);
-static_assert(kRoundLong <= 0x1p-64, "the reference carries at least 64 bits");
-constexpr double kLibrary = 4 * 0x1p-52;
-constexpr double kLibraryLong = 8 * 2 * kRoundLong;
-constexpr double kMargin = 1 + 0x1p-10;
-
-// Beyond this θ the double path's own argument error, 2^-52 |θ/dpr|, exceeds a single's step and
-// the second attempt settles few samples. Below it the poles' 180 k is exact.
-constexpr double kThetaLimit = 0x1p36;
+using exact::kLibrary;
+using exact::kLibraryLong;
+using exact::kMargin;
+using exact::kRound;
+using exact::kRoundLong;
+using exact::kThetaLimit;
 
 // The whole number nearest q, for |q| < 2^51: at 1.5 * 2^52 a double has no fraction bits.
 double nearestWhole(double q) { return (q + 0x1.8p52) - 0x1.8p52; }

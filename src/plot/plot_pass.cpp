@@ -1,8 +1,14 @@
 // The plot pass.
 #include "plot/plot_pass.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "console/cp437.h"
 #include "panels/color_marker.h"
@@ -10,6 +16,8 @@
 #include "panels/side_panel.h"
 #include "plot/curve_evaluation.h"
 #include "plot/exact_double.h"
+#include "plot/lanes.h"
+#include "plot/sample_values.h"
 
 namespace pelmorvian {
 namespace {
@@ -86,7 +94,9 @@ BarRows<long double> connectionBarReference(const GraphArea& a, float p, float s
   return {lo + 1.0L, hi - 1.0L};
 }
 
-BarRows<double> connectionBarInDouble(const GraphArea& a, float p, float s) {
+namespace {
+
+[[gnu::always_inline]] inline BarRows<double> barInDouble(const GraphArea& a, float p, float s) {
   const double c = a.centreY;
   // A double difference of singles rounded to single is the correctly rounded difference, and so is
   // the long double one: rounding twice loses nothing from 2 x 24 + 2 bits on (Figueroa).
@@ -109,6 +119,10 @@ BarRows<double> connectionBarInDouble(const GraphArea& a, float p, float s) {
   return {lo + 1.0, hi - 1.0};
 }
 
+}  // namespace
+
+BarRows<double> connectionBarInDouble(const GraphArea& a, float p, float s) { return barInDouble(a, p, s); }
+
 float summationRowReference(const GraphArea& a, float p, float s) {
   const long double c = a.centreY;
   float y = static_cast<float>(((c - p) + (c - s)) / 2);
@@ -116,7 +130,9 @@ float summationRowReference(const GraphArea& a, float p, float s) {
   return y;
 }
 
-float summationRowInDouble(const GraphArea& a, float p, float s) {
+namespace {
+
+[[gnu::always_inline]] inline float sumRowInDouble(const GraphArea& a, float p, float s) {
   const double c = a.centreY;
   const double fromP = c - static_cast<double>(p);
   const double fromS = c - static_cast<double>(s);
@@ -142,6 +158,10 @@ float summationRowInDouble(const GraphArea& a, float p, float s) {
   return y;
 }
 
+}  // namespace
+
+float summationRowInDouble(const GraphArea& a, float p, float s) { return sumRowInDouble(a, p, s); }
+
 void drawConnectionBar(Screen& screen, const GrapherState& state, float px, float p, float s) {
   const GraphArea& a = state.graphArea;
   const double attribute = state.colorSet + 8;
@@ -161,6 +181,325 @@ void drawSummationDot(Screen& screen, const GrapherState& state, float px, float
   screen.pset(px, y, state.colorSet + 8);
 }
 
+namespace {
+
+// The pixels of one column drawn in a buffer and written back once, rows lo to hi; the rows
+// between the ends of what was drawn are read from the screen first, so the write-back leaves
+// them as they were. Kept back until the column changes where polls show nothing, else written
+// after every sample. The destructor writes what is left, also when a poll ends the program.
+class ColumnPainter {
+ public:
+  ColumnPainter(Screen& screen, bool keepBack) : screen_(screen), keepBack_(keepBack) {}
+  ColumnPainter(const ColumnPainter&) = delete;
+  ColumnPainter& operator=(const ColumnPainter&) = delete;
+  ~ColumnPainter() { flush(); }
+
+  void dot(int x, int y, std::uint8_t a) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+    take(x, y, y);
+    pixels_[static_cast<std::size_t>(y)] = a;
+  }
+  // A vertical line between two rounded rows, clipped as the Screen clips it.
+  void bar(int x, int y1, int y2, std::uint8_t a) {
+    if (x < 0 || x >= kScreenWidth) return;
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+    if (top > bottom) return;
+    take(x, top, bottom);
+    fill(&pixels_[static_cast<std::size_t>(top)], static_cast<std::size_t>(bottom - top) + 1, a);
+  }
+  void sampleDone() {
+    if (!keepBack_) flush();
+  }
+  void flush() {
+    if (low_ <= high_) screen_.putColumn(column_, low_, &pixels_[static_cast<std::size_t>(low_)], high_ - low_ + 1);
+    low_ = 0;
+    high_ = -1;
+  }
+
+ private:
+  // Makes rows top to bottom of column x part of the buffer; the caller draws all of them.
+  void take(int x, int top, int bottom) {
+    if (x == column_ && top >= low_ && bottom <= high_) return;  // most samples of a column
+    extend(x, top, bottom);
+  }
+  [[gnu::noinline]] void extend(int x, int top, int bottom) {
+    if (x != column_) {
+      flush();
+      column_ = x;
+    }
+    if (low_ > high_) {
+      low_ = top;
+      high_ = bottom;
+      return;
+    }
+    const Framebuffer& fb = screen_.framebuffer();
+    for (int y = bottom + 1; y < low_; ++y) pixels_[static_cast<std::size_t>(y)] = fb.at(x, y);
+    for (int y = high_ + 1; y < top; ++y) pixels_[static_cast<std::size_t>(y)] = fb.at(x, y);
+    low_ = std::min(low_, top);
+    high_ = std::max(high_, bottom);
+  }
+
+  // memset's start costs more than a bar: whole 16-byte stores, the last one overlapping.
+  static void fill(std::uint8_t* p, std::size_t n, std::uint8_t a) {
+    if (n < 16) {
+      for (std::size_t k = 0; k < n; ++k) p[k] = a;
+      return;
+    }
+    std::array<std::uint8_t, 16> pattern;
+    pattern.fill(a);
+    for (std::size_t k = 0; k + 16 < n; k += 16) std::memcpy(p + k, pattern.data(), 16);
+    std::memcpy(p + n - 16, pattern.data(), 16);
+  }
+
+  Screen& screen_;
+  bool keepBack_;
+  int column_ = -1;
+  int low_ = 0;
+  int high_ = -1;
+  std::array<std::uint8_t, kScreenHeight> pixels_{};
+};
+
+// Samples evaluated and drawn at a time.
+constexpr std::size_t kChunk = 512;
+
+// A chunk's pixels, sample by sample: the column, the rows of the dot, of the bar's ends and of
+// the summation dot; kNoPixel for what is not drawn. `slow` where plainRows leaves them to the
+// double paths.
+struct ChunkRows {
+  std::array<int, kChunk> column;
+  std::array<int, kChunk> dot;
+  std::array<int, kChunk> from;
+  std::array<int, kChunk> to;
+  std::array<int, kChunk> sum;
+  std::array<int, kChunk> slow;
+};
+
+// The nearest whole number, ties to even, of |v| < 2^51.
+inline int plainPixel(double v) { return static_cast<int>((v + 0x1.8p52) - 0x1.8p52); }
+
+// The rows of samples whose arithmetic is plainly exact in double, four at a time (plot/lanes.h): the dot's row c - s
+// where that difference is exact; the bar's where its ends and the edges step by 1 exactly (stepsAgree) and are finite;
+// the summation dot's where its differences and sum are exact and its row within reach. There they are the double
+// paths' own results (screenY, barInDouble, sumRowInDouble), which equal the references. Only the first `pairs` samples
+// have a primary value. Returns whether any sample is marked slow.
+PELMORVIAN_LANE_HELPER lanes::Ints wholeLanes(lanes::Doubles v) {
+  const lanes::Doubles shifter = lanes::splat(0x1.8p52);
+  return __builtin_convertvector((v + shifter) - shifter, lanes::Ints);
+}
+PELMORVIAN_LANE_HELPER lanes::Doubles loadLanes(const float* from) {
+  lanes::Singles v;
+  std::memcpy(&v, from, sizeof v);
+  return __builtin_convertvector(v, lanes::Doubles);
+}
+PELMORVIAN_LANE_HELPER void storeLanes(int* to, lanes::Ints v) { std::memcpy(to, &v, sizeof v); }
+PELMORVIAN_LANE_HELPER lanes::Ints narrowLanes(lanes::Bits m) { return __builtin_convertvector(m, lanes::Ints); }
+// Whether v + 1 and v - 1 are exact in double: stepsAgree's ranges, finite.
+PELMORVIAN_LANE_HELPER lanes::Bits stepsExactly(lanes::Doubles v) {
+  using namespace lanes;
+  const Doubles m = magnitude(v);
+  return mask(m == splat(0)) | (mask(m >= splat(0x1p-29)) & mask(m < splat(0x1p52)));
+}
+
+// kVectors: four samples at a time where the build or the CPU has vectors wide enough, the rest
+// one by one; the same arithmetic either way.
+template <bool kVectors>
+PELMORVIAN_LANE_HELPER bool plainRowsOf(const GraphArea& a, const float* values, const float* primaries, std::size_t n,
+                                        std::size_t pairs, bool bars, bool sums, ChunkRows& rows) {
+  const double c = a.centreY;
+  const double top = a.top;
+  const double bottom = a.bottom;
+  const float above = a.top + 1;
+  const float below = a.bottom - 1;
+  // Rows within reach round as the Screen rounds them (it clamps beyond 2^20); a bar's clamped
+  // ends lie within 2 of the edges, a visible dot between 0 and 2c.
+  const double reach = 0x1p19;
+  const bool plainArea = stepsAgree(above) && stepsAgree(below) && std::fabs(top) < reach &&
+                         std::fabs(bottom) < reach && std::fabs(c) < reach;
+  if (!plainArea) {
+    rows.slow.fill(-1);
+    return true;
+  }
+  using namespace lanes;
+  const Doubles vc = splat(c);
+  const Ints noPixel = {Screen::kNoPixel, Screen::kNoPixel, Screen::kNoPixel, Screen::kNoPixel};
+  Ints anySlow = {0, 0, 0, 0};
+  int slow = 0;
+  // A linked pair with both options, every sample with its primary: all rows of a block at once.
+  const bool fused = kVectors && pairs == n && bars && sums;
+  const std::size_t blocks = kVectors ? n - n % kLanes : 0;
+  const std::size_t pairBlocks = kVectors && !fused ? pairs - pairs % kLanes : 0;
+  const Doubles vAbove = splat(above), vBelow = splat(below), vTop = splat(top), vBottom = splat(bottom);
+  for (std::size_t j = 0; fused && j < blocks; j += kLanes) {
+    const Doubles s = loadLanes(values + j);
+    const Doubles p = loadLanes(primaries + j);
+    const Doubles fromS = vc - s;
+    const Doubles fromP = vc - p;
+    const Doubles sPart = fromS - vc;
+    const Doubles pPart = fromP - vc;
+    const Bits exactS = mask((vc - (fromS - sPart)) - (s + sPart) == splat(0));
+    const Bits visible = mask(s >= splat(-c)) & mask(s <= vc);
+    const Ints shown = narrowLanes(visible);
+    storeLanes(&rows.dot[j], (wholeLanes(pick(visible, fromS, splat(0))) & shown) | (noPixel & ~shown));
+    // The bar.
+    const Doubles yP = asSingles(fromP);
+    const Doubles yS = asSingles(fromS);
+    Doubles lo = pick(mask(yS < yP), yS, yP);
+    Doubles hi = pick(mask(yS > yP), yS, yP);
+    const Bits plainBar = stepsExactly(lo) & stepsExactly(hi);
+    lo = pick(mask(lo + splat(1) < vTop), vAbove, lo);
+    hi = pick(mask(hi + splat(1) < vTop), vAbove, hi);
+    lo = pick(mask(lo + splat(1) > vBottom), vBelow, lo);
+    hi = pick(mask(hi + splat(1) > vBottom), vBelow, hi);
+    storeLanes(&rows.from[j], wholeLanes(pick(plainBar, lo + splat(1), splat(0))));
+    storeLanes(&rows.to[j], wholeLanes(pick(plainBar, hi - splat(1), splat(0))));
+    // The summation dot.
+    const Doubles total = fromP + fromS;
+    const Doubles tPart = total - fromP;
+    const Bits exactSum = exactS & mask((vc - (fromP - pPart)) - (p + pPart) == splat(0)) &
+                          mask((fromP - (total - tPart)) + (fromS - tPart) == splat(0));
+    Doubles row = asSingles(total / splat(2));
+    row = pick(mask(row > vBottom), vBottom, row);
+    const Bits plainSum = exactSum & mask(magnitude(row) < splat(reach));
+    storeLanes(&rows.sum[j], wholeLanes(pick(plainSum, row, splat(0))));
+    const Ints unsure = narrowLanes((visible & ~exactS) | ~plainBar | ~plainSum);
+    storeLanes(&rows.slow[j], unsure);
+    anySlow |= unsure;
+  }
+  for (std::size_t j = 0; !fused && j < blocks; j += kLanes) {
+    const Doubles s = loadLanes(values + j);
+    const Doubles y = vc - s;
+    const Doubles sPart = y - vc;
+    const Bits exact = mask((vc - (y - sPart)) - (s + sPart) == splat(0));
+    const Bits visible = mask(s >= splat(-c)) & mask(s <= vc);
+    const Ints shown = narrowLanes(visible);
+    storeLanes(&rows.dot[j], (wholeLanes(pick(visible, y, splat(0))) & shown) | (noPixel & ~shown));
+    const Ints unsure = narrowLanes(visible & ~exact);
+    storeLanes(&rows.slow[j], unsure);
+    anySlow |= unsure;
+  }
+  for (std::size_t j = blocks; j < n; ++j) {
+    const double s = values[j];
+    const double y = c - s;
+    const double sPart = y - c;
+    const bool exact = (c - (y - sPart)) - (s + sPart) == 0;
+    const bool visible = s >= -c && s <= c;
+    rows.dot[j] = visible ? plainPixel(y) : Screen::kNoPixel;
+    rows.slow[j] = visible && !exact ? -1 : 0;
+    slow |= rows.slow[j];
+  }
+  // When fused, the blocks are done and the tails below start after them.
+  const std::size_t pairTail = fused ? blocks : pairBlocks;
+  if (bars) {
+    for (std::size_t j = 0; j < pairBlocks; j += kLanes) {
+      const Doubles yP = asSingles(vc - loadLanes(primaries + j));
+      const Doubles yS = asSingles(vc - loadLanes(values + j));
+      Doubles lo = pick(mask(yS < yP), yS, yP);
+      Doubles hi = pick(mask(yS > yP), yS, yP);
+      const Bits plain = stepsExactly(lo) & stepsExactly(hi);
+      lo = pick(mask(lo + splat(1) < vTop), vAbove, lo);
+      hi = pick(mask(hi + splat(1) < vTop), vAbove, hi);
+      lo = pick(mask(lo + splat(1) > vBottom), vBelow, lo);
+      hi = pick(mask(hi + splat(1) > vBottom), vBelow, hi);
+      storeLanes(&rows.from[j], wholeLanes(pick(plain, lo + splat(1), splat(0))));
+      storeLanes(&rows.to[j], wholeLanes(pick(plain, hi - splat(1), splat(0))));
+      Ints unsure;
+      std::memcpy(&unsure, &rows.slow[j], sizeof unsure);
+      unsure |= narrowLanes(~plain);
+      storeLanes(&rows.slow[j], unsure);
+      anySlow |= unsure;
+    }
+    for (std::size_t j = pairTail; j < pairs; ++j) {
+      const float yP = static_cast<float>(c - static_cast<double>(primaries[j]));
+      const float yS = static_cast<float>(c - static_cast<double>(values[j]));
+      float lo = yS < yP ? yS : yP;
+      float hi = yS > yP ? yS : yP;
+      const float mLo = std::fabs(lo);
+      const float mHi = std::fabs(hi);
+      // stepsAgree's ranges, finite: NaN and infinities go the long way.
+      const bool plain =
+          (mLo == 0 || (mLo >= 0x1p-29f && mLo < 0x1p52f)) && (mHi == 0 || (mHi >= 0x1p-29f && mHi < 0x1p52f));
+      lo = lo + 1.0 < top ? above : lo;
+      hi = hi + 1.0 < top ? above : hi;
+      lo = lo + 1.0 > bottom ? below : lo;
+      hi = hi + 1.0 > bottom ? below : hi;
+      rows.from[j] = plain ? plainPixel(lo + 1.0) : 0;
+      rows.to[j] = plain ? plainPixel(hi - 1.0) : 0;
+      rows.slow[j] |= plain ? 0 : -1;
+      slow |= rows.slow[j];
+    }
+  }
+  if (sums) {
+    for (std::size_t j = 0; j < pairBlocks; j += kLanes) {
+      const Doubles p = loadLanes(primaries + j);
+      const Doubles s = loadLanes(values + j);
+      const Doubles fromP = vc - p;
+      const Doubles fromS = vc - s;
+      const Doubles total = fromP + fromS;
+      const Doubles pPart = fromP - vc;
+      const Doubles sPart = fromS - vc;
+      const Doubles tPart = total - fromP;
+      const Bits exact = mask((vc - (fromP - pPart)) - (p + pPart) == splat(0)) &
+                         mask((vc - (fromS - sPart)) - (s + sPart) == splat(0)) &
+                         mask((fromP - (total - tPart)) + (fromS - tPart) == splat(0));
+      Doubles row = asSingles(total / splat(2));
+      row = pick(mask(row > vBottom), vBottom, row);
+      const Bits plain = exact & mask(magnitude(row) < splat(reach));
+      storeLanes(&rows.sum[j], wholeLanes(pick(plain, row, splat(0))));
+      Ints unsure;
+      std::memcpy(&unsure, &rows.slow[j], sizeof unsure);
+      unsure |= narrowLanes(~plain);
+      storeLanes(&rows.slow[j], unsure);
+      anySlow |= unsure;
+    }
+    for (std::size_t j = pairTail; j < pairs; ++j) {
+      const double p = primaries[j];
+      const double s = values[j];
+      const double fromP = c - p;
+      const double fromS = c - s;
+      const double total = fromP + fromS;
+      const double pPart = fromP - c;
+      const double sPart = fromS - c;
+      const double tPart = total - fromP;
+      const bool exact = (c - (fromP - pPart)) - (p + pPart) == 0 && (c - (fromS - sPart)) - (s + sPart) == 0 &&
+                         (fromP - (total - tPart)) + (fromS - tPart) == 0;
+      float row = static_cast<float>(total / 2);
+      row = row > a.bottom ? a.bottom : row;
+      const bool plain = exact && std::fabs(row) < static_cast<float>(reach);
+      rows.sum[j] = plain ? plainPixel(row) : 0;
+      rows.slow[j] |= plain ? 0 : -1;
+      slow |= rows.slow[j];
+    }
+  }
+  for (std::size_t k = 0; k < kLanes; ++k) slow |= anySlow[k];
+  return slow != 0;
+}
+
+bool plainRowsOneByOne(const GraphArea& a, const float* values, const float* primaries, std::size_t n,
+                       std::size_t pairs, bool bars, bool sums, ChunkRows& rows) {
+  return plainRowsOf<false>(a, values, primaries, n, pairs, bars, sums, rows);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool plainRowsAvx2(const GraphArea& a, const float* values, const float* primaries,
+                                           std::size_t n, std::size_t pairs, bool bars, bool sums, ChunkRows& rows) {
+  return plainRowsOf<true>(a, values, primaries, n, pairs, bars, sums, rows);
+}
+#endif
+
+// SSE2 and wider vectors than it has lower poorly; SIMD128 well.
+bool plainRows(const GraphArea& a, const float* values, const float* primaries, std::size_t n, std::size_t pairs,
+               bool bars, bool sums, ChunkRows& rows) {
+#if defined(__x86_64__)
+  if (sinePath() == SinePath::kAvx2) return plainRowsAvx2(a, values, primaries, n, pairs, bars, sums, rows);
+#elif defined(__wasm_simd128__)
+  if (sinePath() == SinePath::kSimd128) return plainRowsOf<true>(a, values, primaries, n, pairs, bars, sums, rows);
+#endif
+  return plainRowsOneByOne(a, values, primaries, n, pairs, bars, sums, rows);
+}
+
+}  // namespace
+
 void plotCurve(Grapher& g) {
   GrapherState& st = g.state;
   const float dpr = degreesPerRadian();
@@ -177,41 +516,124 @@ void plotCurve(Grapher& g) {
   const GraphArea& area = st.graphArea;
   const SampleGrid grid = makeSampleGrid(st.density, area);
   const CurveCoefficients coefficients = makeCurveCoefficients(f, area);
-  float px = grid.firstPixelX;
-  float index = 0;
   drawShiftGuides(g.screen, area, f);
 
   const bool secondary = st.currentFunction == 2;
   const bool primary = st.currentFunction == 1;
   const double dotAttribute = st.colorSet;
-  for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) {
-    const float s = evaluateSample(coefficients, f.type, x, dpr);
-    if (isVisible(s, area)) {
-      const double y = screenY(s, area);
-      if (std::isnan(y)) {
-        g.screen.pset(static_cast<long double>(px), screenYReference(s, area), dotAttribute);
-      } else {
-        g.screen.pset(px, y, dotAttribute);
+  const double pairAttribute = st.colorSet + 8;
+  const bool pairDrawn = secondary && (st.connection == 1 || st.summation == 1);
+  const std::optional<std::uint8_t> dotPixel = Screen::attributeOf(dotAttribute);
+  const std::optional<std::uint8_t> pairPixel = Screen::attributeOf(pairAttribute);
+  // An attribute that ends the program ends it where the Screen's own drawing does.
+  const bool painted = dotPixel && (pairPixel || !pairDrawn);
+  ColumnPainter painter(g.screen, !g.keyboard.showsWhilePolling());
+
+  // The values depend on nothing the loop does: a chunk of them at a time, in vectors.
+  std::array<float, kChunk> xs;
+  std::array<float, kChunk> columns;
+  std::array<float, kChunk> values;
+  ChunkRows rows;
+  float x = grid.firstX;
+  float px = grid.firstPixelX;
+  std::size_t first = 0;  // the chunk's first sample index
+  while (x <= grid.lastX) {
+    std::size_t n = 0;
+    // The accumulations wait on each other; the columns' rounding fills the wait.
+    for (; n < kChunk && x <= grid.lastX; ++n, x += grid.xStep, px += grid.pixelStep) {
+      xs[n] = x;
+      columns[n] = px;
+      rows.column[n] = Screen::pixelOf(static_cast<double>(px));
+    }
+    evaluateSamples(coefficients, f.type, dpr, std::span(xs.data(), n), std::span(values.data(), n));
+    if (!painted) {
+      for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t k = first + j;
+        const float s = values[j];
+        if (isVisible(s, area)) {
+          const double y = screenY(s, area);
+          if (std::isnan(y)) {
+            g.screen.pset(static_cast<long double>(columns[j]), screenYReference(s, area), dotAttribute);
+          } else {
+            g.screen.pset(columns[j], y, dotAttribute);
+          }
+        }
+        // The grid never has more samples than the buffer; the check keeps any density safe.
+        const bool stored = k < st.primarySamples.size();
+        if (secondary && stored) {
+          const float p = st.primarySamples[k];
+          if (st.connection == 1) drawConnectionBar(g.screen, st, columns[j], p, s);
+          if (st.summation == 1) drawSummationDot(g.screen, st, columns[j], p, s);
+        }
+        if (primary && stored) st.primarySamples[k] = s;
+        if (const Key key = g.keyboard.poll(); !key.isNone()) {
+          if (key.isChar(kEscChar)) {
+            g.speaker.sound(100, 4);
+            return;
+          }
+          g.keyboard.ignore(key);
+        }
+      }
+      first += n;
+      continue;
+    }
+    // The chunk's pixels first, from the values alone; then the drawing in order, a poll a sample.
+    const std::size_t pairs =
+        secondary ? std::min(n, st.primarySamples.size() - std::min(first, st.primarySamples.size())) : 0;
+    const bool slow =
+        plainRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()), n, pairs,
+                  st.connection == 1, st.summation == 1, rows);
+    // The few the plain arithmetic cannot answer, by the double paths and their references.
+    for (std::size_t j = 0; slow && j < n; ++j) {
+      if (!rows.slow[j]) continue;
+      const float s = values[j];
+      rows.dot[j] = Screen::kNoPixel;
+      if (isVisible(s, area)) {
+        const double y = screenY(s, area);
+        rows.dot[j] = std::isnan(y) ? Screen::pixelOf(screenYReference(s, area)) : Screen::pixelOf(y);
+      }
+      if (j >= pairs) continue;
+      const float p = st.primarySamples[first + j];
+      if (st.connection == 1) {
+        const BarRows<double> bar = barInDouble(area, p, s);
+        if (!std::isnan(bar.from)) {
+          rows.from[j] = Screen::pixelOf(bar.from);
+          rows.to[j] = Screen::pixelOf(bar.to);
+        } else {
+          const BarRows<long double> reference = connectionBarReference(area, p, s);
+          rows.from[j] = Screen::pixelOf(reference.from);
+          rows.to[j] = Screen::pixelOf(reference.to);
+        }
+      }
+      if (st.summation == 1) {
+        float y = sumRowInDouble(area, p, s);
+        if (std::isnan(y)) y = summationRowReference(area, p, s);
+        rows.sum[j] = Screen::pixelOf(static_cast<double>(y));
       }
     }
-    // The grid never has more samples than the buffer; the check keeps any density safe.
-    const auto k = static_cast<std::size_t>(index);
-    const bool stored = k < st.primarySamples.size();
-    if (secondary && stored) {
-      const float p = st.primarySamples[k];
-      if (st.connection == 1) drawConnectionBar(g.screen, st, px, p, s);
-      if (st.summation == 1) drawSummationDot(g.screen, st, px, p, s);
-    }
-    if (primary && stored) st.primarySamples[k] = s;
-    index += 1;
-    px += grid.pixelStep;
-    if (const Key key = g.keyboard.poll(); !key.isNone()) {
-      if (key.isChar(kEscChar)) {
-        g.speaker.sound(100, 4);
-        return;
+    const bool bars = st.connection == 1;
+    const bool sums = st.summation == 1;
+    for (std::size_t j = 0; j < n; ++j) {
+      const int column = rows.column[j];
+      painter.dot(column, rows.dot[j], *dotPixel);
+      if (j < pairs) {
+        if (bars && rows.from[j] != Screen::kNoPixel && rows.to[j] != Screen::kNoPixel) {
+          painter.bar(column, rows.from[j], rows.to[j], *pairPixel);
+        }
+        if (sums) painter.dot(column, rows.sum[j], *pairPixel);
       }
-      g.keyboard.ignore(key);
+      if (primary && first + j < st.primarySamples.size()) st.primarySamples[first + j] = values[j];
+      painter.sampleDone();
+      if (const Key key = g.keyboard.poll(); !key.isNone()) {
+        if (key.isChar(kEscChar)) {
+          painter.flush();
+          g.speaker.sound(100, 4);
+          return;
+        }
+        g.keyboard.ignore(key);
+      }
     }
+    first += n;
   }
 }
 

@@ -14,10 +14,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/run_grapher.h"
 #include "plot/curve_evaluation.h"
 #include "plot/plot_pass.h"
+#include "plot/sample_values.h"
 #include "support/graph_area.h"
 
 // Random functions per type and density in each survey; a larger build of this file raises it,
@@ -30,6 +32,15 @@ namespace pelmorvian {
 namespace {
 
 GraphArea area() { return testing::startGraphArea(); }
+
+// The vector paths this build and CPU can take; the survey holds each to the reference too.
+std::vector<SinePath> vectorPaths() {
+  std::vector<SinePath> out;
+  for (const SinePath p : {SinePath::kSse2, SinePath::kAvx2, SinePath::kSimd128}) {
+    if (sinePathAvailable(p)) out.push_back(p);
+  }
+  return out;
+}
 
 // By memcpy: the web build's standard library has no std::bit_cast.
 std::uint32_t bitsOf(float f) {
@@ -123,13 +134,24 @@ Survey survey(Kind kind, std::uint64_t seed, int functions) {
       for (int n = 0; n < functions; ++n) {
         const FunctionSlot f = drawFunction(d, kind, type);
         const CurveCoefficients c = makeCurveCoefficients(f, a);
-        for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) {
+        std::vector<float> xs;
+        for (float x = grid.firstX; x <= grid.lastX; x += grid.xStep) xs.push_back(x);
+        // The whole pass at once on each vector path, as the plot evaluates it.
+        std::vector<std::vector<float>> passes;
+        for (const SinePath path : vectorPaths()) {
+          passes.emplace_back(xs.size());
+          evaluateSamples(c, type, dpr, xs, passes.back(), path);
+        }
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+          const float x = xs[k];
           const float reference = evaluateSampleReference(c, type, x, dpr);
           const float fast = evaluateSampleInDouble(c, type, x, dpr);
           ++out.samples;
           if (std::isnan(fast)) ++out.fallbacks;
-          if (bitsOf(evaluateSample(c, type, x, dpr)) != bitsOf(reference) ||
-              (!std::isnan(fast) && bitsOf(fast) != bitsOf(reference))) {
+          bool same = bitsOf(evaluateSample(c, type, x, dpr)) == bitsOf(reference) &&
+                      (std::isnan(fast) || bitsOf(fast) == bitsOf(reference));
+          for (const std::vector<float>& pass : passes) same = same && bitsOf(pass[k]) == bitsOf(reference);
+          if (!same) {
             if (++out.mismatches > 10) continue;  // the count tells the rest
             ADD_FAILURE() << functionTypeName(type) << " amplitude " << f.amplitude << " period " << f.period
                           << " hShift " << f.hShift << " vShift " << f.vShift << " at x " << x << ": reference "
@@ -139,8 +161,8 @@ Survey survey(Kind kind, std::uint64_t seed, int functions) {
       }
     }
   }
-  std::printf("%s functions: %lld samples, %lld mismatches, %lld fallbacks (%.4f %%)\n", kindName(kind), out.samples,
-              out.mismatches, out.fallbacks,
+  std::printf("%s functions (and on %zu vector paths): %lld samples, %lld mismatches, %lld fallbacks (%.4f %%)\n",
+              kindName(kind), vectorPaths().size(), out.samples, out.mismatches, out.fallbacks,
               100.0 * static_cast<double>(out.fallbacks) / static_cast<double>(out.samples));
   return out;
 }

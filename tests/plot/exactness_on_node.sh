@@ -1,6 +1,7 @@
 #!/bin/sh
 # The double paths against the page's own long double, IEEE binary128 in software: the tests of
-# plot/exact_double_test.cpp and console/screen_exactness_test.cpp built by emscripten with the
+# plot/exact_double_test.cpp, plot/sample_values_test.cpp (the SIMD128 sines) and
+# console/screen_exactness_test.cpp built by emscripten with the
 # web build's core library and run under node. They print their surveys as the native tests do.
 # Usage (after `make web`): tests/plot/exactness_on_node.sh [WEB_BUILD [FUNCTIONS]]
 # FUNCTIONS is the plot surveys' size, 2 as in the native tests; the random pairs are 500000 times it.
@@ -17,7 +18,7 @@ compile() { em++ -std=c++20 -O3 -fexceptions -I"$root/src" -I"$root/tests" -I"$g
 compile -I"$gtest" -c "$gtest/src/gtest-all.cc" -o "$out/gtest-all.o"
 compile -c "$gtest/src/gtest_main.cc" -o "$out/gtest_main.o"
 status=0
-for test in plot/exact_double_test console/screen_exactness_test; do
+for test in plot/exact_double_test plot/sample_values_test console/screen_exactness_test; do
   name="$(basename "$test")"
   # One file: node's fetch cannot load a .wasm by its path.
   compile -DPELMORVIAN_EXACT_DOUBLE_FUNCTIONS="$functions" "$root/tests/$test.cpp" "$out/gtest-all.o" \

@@ -44,6 +44,9 @@ class HookedPlatform final : public Platform {
   }
   void playTone(int f, double t) override { inner_.playTone(f, t); }
   double now() override { return inner_.now(); }
+  bool showsWhilePolling() override { return showsWhilePolling_ || inner_.showsWhilePolling(); }
+  // As a backend that shows the screen while the program polls (a window, the page) answers.
+  void showWhilePolling() { showsWhilePolling_ = true; }
 
   void before(std::size_t keyIndex, Hook hook) { hooks_[keyIndex] = std::move(hook); }
   const HeadlessPlatform& inner() const { return inner_; }
@@ -61,6 +64,7 @@ class HookedPlatform final : public Platform {
   std::map<std::size_t, Hook> hooks_;
   std::size_t taken_ = 0;
   std::uint64_t polls_ = 0;
+  bool showsWhilePolling_ = false;
 };
 
 // The type of a name as the dialogs take it; kNone for "" or any other text.

@@ -46,6 +46,7 @@ class BasicRecordingPlatform final : public Platform {
   void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
   double now() override { return inner_.now(); }
   std::uint64_t pollsSincePicture() override { return inner_.pollsSincePicture(); }
+  bool showsWhilePolling() override { return inner_.showsWhilePolling(); }
 
   // The keys the program took; once the session has ended, or as it ends (the X server gone,
   // nothing unwound), with where it ended when that was in the middle of a plot: the replay ends

@@ -78,6 +78,8 @@ class BasicReplayPlatform final : public Platform {
 
   void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
   std::uint64_t pollsSincePicture() override { return inner_.pollsSincePicture(); }
+  // Cues reached in the middle of a plot may look at the screen.
+  bool showsWhilePolling() override { return cues_ || inner_.showsWhilePolling(); }
   Key pollKey() override {
     ++polls_;
     const Key user = inner_.pollKey();

@@ -35,6 +35,7 @@ class HeadlessPlatform final : public Platform {
   Key waitKeyUntil(double deadline) override;
   void playTone(int frequency, double ticks) override;
   double now() override { return clock_; }
+  bool showsWhilePolling() override { return false; }
 
   const std::vector<Tone>& tones() const { return tones_; }
   std::size_t keysLeft() const { return keys_.size(); }
