@@ -80,7 +80,9 @@ class BasicReplayPlatform final : public Platform {
     if (std::exchange(finishPending_, false) && cues_) cues_->finished();
     if (keys_.empty()) return fromUser(inner_.waitKey());
     if (const Key user = reach(true); !user.isNone()) return fromUser(user);
-    const Key user = inner_.waitKeyUntil(inner_.now() + delay());
+    // Without a pause, a deadline already past: the backend need not read its clock for it.
+    const double pause = delay();
+    const Key user = inner_.waitKeyUntil(pause > 0 ? inner_.now() + pause : 0);
     if (!user.isNone()) return fromUser(user);
     return fromScript();
   }

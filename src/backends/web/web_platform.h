@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,7 +58,8 @@ class WebPlatform final : public Platform {
   WebPlatform& operator=(const WebPlatform&) = delete;
 
   void attach(const Framebuffer& framebuffer) override;
-  Key pollKey() override;
+  // Nearly every poll of a plot needs nothing of the page: those stay in line at the caller.
+  Key pollKey() override { return ++polls_ < quietUntil_ ? Key{} : pollSlow(); }
   // Presents, then the program sleeps until a key event comes; the page stays responsive.
   Key waitKey() override;
   // Presents and sleeps only when the deadline is ahead; either way the page gets a turn once a frame.
@@ -75,6 +77,8 @@ class WebPlatform final : public Platform {
   void showProgress(const ReplayProgress& progress);
   // Before a lesson's key: waits while the page holds the replay; the user's key, if one came.
   Key holdReplay(bool stepPoint);
+  // Whether holdReplay(stepPoint) would wait for the page.
+  bool replayPauses(bool stepPoint) const;
   // The seconds before a lesson's key at the page's speed, `base` at 1x; sets the pace of what
   // that key starts.
   double replayDelay(double base);
@@ -84,6 +88,12 @@ class WebPlatform final : public Platform {
   void describe(std::string_view text);
   // The message area's lines as they stand, one a line.
   void showMessageArea(std::string_view lines);
+  // Before the screen is read for the page: shows it, unless a key is already there, or, during a
+  // replay (`replaying`), unless it was shown since the last time. Whether the screen is now what
+  // the page shows.
+  bool showForReading(bool replaying);
+  // The text rows (bit r - 1 for row r) whose pixels the pictures shown since the last call changed.
+  std::uint32_t takeChangedRows();
   // At the command bar: the functions as they now are.
   void showFunctions(const PageFunctions& functions);
   // Whether the last key taken came from a slider's drag (Module.grapherSetLive).
@@ -99,6 +109,10 @@ class WebPlatform final : public Platform {
   struct Impl;
 
  private:
+  Key pollSlow();
+
+  std::uint64_t polls_ = 0;       // every non-waiting poll of the run
+  std::uint64_t quietUntil_ = 0;  // the polls before this one take nothing and need no turn
   std::unique_ptr<Impl> impl_;
 };
 
