@@ -6,6 +6,7 @@
 // lesson. The final screen is checked against the native one each time. With PROFILE=jspi or
 // asyncify and a lesson's name, one replay of it is profiled instead (Chromium's sampling
 // profiler), and the functions with the most self time are printed.
+// KEYS, when set, makes both lessons that many keys long instead.
 // Usage: node measure-lessons.mjs ROUNDS [PROFILE LESSON]   (scripts/measure-lessons)
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -21,7 +22,7 @@ const profileLesson = process.argv[4];
 const keyTimes = join(nativeBinary, "..", "pelmorvian_key_times");
 
 const sine = "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}";
-export const lessons = {
+const lessons = {
   ignored: "x".repeat(Number(process.env.KEYS || 300000)),
   replots: sine + ("{F2}{Enter}" + "x".repeat(10)).repeat(Number(process.env.KEYS || 300000) / 12),
 };

@@ -481,6 +481,7 @@ double WebPlatform::replayDelay(double base) {
   Impl& m = *impl_;
   m.replaySpeed = m.pageSpeed;
   m.pollSlowly();
+  m.frames.setInterval(m.replaySpeed == 0 ? 0.1 : kFrameInterval);
   if (m.replaySpeed == 0) return 0;
   m.replayWait = true;
   return base / m.replaySpeed;
@@ -488,6 +489,7 @@ double WebPlatform::replayDelay(double base) {
 
 void WebPlatform::endReplay() {
   impl_->replaySpeed = 1;
+  impl_->frames.setInterval(kFrameInterval);
   impl_->pollSlowly();
 }
 
