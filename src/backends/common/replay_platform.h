@@ -69,12 +69,9 @@ class BasicReplayPlatform final : public Platform {
   Key pollKey() override {
     ++polls_;
     const Key user = inner_.pollKey();
-    if (!user.isNone()) return fromUser(user);
-    if (!keys_.empty() && keys_.front().after > 0 && polls_ >= keys_.front().after) {
-      reach(false);  // a key in the middle of a plot: the parser keeps step points away from it
-      return fromScript();
-    }
-    return {};
+    // Nearly every poll: nothing from the user, no lesson key due. That much stays in line.
+    if (user.isNone() && (keys_.empty() || keys_.front().after == 0 || polls_ < keys_.front().after)) return {};
+    return polled(user);
   }
   Key waitKey() override {
     if (std::exchange(finishPending_, false) && cues_) cues_->finished();
@@ -105,6 +102,13 @@ class BasicReplayPlatform final : public Platform {
 
  private:
   double delay() { return cues_ ? cues_->delay() : fixedDelay_; }
+
+  // A poll that found the user's key, or reached the lesson's: out of line, so that the rest is in.
+  [[gnu::noinline]] Key polled(Key user) {
+    if (!user.isNone()) return fromUser(user);
+    reach(false);  // a key in the middle of a plot: the parser keeps step points away from it
+    return fromScript();
+  }
 
   // The marks before the next key (or the end): captions shown; at a step point, when
   // `canStop`, the cues hold the replay. Returns the user's key that ended it, if any.
