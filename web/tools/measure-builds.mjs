@@ -63,7 +63,10 @@ function nativeKeyTimes(script) {
     const run = spawnSync(keyTimes, [file], { encoding: "utf8" });
     if (run.error) throw run.error;
     if (run.status !== 0) throw new Error(`${keyTimes} exited with ${run.status}: ${run.stderr}`);
-    return run.stdout.split("\n").filter(Boolean).map((us) => Number(us) / 1000);
+    return run.stdout
+      .split("\n")
+      .filter(Boolean)
+      .map((us) => Number(us) / 1000);
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
@@ -187,7 +190,9 @@ const ratio = (xs, ys, scale = 1) =>
   `${(median(xs) / (scale * median(ys))).toFixed(2)}x (min ${(least(xs) / (scale * least(ys))).toFixed(2)}x)`;
 for (const build of builds) {
   const f = figures[build];
-  console.log(`${build}: first complete frame ${stats(f.frame)}; floor page ${stats(f.floor)}; ${ratio(f.frame, f.floor)}`);
+  console.log(
+    `${build}: first complete frame ${stats(f.frame)}; floor page ${stats(f.floor)}; ${ratio(f.frame, f.floor)}`,
+  );
   console.log(
     `${build}: cold replot ${stats(f.cold)}, ${ratio(f.cold, native.cold, rate)} native; ` +
       `warm replot ${stats(f.warm)}, ${ratio(f.warm, native.warm, rate)} native`,

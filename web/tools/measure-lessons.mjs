@@ -39,7 +39,13 @@ function nativeTime(script) {
     const run = spawnSync(keyTimes, [file], { encoding: "utf8", maxBuffer: 64 << 20 });
     if (run.error) throw run.error;
     if (run.status !== 0) throw new Error(`${keyTimes} exited with ${run.status}: ${run.stderr}`);
-    return run.stdout.split("\n").filter(Boolean).map(Number).reduce((a, b) => a + b, 0) / 1000;
+    return (
+      run.stdout
+        .split("\n")
+        .filter(Boolean)
+        .map(Number)
+        .reduce((a, b) => a + b, 0) / 1000
+    );
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
@@ -128,7 +134,8 @@ try {
         for (const build of ["jspi", "asyncify"]) {
           const { time, tab, context } = await replay(build, script);
           const difference = pixelDifference(await canvasRgb(tab), expected[name]);
-          if (difference.count) throw new Error(`${build} ${name}: ${difference.count} pixels differ from the native screen`);
+          if (difference.count)
+            throw new Error(`${build} ${name}: ${difference.count} pixels differ from the native screen`);
           figures[name][build].push(time);
           await context.close();
         }

@@ -151,7 +151,8 @@ struct WebPlatform::Impl {
     if (top < bottom) {
       const int first = top / kCellHeight;
       const int last = (bottom - 1) / kCellHeight;
-      changedRows |= static_cast<std::uint32_t>(((std::uint64_t{1} << (last + 1)) - 1) & ~((std::uint64_t{1} << first) - 1));
+      changedRows |=
+          static_cast<std::uint32_t>(((std::uint64_t{1} << (last + 1)) - 1) & ~((std::uint64_t{1} << first) - 1));
     }
     pelmorvian_web_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), kScreenWidth, kScreenHeight, top,
                         bottom - top);
