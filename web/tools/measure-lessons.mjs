@@ -6,7 +6,8 @@
 // lesson. The final screen is checked against the native one each time. With PROFILE=jspi or
 // asyncify and a lesson's name, one replay of it is profiled instead (Chromium's sampling
 // profiler), and the functions with the most self time are printed.
-// KEYS, when set, makes both lessons that many keys long instead.
+// KEYS, when set, makes both lessons that many keys long instead; BEFORE_SITE, an earlier site, is
+// measured beside the site in each round.
 // Usage: node measure-lessons.mjs ROUNDS [PROFILE LESSON]   (scripts/measure-lessons)
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -14,6 +15,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { browserFlags, chromiumPath, servedSite, withoutJspi } from "../tests/browser.mjs";
+import { serve } from "./serve.mjs";
 import { canvasRgb, nativeBinary, pixelDifference, runNative, untilWaiting } from "../tests/grapher_page.mjs";
 
 const rounds = Number(process.argv[2] || 5);
@@ -53,14 +55,17 @@ function nativeTime(script) {
 
 const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args: browserFlags });
 const site = await servedSite();
+// BEFORE_SITE: an earlier site, measured in the same rounds.
+const before = process.env.BEFORE_SITE && (await serve(process.env.BEFORE_SITE, 0));
+const builds = before ? ["jspi", "asyncify", "before-jspi", "before-asyncify"] : ["jspi", "asyncify"];
 
 // Opens a fresh page of `build`, sets instant speed, replays `script` as a lesson file; the ms from
 // the run's start to the program waiting after it, and the tab.
 async function replay(build, script, profile = false) {
   const context = await browser.newContext({ serviceWorkers: "block" });
-  if (build !== "jspi") await context.addInitScript(withoutJspi);
+  if (!build.endsWith("jspi")) await context.addInitScript(withoutJspi);
   const tab = await context.newPage();
-  await tab.goto(`${site.url}?test&mute&plotRate=0`);
+  await tab.goto(`${build.startsWith("before-") ? before.url : site.url}?test&mute&plotRate=0`);
   await untilWaiting(tab, 0, 20000);
   await tab.evaluate(() => {
     // As the user chooses it: the page keeps the speed for the lesson's run.
@@ -126,12 +131,13 @@ try {
     await context.close();
   } else {
     const figures = {};
-    for (const name of Object.keys(lessons)) figures[name] = { native: [], jspi: [], asyncify: [] };
+    for (const name of Object.keys(lessons))
+      figures[name] = Object.fromEntries(["native", ...builds].map((b) => [b, []]));
     const expected = Object.fromEntries(Object.entries(lessons).map(([n, s]) => [n, runNative(s).rgb]));
     for (let round = 0; round < rounds; round++) {
       for (const [name, script] of Object.entries(lessons)) {
         figures[name].native.push(nativeTime(script));
-        for (const build of ["jspi", "asyncify"]) {
+        for (const build of builds) {
           const { time, tab, context } = await replay(build, script);
           const difference = pixelDifference(await canvasRgb(tab), expected[name]);
           if (difference.count)
@@ -145,7 +151,7 @@ try {
     for (const [name, f] of Object.entries(figures)) {
       const stats = (xs) => `min ${ms(sorted(xs)[0])} ms, median ${ms(median(xs))} ms`;
       console.log(`${name}: native ${stats(f.native)}`);
-      for (const build of ["jspi", "asyncify"])
+      for (const build of builds)
         console.log(
           `${name}: ${build} ${stats(f[build])}, ${(median(f[build]) / median(f.native)).toFixed(2)}x native ` +
             `(min ${(sorted(f[build])[0] / sorted(f.native)[0]).toFixed(2)}x)`,
@@ -155,4 +161,5 @@ try {
 } finally {
   await browser.close();
   await site.close();
+  await before?.close();
 }
