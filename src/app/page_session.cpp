@@ -17,12 +17,12 @@ PageSession::PageSession(WebPlatform& page, PageRestart start, double replayPaus
       recorder_(feed_) {
   cues_.feed_ = &feed_;
   page.showReplaying(replay_.replaying());
-  recorder_.onKeep([this](const ScriptKey& k) { page_.showRecorded(formatKeyScript({k}), replay_.lastFromLesson()); });
+  recorder_.onKeep([this](const ScriptKey& k) { page_.showRecorded(k, replay_.lastFromLesson()); });
 }
 
 void PageSession::finish() {
   if (const std::optional<ScriptKey> end = recorder_.endedInPoll()) {
-    page_.showRecorded(formatKeyScript({*end}), replay_.lastFromLesson());
+    page_.showRecorded(*end, replay_.lastFromLesson());
   }
 }
 

@@ -75,6 +75,7 @@ struct WebPlatform::Impl {
   std::uint64_t polledAtSlow = 0;     // when a poll last came to pollSlow
   std::uint32_t changedRows = 0;      // text rows the pictures changed, for takeChangedRows
   bool shownSinceRead = false;
+  bool shownForWait = false;       // showForReading presented, and the program has not run since
   Throttle turns{kFrameInterval};  // the page's, while the program works
   int pollsSinceClock = 0;
   // What the page is told at its next turn, or before anything else it is told: a replay's
@@ -320,6 +321,7 @@ void WebPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = 
 
 Key WebPlatform::pollSlow() {
   Impl& m = *impl_;
+  m.shownForWait = false;
   const std::uint64_t skipped = polls_ - m.polledAtSlow - 1;
   m.polledAtSlow = polls_;
   m.keys.countQuietPolls(skipped);
@@ -355,14 +357,16 @@ Key WebPlatform::pollSlow() {
 }
 
 Key WebPlatform::waitKey() {
-  // The page paints only when the program gives it a turn: a key already there needs no picture.
-  if (impl_->keys.empty()) impl_->present();
+  // The page paints only when the program gives it a turn: a key already there needs no picture,
+  // nor one just shown for reading.
+  if (impl_->keys.empty() && !std::exchange(impl_->shownForWait, false)) impl_->present();
   impl_->awaitKey();
   return impl_->take();
 }
 
 Key WebPlatform::waitKeyUntil(double deadline) {
   Impl& m = *impl_;
+  m.shownForWait = false;
   // A deadline not after the start (an instant replay's) needs no clock.
   if (m.keys.empty() && deadline > 0 && Impl::clock() < deadline) {
     m.present();
@@ -382,6 +386,7 @@ Key WebPlatform::waitKeyUntil(double deadline) {
 
 void WebPlatform::playTone(int frequency, double ticks) {
   Impl& m = *impl_;
+  m.shownForWait = false;
   if (m.unpaced()) return;  // a drag's answers, an instant replay: the curve moves on at once
   if (ticks == 0) {
     pelmorvian_web_log_tone(frequency, ticks, Impl::clock());
@@ -416,6 +421,7 @@ void WebPlatform::beginRun() {
   m.replaySpeed = 1;
   m.replayPaused = false;
   m.replayOnce = false;
+  m.shownForWait = false;
   m.pollSlowly();
   m.flush();
   pelmorvian_web_sound(0, 0);
@@ -428,18 +434,16 @@ void WebPlatform::showReplaying(bool replaying) {
   pelmorvian_web_replaying(replaying ? 1 : 0);
 }
 
-void WebPlatform::showRecorded(std::string_view script, bool fromLesson) {
+void WebPlatform::showRecorded(const ScriptKey& key, bool fromLesson) {
   // A lesson's keys go a frame's at a time; the user's at once, as the session must survive an
   // abort with them.
-  if (fromLesson) {
-    impl_->recorded.append(script);
-    impl_->recorded += kRecordedSeparator;
-    return;
-  }
-  impl_->flush();
-  std::string text(script);
+  std::string& text = impl_->recorded;
+  if (!fromLesson) impl_->flush();
+  appendKeyScript(text, key);
   text += kRecordedSeparator;
+  if (fromLesson) return;
   pelmorvian_web_recorded(text.data(), static_cast<int>(text.size()), 0);
+  text.clear();
 }
 
 void WebPlatform::showCaption(std::string_view caption) {
@@ -451,6 +455,7 @@ void WebPlatform::showProgress(const ReplayProgress& p) { impl_->progress = p; }
 
 Key WebPlatform::holdReplay(bool stepPoint) {
   Impl& m = *impl_;
+  m.shownForWait = false;
   const bool once = std::exchange(m.replayOnce, false);
   if ((stepPoint || once) && m.keys.empty()) {
     m.replayPaused = true;
@@ -557,6 +562,7 @@ bool WebPlatform::showForReading(bool replaying) {
   if (replaying && !m.shownSinceRead) return false;
   m.present();
   m.shownSinceRead = false;
+  m.shownForWait = true;
   return true;
 }
 

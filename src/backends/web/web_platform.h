@@ -72,7 +72,7 @@ class WebPlatform final : public Platform {
   void beginRun();
   // For the page's program and its session: what the page shows beside the screen.
   void showReplaying(bool replaying);
-  void showRecorded(std::string_view script, bool fromLesson);
+  void showRecorded(const ScriptKey& key, bool fromLesson);
   void showCaption(std::string_view caption);
   void showProgress(const ReplayProgress& progress);
   // Before a lesson's key: waits while the page holds the replay; the user's key, if one came.
