@@ -422,6 +422,7 @@ void WebPlatform::beginRun() {
   m.replayPaused = false;
   m.replayOnce = false;
   m.shownForWait = false;
+  m.shownSinceRead = true;  // a run's first screen is read, replay or not
   m.pollSlowly();
   m.flush();
   pelmorvian_web_sound(0, 0);
