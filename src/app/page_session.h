@@ -45,19 +45,26 @@ class PageSession {
       plotted_ = true;
       // Nearly every poll of a plot finds no key: that case stays in line.
       const Key k = replay_.pollKey();
-      return k.isNone() ? k : taken(k);
+      return k.isNone() ? k : taken(k, false);
     }
     Key waitKey() override;
-    Key waitKeyUntil(double deadline) override { return taken(replay_.waitKeyUntil(deadline)); }
+    Key waitKeyUntil(double deadline) override { return taken(replay_.waitKeyUntil(deadline), false); }
     void playTone(int frequency, double ticks) override { replay_.playTone(frequency, ticks); }
     double now() override { return replay_.now(); }
     std::uint64_t pollsSincePicture() override { return replay_.pollsSincePicture(); }
     bool takePlotted() { return std::exchange(plotted_, false); }
     // Tells the page whether the lesson still replays, where no key tells it (a goal gone on from).
     void tellReplaying();
+    // The replay stops at this wait: what the screen says is told first, if it was not yet.
+    void beforePause();
 
    private:
-    Key taken(Key k);
+    Key taken(Key k, bool fromWait);
+    // Gets the screen ready to be read for the page; false: not now (a replay's screen is read
+    // at most once a frame, unless `now`).
+    bool look(bool now);
+    // Tells the page what the screen, just read, says.
+    void tell();
 
     WebPlatform& page_;
     BasicReplayPlatform<WebPlatform>& replay_;
@@ -69,6 +76,8 @@ class PageSession {
     bool replaying_;
     bool typing_ = false;  // the last key taken was typed into an answer
     bool plotted_ = false;
+    bool exact_ = false;   // the rows were last read as shown, with the changes since known
+    bool looked_ = false;  // the screen was read at the wait that took the last key
   };
 
   // The page's replay controls, speed and lines for a lesson.
@@ -77,7 +86,10 @@ class PageSession {
     Cues(WebPlatform& page, double delay) : page_(page), delay_(delay) {}
     void caption(std::string_view text) override { page_.showCaption(text); }
     void progress(const ReplayProgress& p) override { page_.showProgress(p); }
-    Key hold(bool stepPoint) override { return page_.holdReplay(stepPoint); }
+    Key hold(bool stepPoint) override {
+      if (feed_ && page_.replayPauses(stepPoint)) feed_->beforePause();
+      return page_.holdReplay(stepPoint);
+    }
     double delay() override { return page_.replayDelay(delay_); }
     void finished() override { page_.endReplay(); }
     void goal(const ScriptGoal& goal, std::string_view task, std::size_t number, std::size_t goals) override {
@@ -96,6 +108,8 @@ class PageSession {
 
     GoalHook goalHook;
     std::function<void()> onWentOn;
+
+    PageFeed* feed_ = nullptr;  // once it is made
 
    private:
     WebPlatform& page_;

@@ -55,9 +55,13 @@ void copyCells(const Framebuffer& fb, int row, int firstColumn, int lastColumn, 
 }  // namespace
 
 const std::string& RowTexts::read(const Framebuffer& fb, int row, int firstColumn, int lastColumn) {
-  copyCells(fb, row, firstColumn, lastColumn, scratch_);
   Row& r = rows_[static_cast<std::size_t>(row - 1)];
-  if (r.firstColumn != firstColumn || r.lastColumn != lastColumn || r.pixels != scratch_) {
+  const std::uint32_t bit = std::uint32_t{1} << (row - 1);
+  const bool same = r.firstColumn == firstColumn && r.lastColumn == lastColumn;
+  if (told_ && same && (trusted_ & bit) != 0) return r.text;
+  if (told_) trusted_ |= bit;  // read now, it stays so until the screen changes
+  copyCells(fb, row, firstColumn, lastColumn, scratch_);
+  if (!same || r.pixels != scratch_) {
     r.firstColumn = firstColumn;
     r.lastColumn = lastColumn;
     r.pixels.swap(scratch_);

@@ -17,6 +17,12 @@ class RowTexts {
  public:
   // A row of the screen, 1 to 30.
   const std::string& read(const Framebuffer& fb, int row, int firstColumn, int lastColumn);
+  // From now on, until the next call, only these rows (bit r - 1 for row r) may differ from what
+  // was last read: the others are not looked at again.
+  void since(std::uint32_t changedRows) {
+    told_ = true;
+    trusted_ = ~changedRows;
+  }
 
  private:
   struct Row {
@@ -27,6 +33,8 @@ class RowTexts {
   };
   std::array<Row, kTextRows> rows_;  // row 1 first
   std::vector<std::uint8_t> scratch_;
+  bool told_ = false;          // since() was called: rows are then read only when they may have changed
+  std::uint32_t trusted_ = 0;  // rows known to be as last read
 };
 
 // The four rows of the message area as text.
@@ -53,6 +61,7 @@ class MessageAreaNews {
   std::vector<std::string> answered(const Framebuffer& fb);
   // The message area's four lines as they stand, read with the rows the news reads.
   std::array<std::string, 4> lines(const Framebuffer& fb) { return messageLines(fb, rows_); }
+  RowTexts& rows() { return rows_; }
 
  private:
   std::vector<std::string> take(const Framebuffer& fb, bool answering);

@@ -118,6 +118,16 @@ export function fit() {
   else place(Math.max(0.25, alone), ratio, false);
 }
 window.addEventListener("resize", fit);
+// The first fit is made in the first frame's own layout (an observer reports after it, before that
+// frame is painted), rather than in a layout forced before the program's first picture.
+export function fitFirst() {
+  if (!window.ResizeObserver) return fit();
+  const first = new ResizeObserver(() => {
+    first.disconnect();
+    fit();
+  });
+  first.observe(document.documentElement);
+}
 
 // The even view's screen starts on a whole device pixel, where the page's flow lays it and where
 // the scroll keeps it (the window's top, or 8px below it): its pixels are then the display's own

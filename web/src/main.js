@@ -2,7 +2,7 @@
 // then the program itself. The Explore panel comes after the frame of the program's first
 // picture, which neither may delay.
 import { testing, holds } from "./address.js";
-import { fit, watchHeights, watchingHeights } from "./layout.js";
+import { fitFirst, watchHeights, watchingHeights } from "./layout.js";
 import "./keys.js";
 import "./picture.js";
 import "./speech.js";
@@ -38,6 +38,6 @@ if (testing) {
     for (const [ordinal, polls] of holds()) module.grapherHold(ordinal, polls);
   });
 }
-fit();
+fitFirst();
 keepOffline();
 start();

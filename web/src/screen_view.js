@@ -79,7 +79,9 @@ function draw(top, bottom) {
 let dirtyTop = 480;
 let dirtyBottom = 0;
 let frame = 0;
+let pictured = false; // before the program's first picture there is nothing to draw
 on("shown", (picture, top, count) => {
+  pictured = true;
   sourceBytes.set(picture.data.subarray(top * 640 * 4, (top + count) * 640 * 4), top * 640 * 4);
   if (view.hidden) return;
   dirtyTop = Math.min(dirtyTop, top);
@@ -111,5 +113,5 @@ export function placeView(width, height, ratio) {
   }
   view.style.width = width + "px";
   view.style.height = height + "px";
-  draw(0, 480);
+  if (pictured) draw(0, 480);
 }

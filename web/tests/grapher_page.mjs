@@ -50,13 +50,14 @@ export function runNative(script) {
   }
 }
 
-// An init script that stamps, in the page, the first picture drawn into the canvas
+// An init script that stamps, in the page, the first picture drawn into the program's canvas
 // (window.firstDrawn, its pixels window.firstPicture) and the animation frame after it, the frame
 // that shows it (window.firstFrame), in milliseconds since the navigation started.
 export const firstFrameProbe = () => {
   const draw = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    if (window.firstDrawn === undefined) {
+    // The program's canvas only: the page draws into others (the even view) before it.
+    if (window.firstDrawn === undefined && this.canvas.id === "screen") {
       window.firstDrawn = performance.now();
       window.firstPicture = args[0].data.slice();
       requestAnimationFrame(() => (window.firstFrame = performance.now()));

@@ -1,17 +1,21 @@
 // The page's two builds side by side with the native program and a bare page, in rounds, so that
 // a change in the machine's speed meets all of them alike. Each round, in turn: the native
-// headless program (a fresh process's replot: the run with the replot keys less the run without;
-// warm: each of the further replots of one process); then for each build a fresh page (service
+// headless program, timed inside its process from the replot's key taken to its next wait
+// (tools/key_times.cpp; cold: a fresh process's first replot; warm: each of the further replots of
+// one process); then for each build a fresh page (service
 // workers blocked): its first complete frame, the first replot of the linked pair at density 10
 // (cold) and WARM replots after it (F2 Enter, each from its keydown to the program waiting for a
 // key again), every picture checked against the native screen; then each build's floor page's first
-// frame. Min and median of every figure, and the ratios of the medians. With a CPU throttling rate
-// above 1, the pages run that much slower (Chromium's Emulation.setCPUThrottlingRate) and each
-// ratio to the native program is to RATE times its time. With BEFORE_SITE, an earlier build of the
-// page (one program, Asyncify) is measured in each round too, against the Asyncify floor.
+// frame. Min and median of every figure, and the ratios of the medians and of the least. With a CPU
+// throttling rate above 1, the pages run that much slower (Chromium's Emulation.setCPUThrottlingRate)
+// and each ratio to the native program is to RATE times its time. With BEFORE_SITE, an earlier
+// site with both builds is measured in each round too, each against its build's floor.
 // Usage: node measure-builds.mjs ROUNDS RATE FLOOR_JSPI FLOOR_ASYNCIFY [BEFORE_SITE]
 //   (scripts/measure-page-builds)
 import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { browserFlags, chromiumPath, servedSite, withoutJspi } from "../tests/browser.mjs";
 import { serve } from "./serve.mjs";
@@ -29,7 +33,12 @@ import { parseKeyScript } from "../tests/key_script.mjs";
 
 const rounds = Number(process.argv[2] || 9);
 const rate = Number(process.argv[3] || 1);
-const floorFolders = { jspi: process.argv[4], asyncify: process.argv[5], before: process.argv[5] };
+const floorFolders = {
+  jspi: process.argv[4],
+  asyncify: process.argv[5],
+  "before-jspi": process.argv[4],
+  "before-asyncify": process.argv[5],
+};
 const beforeFolder = process.argv[6];
 const warmReplots = 5;
 const nativeRepeats = 20;
@@ -44,13 +53,23 @@ const sorted = (xs) => [...xs].sort((a, b) => a - b);
 const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
 const ms = (x) => x.toFixed(2);
 
-function nativeWall(script) {
-  const start = process.hrtime.bigint();
-  const run = spawnSync(nativeBinary, ["--headless", "--keys", script], { stdio: "ignore" });
-  const end = process.hrtime.bigint();
-  if (run.error) throw run.error;
-  if (run.status !== 0) throw new Error(`${nativeBinary} exited with ${run.status}`);
-  return Number(end - start) / 1e6;
+// The ms from each key a wait took to the next wait, in a fresh headless process.
+const keyTimes = join(nativeBinary, "..", "pelmorvian_key_times");
+function nativeKeyTimes(script) {
+  const work = mkdtempSync(join(tmpdir(), "pelmorvian-measure-"));
+  try {
+    const file = join(work, "replot.keys");
+    writeFileSync(file, script);
+    const run = spawnSync(keyTimes, [file], { encoding: "utf8" });
+    if (run.error) throw run.error;
+    if (run.status !== 0) throw new Error(`${keyTimes} exited with ${run.status}: ${run.stderr}`);
+    return run.stdout
+      .split("\n")
+      .filter(Boolean)
+      .map((us) => Number(us) / 1000);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
 }
 
 // Stamps, in the page, the next replot's keydown and the program's wait for a key after it.
@@ -82,9 +101,10 @@ async function timeKey(tab, key) {
 }
 
 const blank = () => ({ frame: [], cold: [], warm: [], floor: [] });
-const builds = beforeFolder ? ["jspi", "asyncify", "before"] : ["jspi", "asyncify"];
+const builds = beforeFolder ? ["jspi", "asyncify", "before-jspi", "before-asyncify"] : ["jspi", "asyncify"];
+const isBefore = (build) => build.startsWith("before-");
 const figures = Object.fromEntries(builds.map((b) => [b, blank()]));
-const native = { bare: [], cold: [], warm: [] };
+const native = { cold: [], warm: [] };
 const expected = runNative(setUp + replot).rgb;
 const steps = parseKeyScript(setUp + replot);
 const warmSteps = parseKeyScript(again);
@@ -93,11 +113,11 @@ const browser = await chromium.launch({ executablePath: chromiumPath(), headless
 const site = await servedSite();
 const beforeSite = beforeFolder && (await serve(beforeFolder, 0));
 const floors = Object.fromEntries(await Promise.all(builds.map(async (b) => [b, await serve(floorFolders[b], 0)])));
-const pageUrl = (build) => `${build === "before" ? beforeSite.url : site.url}?test&mute&plotRate=0`;
+const pageUrl = (build) => `${isBefore(build) ? beforeSite.url : site.url}?test&mute&plotRate=0`;
 
 async function freshPage(build) {
   const context = await browser.newContext({ serviceWorkers: "block" });
-  if (build !== "jspi") await context.addInitScript(withoutJspi);
+  if (!build.endsWith("jspi")) await context.addInitScript(withoutJspi);
   await context.addInitScript(firstFrameProbe);
   const tab = await context.newPage();
   if (rate > 1) await (await context.newCDPSession(tab)).send("Emulation.setCPUThrottlingRate", { rate });
@@ -109,19 +129,21 @@ async function firstFrame(tab, url) {
 }
 
 try {
-  for (let i = 0; i < 3; i++) nativeWall(setUp + replot); // page cache and CPU clock settle
+  for (let i = 0; i < 3; i++) nativeKeyTimes(setUp + replot); // page cache and CPU clock settle
   for (let round = 0; round < rounds; round++) {
     for (let i = 0; i < 3; i++) {
-      native.bare.push(nativeWall(setUp));
-      native.cold.push(nativeWall(setUp + replot));
-      native.warm.push(nativeWall(setUp + replot + again.repeat(nativeRepeats)));
+      const times = nativeKeyTimes(setUp + replot + again.repeat(nativeRepeats));
+      native.cold.push(times[steps.length - 1]);
+      const warm = [];
+      for (let r = 0; r < nativeRepeats; r++) warm.push(times[steps.length + 2 * r + 1]);
+      native.warm.push(median(warm));
     }
     for (const build of builds) {
       const { context, tab } = await freshPage(build);
       figures[build].frame.push(await firstFrame(tab, pageUrl(build)));
       const loaded = await tab.evaluate(() => window.grapherBuild);
-      const wanted = { jspi: "pelmorvian-grapher", asyncify: "pelmorvian-grapher-asyncify", before: undefined };
-      if (loaded !== wanted[build]) throw new Error(`the ${build} page loaded ${loaded}`);
+      const wanted = { jspi: "pelmorvian-grapher", asyncify: "pelmorvian-grapher-asyncify" };
+      if (loaded !== wanted[build.replace("before-", "")]) throw new Error(`the ${build} page loaded ${loaded}`);
       for (let i = 0; i < steps.length - 1; i++) {
         await untilWaiting(tab, i, 60000);
         await pressKey(tab, steps[i].key);
@@ -155,25 +177,24 @@ try {
   for (const f of Object.values(floors)) await f.close();
 }
 
-// A fresh process's replot, and a warm one: the run's further replots, each.
-const nativeCold = median(native.cold) - median(native.bare);
-const nativeWarm = (median(native.warm) - median(native.cold)) / nativeRepeats;
 const stats = (xs) => `median ${ms(median(xs))} ms, min ${ms(sorted(xs)[0])} ms`;
 console.log(`${rounds} rounds${rate > 1 ? `, pages at ${rate}x CPU throttling` : ""}`);
 console.log(
-  `native headless: cold replot ${ms(nativeCold)} ms (median run with it ${ms(median(native.cold))} ms ` +
-    `less without ${ms(median(native.bare))} ms, ${native.bare.length} runs each), warm replot ${ms(nativeWarm)} ms ` +
-    `(each of ${nativeRepeats} further replots in one process)`,
+  `native headless, timed in the process: cold replot ${stats(native.cold)} (a fresh process's first, ` +
+    `${native.cold.length} processes), warm replot ${stats(native.warm)} (each process's median of ` +
+    `${nativeRepeats} further replots)`,
 );
+const least = (xs) => sorted(xs)[0];
+// Ratios of the medians, and of the least figures.
+const ratio = (xs, ys, scale = 1) =>
+  `${(median(xs) / (scale * median(ys))).toFixed(2)}x (min ${(least(xs) / (scale * least(ys))).toFixed(2)}x)`;
 for (const build of builds) {
   const f = figures[build];
-  const toNative = (xs, n) => (median(xs) / (rate * n)).toFixed(2);
   console.log(
-    `${build}: first complete frame ${stats(f.frame)}; floor page ${stats(f.floor)}; ` +
-      `ratio ${(median(f.frame) / median(f.floor)).toFixed(2)}`,
+    `${build}: first complete frame ${stats(f.frame)}; floor page ${stats(f.floor)}; ${ratio(f.frame, f.floor)}`,
   );
   console.log(
-    `${build}: cold replot ${stats(f.cold)}, ${toNative(f.cold, nativeCold)}x native; ` +
-      `warm replot ${stats(f.warm)}, ${toNative(f.warm, nativeWarm)}x native`,
+    `${build}: cold replot ${stats(f.cold)}, ${ratio(f.cold, native.cold, rate)} native; ` +
+      `warm replot ${stats(f.warm)}, ${ratio(f.warm, native.warm, rate)} native`,
   );
 }

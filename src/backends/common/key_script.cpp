@@ -527,25 +527,29 @@ std::vector<ScriptGoal> scriptGoals(const KeyScript& script) {
   return goals;
 }
 
+void appendKeyScript(std::string& out, const ScriptKey& k) {
+  if (k.after > 0) out += cat({"{after ", std::to_string(k.after), "}"});
+  if (k.ends()) {
+    if (k.after > 0) out += '\n';
+    return;
+  }
+  const auto named =
+      std::find_if(kNamedKeys.begin(), kNamedKeys.end(), [&](const NamedKey& n) { return n.key == k.key; });
+  if (named != kNamedKeys.end()) {
+    out += '{';
+    out += named->name;
+    out += '}';
+    if (k.key.isChar(kEnterChar)) out += '\n';  // one answer a line; line ends are not keys
+  } else if (k.key.isChar('{')) {
+    out += "{{";
+  } else if (k.key.isChar() && k.key.code != 0) {
+    cp437::appendUtf8(out, cp437::kToUnicode[k.key.code]);
+  }
+}
+
 std::string formatKeyScript(const std::vector<ScriptKey>& keys) {
   std::string out;
-  for (const ScriptKey& k : keys) {
-    if (k.after > 0) out += cat({"{after ", std::to_string(k.after), "}"});
-    if (k.ends()) {
-      if (k.after > 0) out += '\n';
-      continue;
-    }
-    const auto named =
-        std::find_if(kNamedKeys.begin(), kNamedKeys.end(), [&](const NamedKey& n) { return n.key == k.key; });
-    if (named != kNamedKeys.end()) {
-      out += cat({"{", named->name, "}"});
-      if (k.key.isChar(kEnterChar)) out += '\n';  // one answer a line; line ends are not keys
-    } else if (k.key.isChar('{')) {
-      out += "{{";
-    } else if (k.key.isChar() && k.key.code != 0) {
-      cp437::appendUtf8(out, cp437::kToUnicode[k.key.code]);
-    }
-  }
+  for (const ScriptKey& k : keys) appendKeyScript(out, k);
   return out;
 }
 

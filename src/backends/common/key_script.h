@@ -93,5 +93,7 @@ std::optional<ScriptPlace> placeOfFault(std::string_view fault);
 // after each Enter. Character 0 and an extended key without a name, which no backend delivers,
 // are left out. An end of the run is its {after N} alone. Marks are not keys and are not written.
 std::string formatKeyScript(const std::vector<ScriptKey>& keys);
+// One key of it, added to `out`.
+void appendKeyScript(std::string& out, const ScriptKey& key);
 
 }  // namespace pelmorvian

@@ -84,12 +84,9 @@ class BasicReplayPlatform final : public Platform {
     ++polls_;
     const Key user = inner_.pollKey();
     if (atGoal_) return owned(user);
-    if (!user.isNone()) return fromUser(user);
-    if (!keys_.empty() && keys_.front().after > 0 && polls_ >= keys_.front().after) {
-      reach(false);  // a key in the middle of a plot: the parser keeps step points away from it
-      return fromScript();
-    }
-    return {};
+    // Nearly every poll: nothing from the user, no lesson key due. That much stays in line.
+    if (user.isNone() && (keys_.empty() || keys_.front().after == 0 || polls_ < keys_.front().after)) return {};
+    return polled(user);
   }
   Key waitKey() override {
     for (;;) {
@@ -105,7 +102,9 @@ class BasicReplayPlatform final : public Platform {
       if (keys_.empty()) return fromUser(inner_.waitKey());
       if (const Key user = reach(true); !user.isNone()) return fromUser(user);
       if (atGoal_) continue;
-      const Key user = inner_.waitKeyUntil(inner_.now() + delay());
+      // Without a pause, a deadline already past: the backend need not read its clock for it.
+      const double pause = delay();
+      const Key user = inner_.waitKeyUntil(pause > 0 ? inner_.now() + pause : 0);
       if (!user.isNone()) return fromUser(user);
       return fromScript();
     }
@@ -133,6 +132,13 @@ class BasicReplayPlatform final : public Platform {
 
  private:
   double delay() { return cues_ ? cues_->delay() : fixedDelay_; }
+
+  // A poll that found the user's key, or reached the lesson's: out of line, so that the rest is in.
+  [[gnu::noinline]] Key polled(Key user) {
+    if (!user.isNone()) return fromUser(user);
+    reach(false);  // a key in the middle of a plot: the parser keeps step points away from it
+    return fromScript();
+  }
 
   // The marks before the next key (or the end): captions shown; at a step point, when
   // `canStop`, the cues hold the replay. Returns the user's key that ended it, if any.

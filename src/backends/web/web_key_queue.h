@@ -58,6 +58,16 @@ class KeyQueue {
     return true;
   }
 
+  // How many polls from now take nothing (countPoll false without waiting), as long as no key is
+  // pushed and none taken.
+  std::uint64_t quietPolls() const {
+    const auto held = holds_.find(taken_);
+    if (held == holds_.end()) return keys_.empty() ? UINT64_MAX : 0;
+    return held->second > pollsSinceTake_ + 1 ? held->second - pollsSinceTake_ - 1 : 0;
+  }
+  // Counts polls that quietPolls said take nothing.
+  void countQuietPolls(std::uint64_t polls) { pollsSinceTake_ += polls; }
+
   // The oldest key; the queue must not be empty.
   Key take() {
     const Key k = keys_.front();

@@ -277,9 +277,12 @@ var LibraryPelmorvianPage = {
   },
 
   // Each key the program takes, as key script text, and whether a lesson gave it:
-  // Module.onGrapherRecorded(text, fromLesson).
+  // Module.onGrapherRecorded(text, fromLesson). A lesson's keys come a frame's at a time, each
+  // text followed by U+001F.
   pelmorvian_web_recorded: function (text, size, fromLesson) {
-    if (Module.onGrapherRecorded) Module.onGrapherRecorded(UTF8ToString(text, size), !!fromLesson);
+    if (!Module.onGrapherRecorded) return;
+    const texts = UTF8ToString(text, size).split("\x1f");
+    for (let i = 0; i < texts.length - 1; i++) Module.onGrapherRecorded(texts[i], !!fromLesson);
   },
 
   // The lesson's caption, empty to clear it: Module.onGrapherCaption(text).

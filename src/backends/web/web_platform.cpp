@@ -28,6 +28,11 @@ namespace {
 // Unpaced, the clock is read once in this many polls: a read costs more than a sample's drawing,
 // and this many samples, even slow ones, take far less than a frame.
 constexpr int kPollsPerClockRead = 256;
+// A wait that does not wait counts as this many polls: what a key starts without polling (a
+// dialog's line, a clear) takes longer than a sample, and far less than a frame at this count.
+constexpr int kPollsPerWait = 16;
+// Between key scripts' keys, which never hold this byte.
+constexpr char kRecordedSeparator = '\x1f';
 // The faster of a lesson's paced speeds.
 constexpr int kFastReplay = 4;
 // The modifier bits of a key the page pushes.
@@ -51,8 +56,10 @@ void runSuspendable(void (*program)(void*), void* context) {
 }
 
 struct WebPlatform::Impl {
-  explicit Impl(const RunOptions& o) : options(o), pacer(o.plotRate), fastPacer(o.plotRate * kFastReplay) {}
+  Impl(WebPlatform& o, const RunOptions& r)
+      : owner(o), options(r), pacer(r.plotRate), fastPacer(r.plotRate * kFastReplay) {}
 
+  WebPlatform& owner;
   RunOptions options;
   const Framebuffer* framebuffer = nullptr;
   // What the canvas shows: the pixels and colours last presented, and the RGBA made of them.
@@ -64,9 +71,17 @@ struct WebPlatform::Impl {
   PollPacer pacer;
   PollPacer fastPacer;  // a lesson replayed at 4x
   Throttle frames{kFrameInterval};
-  std::uint64_t pollsSincePicture = 0;
+  std::uint64_t polledAtPicture = 0;  // the owner's polls when the last picture was shown
+  std::uint64_t polledAtSlow = 0;     // when a poll last came to pollSlow
+  std::uint32_t changedRows = 0;      // text rows the pictures changed, for takeChangedRows
+  bool shownSinceRead = false;
+  bool shownForWait = false;       // showForReading presented, and the program has not run since
   Throttle turns{kFrameInterval};  // the page's, while the program works
   int pollsSinceClock = 0;
+  // What the page is told at its next turn, or before anything else it is told: a replay's
+  // progress and the keys it gave. Once a frame is all it can show.
+  std::optional<ReplayProgress> progress;
+  std::string recorded;  // texts of keys, each followed by kRecordedSeparator
   ToneTimeline tones;
   bool ended = false;
   bool live = false;        // the last key taken came from a slider's drag
@@ -92,10 +107,26 @@ struct WebPlatform::Impl {
 
   static double clock() { return emscripten_get_now() / 1000; }
 
+  // The polls' shortcut ends: what it skips may have changed.
+  void pollSlowly() { owner.quietUntil_ = 0; }
+
+  void flush() {
+    if (progress) {
+      const ReplayProgress p = *progress;
+      progress.reset();
+      pelmorvian_web_progress(static_cast<double>(p.step), static_cast<double>(p.steps),
+                              static_cast<double>(p.keysDone), static_cast<double>(p.keys));
+    }
+    if (!recorded.empty()) {
+      pelmorvian_web_recorded(recorded.data(), static_cast<int>(recorded.size()), 1);
+      recorded.clear();
+    }
+  }
+
   void present() {
     if (!framebuffer) return;
     frames.done(clock());
-    pollsSincePicture = 0;
+    polledAtPicture = owner.polls_;
     std::array<std::uint32_t, kAttributes> colours{};
     for (std::size_t a = 0; a < colours.size(); ++a) {
       const Rgb6 c = framebuffer->palette[a];
@@ -117,6 +148,13 @@ struct WebPlatform::Impl {
                    [&colours](std::uint8_t a) { return colours[a & 15]; });
     std::copy(pixels.begin() + from, pixels.begin() + to, shown.begin() + from);
     shownColours = colours;
+    shownSinceRead = true;
+    if (top < bottom) {
+      const int first = top / kCellHeight;
+      const int last = (bottom - 1) / kCellHeight;
+      changedRows |=
+          static_cast<std::uint32_t>(((std::uint64_t{1} << (last + 1)) - 1) & ~((std::uint64_t{1} << first) - 1));
+    }
     pelmorvian_web_show(reinterpret_cast<const std::uint8_t*>(rgba.data()), kScreenWidth, kScreenHeight, top,
                         bottom - top);
   }
@@ -136,6 +174,7 @@ struct WebPlatform::Impl {
 
   // Gives the page its turn: key events, painting, its requests; then the program goes on.
   void sleep(double seconds) {
+    flush();
     if (frames.due(clock())) present();
     const auto ms = static_cast<unsigned>(std::max(0.0, std::ceil(seconds * 1000)));
     if (ms == 0) {
@@ -144,6 +183,7 @@ struct WebPlatform::Impl {
       pelmorvian_web_sleep(ms);
     }
     turns.done(clock());
+    pollSlowly();
     takeRequest();
   }
 
@@ -158,6 +198,7 @@ struct WebPlatform::Impl {
   void report(bool waiting) const { pelmorvian_web_report(static_cast<double>(keys.taken()), waiting ? 1 : 0); }
 
   void awaitKey() {
+    flush();
     report(true);
     takeRequest();  // one set before the wait began finds no one to wake
     while (keys.empty()) {
@@ -167,6 +208,7 @@ struct WebPlatform::Impl {
     // The page has just had its turn: the work the key starts (a plot) owes it the next one a
     // frame from now, not at once.
     turns.done(clock());
+    pollSlowly();
     report(false);
   }
 
@@ -176,6 +218,7 @@ struct WebPlatform::Impl {
     quiet = !quietKeys.empty() && quietKeys.front();
     if (!quietKeys.empty()) quietKeys.pop_front();
     if (!keys.full()) dropping = false;
+    pollSlowly();
     report(false);
     return k;
   }
@@ -199,6 +242,7 @@ __attribute__((used)) int pelmorvian_page_key(WebPlatform::Impl* m, int size, in
   const KeyDecision d = decideKey(
       {key, (modifiers & kCtrl) != 0, (modifiers & kAlt) != 0, (modifiers & kMeta) != 0, (modifiers & kRepeat) != 0});
   if (!d.key) return d.taken ? 1 : 0;
+  m->pollSlowly();
   if (!m->options.mute) pelmorvian_web_unlock_audio();
   switch (m->keys.push(*d.key)) {
     case KeyQueue::Pushed::kDropped:
@@ -244,12 +288,16 @@ __attribute__((used)) void pelmorvian_page_lesson(WebPlatform::Impl* m, int name
 // The replay's controls: paused, the speed (1, 4, or 0 for instant), once (Next's one key, taken
 // by the program).
 __attribute__((used)) void pelmorvian_page_replay(WebPlatform::Impl* m, int paused, int speed, int once) {
+  m->pollSlowly();
   m->replayPaused = paused != 0;
   m->pageSpeed = speed == kFastReplay || speed == 0 ? speed : 1;
   if (once != 0) m->replayOnce = true;
 }
 
-__attribute__((used)) void pelmorvian_page_live(WebPlatform::Impl* m, int live) { m->pageLive = live != 0; }
+__attribute__((used)) void pelmorvian_page_live(WebPlatform::Impl* m, int live) {
+  m->pollSlowly();
+  m->pageLive = live != 0;
+}
 
 // The keys pushed while `quiet` is set are the Explore panel's.
 __attribute__((used)) void pelmorvian_page_quiet(WebPlatform::Impl* m, int quiet) { m->pageQuiet = quiet != 0; }
@@ -257,11 +305,12 @@ __attribute__((used)) void pelmorvian_page_quiet(WebPlatform::Impl* m, int quiet
 // A test's hold (web_key_queue.h): the key taken after `ordinal` others, for `polls` polls.
 __attribute__((used)) void pelmorvian_page_hold(WebPlatform::Impl* m, double ordinal, double polls) {
   const auto whole = [](double x) { return x >= 0 && x < 1e18 ? static_cast<std::uint64_t>(x) : std::uint64_t{0}; };
+  m->pollSlowly();
   m->keys.hold(whole(ordinal), whole(polls));
 }
 }
 
-WebPlatform::WebPlatform(const RunOptions& options) : impl_(std::make_unique<Impl>(options)) {
+WebPlatform::WebPlatform(const RunOptions& options) : impl_(std::make_unique<Impl>(*this, options)) {
   impl_->report(false);
   pelmorvian_web_ready(impl_.get(), static_cast<double>(kKeyScriptLimit));
 }
@@ -270,11 +319,15 @@ WebPlatform::~WebPlatform() { pelmorvian_web_stop_listening(); }
 
 void WebPlatform::attach(const Framebuffer& framebuffer) { impl_->framebuffer = &framebuffer; }
 
-Key WebPlatform::pollKey() {
+Key WebPlatform::pollSlow() {
   Impl& m = *impl_;
-  ++m.pollsSincePicture;
+  m.shownForWait = false;
+  const std::uint64_t skipped = polls_ - m.polledAtSlow - 1;
+  m.polledAtSlow = polls_;
+  m.keys.countQuietPolls(skipped);
+  const bool paced = m.options.plotRate > 0 && !m.unpaced();
   // Unpaced work still lets the page paint and deliver Esc, a frame at a time.
-  if (m.options.plotRate > 0 && !m.unpaced()) {
+  if (paced) {
     const double now = Impl::clock();
     PollPacer& pacer = m.replaySpeed == kFastReplay ? m.fastPacer : m.pacer;
     if (const double delay = pacer.delayBefore(now); delay > 0) {
@@ -282,12 +335,20 @@ Key WebPlatform::pollKey() {
     } else if (m.turns.due(now)) {
       m.sleep(0);
     }
-  } else if (++m.pollsSinceClock == kPollsPerClockRead) {
+  } else if ((m.pollsSinceClock += static_cast<int>(skipped) + 1) >= kPollsPerClockRead) {
     m.pollsSinceClock = 0;
     if (m.turns.due(Impl::clock())) m.sleep(0);
   }
   bool mustWait = false;
-  if (!m.keys.countPoll(mustWait)) return {};
+  if (!m.keys.countPoll(mustWait)) {
+    // Until the next clock read or a held key, polls take nothing: no key comes in meanwhile, as
+    // the page runs only in a turn.
+    if (!paced) {
+      const auto untilClock = static_cast<std::uint64_t>(kPollsPerClockRead - m.pollsSinceClock - 1);
+      quietUntil_ = polls_ + 1 + std::min(m.keys.quietPolls(), untilClock);
+    }
+    return {};
+  }
   if (mustWait) {
     m.present();
     m.awaitKey();
@@ -296,23 +357,27 @@ Key WebPlatform::pollKey() {
 }
 
 Key WebPlatform::waitKey() {
-  // The page paints only when the program gives it a turn: a key already there needs no picture.
-  if (impl_->keys.empty()) impl_->present();
+  // The page paints only when the program gives it a turn: a key already there needs no picture,
+  // nor one just shown for reading.
+  if (impl_->keys.empty() && !std::exchange(impl_->shownForWait, false)) impl_->present();
   impl_->awaitKey();
   return impl_->take();
 }
 
 Key WebPlatform::waitKeyUntil(double deadline) {
   Impl& m = *impl_;
-  if (m.keys.empty() && Impl::clock() < deadline) {
+  m.shownForWait = false;
+  // A deadline not after the start (an instant replay's) needs no clock.
+  if (m.keys.empty() && deadline > 0 && Impl::clock() < deadline) {
     m.present();
     // A frame at a time: the page delivers keys and paints between the sleeps.
     while (m.keys.empty() && Impl::clock() < deadline && !m.pauseCut()) {
       m.sleep(std::min(kFrameInterval, deadline - Impl::clock()));
     }
     if (m.pauseCut()) m.replaySpeed = 0;
-  } else if (m.turns.due(Impl::clock())) {
-    m.sleep(0);  // a replay without pauses still lets the page paint and deliver keys
+  } else if ((m.pollsSinceClock += kPollsPerWait) >= kPollsPerClockRead) {
+    m.pollsSinceClock = 0;
+    if (m.turns.due(Impl::clock())) m.sleep(0);  // a replay without pauses still lets the page paint and deliver keys
   }
   m.replayWait = false;
   if (m.keys.empty()) return {};
@@ -321,6 +386,7 @@ Key WebPlatform::waitKeyUntil(double deadline) {
 
 void WebPlatform::playTone(int frequency, double ticks) {
   Impl& m = *impl_;
+  m.shownForWait = false;
   if (m.unpaced()) return;  // a drag's answers, an instant replay: the curve moves on at once
   if (ticks == 0) {
     pelmorvian_web_log_tone(frequency, ticks, Impl::clock());
@@ -340,7 +406,7 @@ void WebPlatform::playTone(int frequency, double ticks) {
 
 double WebPlatform::now() { return Impl::clock(); }
 
-std::uint64_t WebPlatform::pollsSincePicture() { return impl_->pollsSincePicture; }
+std::uint64_t WebPlatform::pollsSincePicture() { return polls_ - impl_->polledAtPicture; }
 
 bool WebPlatform::live() const { return impl_->live; }
 
@@ -355,35 +421,51 @@ void WebPlatform::beginRun() {
   m.replaySpeed = 1;
   m.replayPaused = false;
   m.replayOnce = false;
+  m.shownForWait = false;
+  m.shownSinceRead = true;  // a run's first screen is read, replay or not
+  m.pollSlowly();
+  m.flush();
   pelmorvian_web_sound(0, 0);
   pelmorvian_web_run(static_cast<double>(++m.runs));
   m.report(false);
 }
 
-void WebPlatform::showReplaying(bool replaying) { pelmorvian_web_replaying(replaying ? 1 : 0); }
+void WebPlatform::showReplaying(bool replaying) {
+  impl_->flush();
+  pelmorvian_web_replaying(replaying ? 1 : 0);
+}
 
-void WebPlatform::showRecorded(std::string_view script, bool fromLesson) {
-  pelmorvian_web_recorded(script.data(), static_cast<int>(script.size()), fromLesson ? 1 : 0);
+void WebPlatform::showRecorded(const ScriptKey& key, bool fromLesson) {
+  // A lesson's keys go a frame's at a time; the user's at once, as the session must survive an
+  // abort with them.
+  std::string& text = impl_->recorded;
+  if (!fromLesson) impl_->flush();
+  appendKeyScript(text, key);
+  text += kRecordedSeparator;
+  if (fromLesson) return;
+  pelmorvian_web_recorded(text.data(), static_cast<int>(text.size()), 0);
+  text.clear();
 }
 
 void WebPlatform::showCaption(std::string_view caption) {
+  impl_->flush();
   pelmorvian_web_caption(caption.data(), static_cast<int>(caption.size()));
 }
 
-void WebPlatform::showProgress(const ReplayProgress& p) {
-  pelmorvian_web_progress(static_cast<double>(p.step), static_cast<double>(p.steps), static_cast<double>(p.keysDone),
-                          static_cast<double>(p.keys));
-}
+void WebPlatform::showProgress(const ReplayProgress& p) { impl_->progress = p; }
 
 Key WebPlatform::holdReplay(bool stepPoint) {
   Impl& m = *impl_;
+  m.shownForWait = false;
   const bool once = std::exchange(m.replayOnce, false);
   if ((stepPoint || once) && m.keys.empty()) {
     m.replayPaused = true;
+    m.flush();
     pelmorvian_web_replay_paused(stepPoint ? 1 : 0);
   }
   if (m.keys.empty() && m.replayPaused) {
     m.present();
+    m.flush();
     m.report(true);
     // Woken by a key, which takes over, or by the page's controls.
     while (m.keys.empty() && m.replayPaused) {
@@ -391,6 +473,7 @@ Key WebPlatform::holdReplay(bool stepPoint) {
       m.takeRequest();
     }
     m.turns.done(Impl::clock());
+    m.pollSlowly();
     m.report(false);
   }
   return m.keys.empty() ? Key{} : m.take();
@@ -402,15 +485,26 @@ void WebPlatform::showGoal(std::string_view task, std::size_t number, std::size_
                       static_cast<double>(goals), handle, curves.data(), static_cast<int>(curves.size()));
 }
 
+bool WebPlatform::replayPauses(bool stepPoint) const {
+  const Impl& m = *impl_;
+  return m.keys.empty() && (stepPoint || m.replayOnce || m.replayPaused);
+}
+
 double WebPlatform::replayDelay(double base) {
   Impl& m = *impl_;
   m.replaySpeed = m.pageSpeed;
+  m.pollSlowly();
+  m.frames.setInterval(m.replaySpeed == 0 ? 0.1 : kFrameInterval);
   if (m.replaySpeed == 0) return 0;
   m.replayWait = true;
   return base / m.replaySpeed;
 }
 
-void WebPlatform::endReplay() { impl_->replaySpeed = 1; }
+void WebPlatform::endReplay() {
+  impl_->replaySpeed = 1;
+  impl_->frames.setInterval(kFrameInterval);
+  impl_->pollSlowly();
+}
 
 namespace {
 
@@ -430,14 +524,17 @@ std::string lines(const Texts& texts) {
 void WebPlatform::say(const std::vector<std::string>& said) {
   if (said.empty()) return;
   const std::string text = lines(said);
+  impl_->flush();
   pelmorvian_web_said(text.data(), static_cast<int>(text.size()));
 }
 
 void WebPlatform::showMessageArea(std::string_view lines) {
+  impl_->flush();
   pelmorvian_web_message_area(lines.data(), static_cast<int>(lines.size()));
 }
 
 void WebPlatform::describe(std::string_view text) {
+  impl_->flush();
   pelmorvian_web_described(text.data(), static_cast<int>(text.size()));
 }
 
@@ -453,6 +550,7 @@ void WebPlatform::showFunctions(const PageFunctions& f) {
   const std::string types = std::string(f.functions[0].type) + '\n' + std::string(f.functions[1].type);
   const std::string all = lines(f.types);
   const std::string curves = lines(f.curves);
+  impl_->flush();
   pelmorvian_web_functions(numbers.data(), types.data(), static_cast<int>(types.size()), f.linked ? 1 : 0, all.data(),
                            static_cast<int>(all.size()), curves.data(), static_cast<int>(curves.size()),
                            f.features.data(), f.featuresKnown ? static_cast<int>(f.features.size()) : -1, f.handle);
@@ -461,8 +559,21 @@ void WebPlatform::showFunctions(const PageFunctions& f) {
 void WebPlatform::end(int exitCode) {
   impl_->ended = true;
   impl_->present();
+  impl_->flush();
   pelmorvian_web_ended(exitCode);
 }
+
+bool WebPlatform::showForReading(bool replaying) {
+  Impl& m = *impl_;
+  if (!m.framebuffer || !m.keys.empty()) return false;
+  if (replaying && !m.shownSinceRead) return false;
+  m.present();
+  m.shownSinceRead = false;
+  m.shownForWait = true;
+  return true;
+}
+
+std::uint32_t WebPlatform::takeChangedRows() { return std::exchange(impl_->changedRows, 0); }
 
 PageRestart WebPlatform::awaitRestart() {
   for (;;) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,7 +58,8 @@ class WebPlatform final : public Platform {
   WebPlatform& operator=(const WebPlatform&) = delete;
 
   void attach(const Framebuffer& framebuffer) override;
-  Key pollKey() override;
+  // Nearly every poll of a plot needs nothing of the page: those stay in line at the caller.
+  Key pollKey() override { return ++polls_ < quietUntil_ ? Key{} : pollSlow(); }
   // Presents, then the program sleeps until a key event comes; the page stays responsive.
   Key waitKey() override;
   // Presents and sleeps only when the deadline is ahead; either way the page gets a turn once a frame.
@@ -70,7 +72,7 @@ class WebPlatform final : public Platform {
   void beginRun();
   // For the page's program and its session: what the page shows beside the screen.
   void showReplaying(bool replaying);
-  void showRecorded(std::string_view script, bool fromLesson);
+  void showRecorded(const ScriptKey& key, bool fromLesson);
   void showCaption(std::string_view caption);
   void showProgress(const ReplayProgress& progress);
   // Before a lesson's key: waits while the page holds the replay; the user's key, if one came.
@@ -79,6 +81,8 @@ class WebPlatform final : public Platform {
   // calls; its curves by name, one a line. A null handle: gone on from it.
   void showGoal(std::string_view task, std::size_t number, std::size_t goals, const void* handle,
                 std::string_view curves);
+  // Whether holdReplay(stepPoint) would wait for the page.
+  bool replayPauses(bool stepPoint) const;
   // The seconds before a lesson's key at the page's speed, `base` at 1x; sets the pace of what
   // that key starts.
   double replayDelay(double base);
@@ -88,6 +92,12 @@ class WebPlatform final : public Platform {
   void describe(std::string_view text);
   // The message area's lines as they stand, one a line.
   void showMessageArea(std::string_view lines);
+  // Before the screen is read for the page: shows it, unless a key is already there, or, during a
+  // replay (`replaying`), unless it was shown since the last time. Whether the screen is now what
+  // the page shows.
+  bool showForReading(bool replaying);
+  // The text rows (bit r - 1 for row r) whose pixels the pictures shown since the last call changed.
+  std::uint32_t takeChangedRows();
   // At the command bar: the functions as they now are.
   void showFunctions(const PageFunctions& functions);
   // Whether the last key taken came from a slider's drag (Module.grapherSetLive).
@@ -103,6 +113,10 @@ class WebPlatform final : public Platform {
   struct Impl;
 
  private:
+  Key pollSlow();
+
+  std::uint64_t polls_ = 0;       // every non-waiting poll of the run
+  std::uint64_t quietUntil_ = 0;  // the polls before this one take nothing and need no turn
   std::unique_ptr<Impl> impl_;
 };
 
