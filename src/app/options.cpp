@@ -149,7 +149,7 @@ constexpr OptionRow kOptionRows[] = {
      Runs::kAny,
      kHeadless,
      HELP("the same, read from a file (several scripts run in order; "
-          "all of them together hold at most 1 MiB)"),
+          "all of them together hold at most 1,048,576 keys)"),
      [](Options& o, const std::string& v) {
        o.scripts.push_back({true, v});
        return v.empty() ? Outcome(Failure{"--keys-file needs a file name, not an empty one"}) : Outcome::done();
