@@ -8,10 +8,10 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,8 +166,8 @@ TEST_F(DurabilityTest, AHiddenFileGoesOnlyWhenItsWriterIsKnownGoneInItsOwnPidNam
     fs::remove(dir / "first.txt");
     for (const std::string& left : hiddenFilesOf(dir, "first.txt")) fs::remove(dir / left);
     const std::string program = std::string(PELMORVIAN_BINARY) + " --headless --keys " + kKeys;
-    const std::string how = c.firstKilled ? "PELMORVIAN_SIGNAL_BEFORE_RENAME=9 "
-                                          : "PELMORVIAN_HOLD_BEFORE_RENAME='" + hold.string() + "' ";
+    const std::string how =
+        c.firstKilled ? "PELMORVIAN_SIGNAL_BEFORE_RENAME=9 " : "PELMORVIAN_HOLD_BEFORE_RENAME='" + hold.string() + "' ";
     std::string first = "env " + preload + how + program + " --text first.txt";
     if (c.firstElsewhere) {
       // The namespace's next process takes the number.

@@ -230,7 +230,7 @@ TEST_F(AtomicFileTest, AWriteRemovesTheHiddenFilesOfWritersGone) {
       ".out.txt.pelmorvian-" + here + "-1-aB3dE9",  // init's: a writer still there
       ".out.txt.aB3dE9",
       ".out.txt.pelmorvian-" + here + "-" + number + "-toolong",
-      ".out.txt.pelmorvian-" + here + "1-" + number + "-aB3dE9",       // another namespace
+      ".out.txt.pelmorvian-" + here + "1-" + number + "-aB3dE9",                         // another namespace
       ".out.txt.pelmorvian-000000000000." + here.substr(13) + "-" + number + "-aB3dE9",  // another machine
       ".out.txt.pelmorvian-" + number + "-aB3dE9",  // a form that does not say where it was written
   };
