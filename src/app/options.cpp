@@ -347,9 +347,9 @@ std::string usageText() {
          "\n"
          "  -h, --help, -V, --version\n"
          "Options take their value as --scale 2 or --scale=2; -- ends the options.\n"
-         "An output replaces its file whole, from a hidden .NAME.pelmorvian-PLACE-PID-XXXXXX\n"
-         "beside it; a later write there from the same PID namespace and machine (PLACE)\n"
-         "removes those of a writer killed outright.\n"
+         "An output replaces its file whole, from a hidden\n"
+         ".NAME.pelmorvian-PLACE-PID-XXXXXX beside it; a later write there from the same\n"
+         "PID namespace and machine (PLACE) removes those of a writer killed outright.\n"
          "Exit codes: 0 normal end, 1 fatal error, 2 bad command line or key script.\n"
          "\n"
          "Report bugs to <grapher@pelmorvian.org> with the key script that shows them.\n";
