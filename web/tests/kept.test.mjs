@@ -187,3 +187,34 @@ describe("storage that fills up", () => {
     });
   });
 });
+
+describe("old sessions", () => {
+  test("do not pile up: the newest 8 are offered, none untouched for 30 days", async () => {
+    await withLoggedPage(held.browser, async (page) => {
+      // Left by pages gone: ten a minute apart, and one of 31 days ago.
+      await page.addInitScript(() => {
+        if (sessionStorage.getItem("seeded")) return;
+        sessionStorage.setItem("seeded", "1");
+        const minute = 60000;
+        for (let i = 0; i < 10; i++) {
+          localStorage.setItem(
+            `pelmorvian-grapher-session:old${i}`,
+            `${Date.now() - (i + 1) * minute} ${i + 1}\n${"{F5}".repeat(i + 1)}`,
+          );
+        }
+        localStorage.setItem(
+          "pelmorvian-grapher-session:month",
+          `${Date.now() - 31 * 24 * 60 * minute} 20\n${"{F5}".repeat(20)}`,
+        );
+      });
+      await openGrapher(page, held.site.url, query);
+      await offer(page).waitFor({ state: "visible" });
+      assert.match(await offer(page).textContent(), /^8 sessions were not finished/);
+      const read = await offer(page).getByRole("listitem").allTextContents();
+      assert.deepEqual(
+        read.map((t) => /: (\d+) keys?$/.exec(t)[1]),
+        ["1", "2", "3", "4", "5", "6", "7", "8"],
+      );
+    });
+  });
+});

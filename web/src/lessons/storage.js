@@ -69,6 +69,7 @@ export function keptSessions() {
 // Those this tab may resume: its own last one, and those no open page holds.
 export async function sessionsToOffer() {
   const mine = attempt(() => sessionStorage.getItem(tabName), null);
+  await prune().catch(() => {});
   const held = await heldNames().catch(() => null);
   return keptSessions()
     .filter((s) => s.id !== own && (s.id === mine || (held && !held.has(nameOf(s.id)))))
