@@ -34,7 +34,7 @@ function withdraw() {
 let replayed = false;
 function resume(session) {
   withdraw();
-  beginResume(session.id);
+  beginResume(session);
   replayed = false;
   update({ resumeOffered: false, resuming: page.replay.speed });
   setReplay({ speed: 0, paused: false });

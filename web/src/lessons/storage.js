@@ -72,7 +72,7 @@ export async function sessionsToOffer() {
   await prune().catch(() => {});
   const held = await heldNames().catch(() => null);
   return keptSessions()
-    .filter((s) => s.id !== own && (s.id === mine || (held && !held.has(nameOf(s.id)))))
+    .filter((s) => s.id !== own && s.id !== replaced?.id && (s.id === mine || (held && !held.has(nameOf(s.id)))))
     .map((s) => ({ ...s, tab: s.id === mine }))
     .sort((a, b) => b.tab - a.tab);
 }
@@ -87,31 +87,41 @@ async function prune() {
   const held = (await heldNames()) || new Set();
   const old = Date.now() - kKeptDays * 24 * 3600 * 1000;
   keptSessions().forEach((s, newer) => {
-    if (s.id === own || s.id === resumed || held.has(nameOf(s.id))) return;
+    if (s.id === own || s.id === resumed || s.id === replaced?.id || held.has(nameOf(s.id))) return;
     if (newer >= kMostKept || s.when < old) forget(s.id);
   });
 }
 
-// A Resume replays `resumed`, whose copy stays whole until the replay is over.
+// A Resume replays `resumed`, whose copy stays whole until the replay is over, and then until
+// this page's copy holds all its keys (the last one comes after the replay's end) or the user has
+// gone on from where it stood.
 let resumed = null;
+let resumedKeys = 0;
 let releaseResumed = () => {};
-export function beginResume(id) {
-  resumed = id;
-  releaseResumed = hold(id);
-  attempt(() => sessionStorage.setItem(tabName, id));
+let replaced = null; // {id, keys, release} of the copy replayed, until this page's takes its place
+let typed = false;
+on("recorded", (text, fromLesson) => (typed ||= !fromLesson));
+export function beginResume(session) {
+  ({ id: resumed, keys: resumedKeys } = session);
+  releaseResumed = hold(resumed);
+  typed = false;
+  attempt(() => sessionStorage.setItem(tabName, resumed));
 }
-// The replay is over: this page's copy takes the place of the one it replayed.
 export function endResume() {
   if (resumed === null) return;
-  const from = resumed;
+  replaced = { id: resumed, keys: resumedKeys, release: releaseResumed };
   resumed = null;
   // Where storage has no room for both, the copy replayed makes room: the screen holds it now.
   if (!write(false)) {
-    forget(from);
+    dropReplaced();
     write(true);
   }
-  forget(from);
-  releaseResumed();
+}
+function dropReplaced() {
+  if (!replaced) return;
+  forget(replaced.id);
+  replaced.release();
+  replaced = null;
 }
 // The replay never began: the copy stays as it was, to be offered again.
 export function abandonResume() {
@@ -146,6 +156,7 @@ function write(final) {
       sessionStorage.setItem(tabName, own);
       if (!written) prune().catch(() => {});
       written = true;
+      if (replaced && (keys >= replaced.keys || typed)) dropReplaced();
     } else {
       localStorage.removeItem(nameOf(own));
     }
@@ -159,6 +170,7 @@ function write(final) {
 function stop(why) {
   keeping = false;
   forget(own);
+  dropReplaced();
   storageNote.textContent = `${why}: it is no longer kept, and a reload starts afresh. `;
   const save = document.createElement("button");
   save.type = "button";
