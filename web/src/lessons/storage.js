@@ -88,7 +88,8 @@ async function prune() {
   const old = Date.now() - kKeptDays * 24 * 3600 * 1000;
   keptSessions().forEach((s, newer) => {
     if (s.id === own || s.id === resumed || s.id === replaced?.id || held.has(nameOf(s.id))) return;
-    if (newer >= kMostKept || s.when < old) forget(s.id);
+    // An earlier page's session does not say when it was kept.
+    if (newer >= kMostKept || (s.when && s.when < old)) forget(s.id);
   });
 }
 
