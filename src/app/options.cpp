@@ -150,7 +150,7 @@ constexpr OptionRow kOptionRows[] = {
      Runs::kAny,
      kHeadless,
      HELP("the same, read from a file (several scripts run in order; "
-          "all of them together hold at most 1 MiB)"),
+          "all of them together hold at most 1,048,576 keys)"),
      [](Options& o, const std::string& v) {
        o.scripts.push_back({true, v});
        return v.empty() ? Outcome(Failure{"--keys-file needs a file name, not an empty one"}) : Outcome::done();
@@ -360,8 +360,9 @@ std::string usageText() {
          "\n"
          "  -h, --help, -V, --version\n"
          "Options take their value as --scale 2 or --scale=2; -- ends the options.\n"
-         "An output replaces its file whole, from a hidden .NAME.pelmorvian-PID-XXXXXX\n"
-         "beside it; a later write there removes those of a writer killed outright.\n"
+         "An output replaces its file whole, from a hidden\n"
+         ".NAME.pelmorvian-PLACE-PID-XXXXXX beside it; a later write there from the same\n"
+         "PID namespace and machine (PLACE) removes those of a writer killed outright.\n"
          "Exit codes: 0 normal end, 1 fatal error or --check's findings, 2 bad command\n"
          "line or key script.\n"
          "\n"

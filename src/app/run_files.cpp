@@ -128,13 +128,13 @@ std::optional<KeyScript> readScripts(const Options& options) {
   for (const Options::ScriptSource& source : options.scripts) {
     const std::string_view name = source.isFile ? std::string_view(source.value) : "--keys";
     if (!source.isFile) {
-      if (source.value.size() > kKeyScriptLimit - all.size()) {
+      if (source.value.size() > kKeyScriptTextLimit - all.size()) {
         report(keyScriptLimitMessage(name));
         return std::nullopt;
       }
       all += source.value;
     } else if (const std::size_t from = all.size();
-               const Outcome read = readAtMost(source.value, kKeyScriptLimit - all.size(), all)) {
+               const Outcome read = readAtMost(source.value, kKeyScriptTextLimit - all.size(), all)) {
       // Notepad starts its UTF-8 files with a byte-order mark, which no one sees.
       if (std::string_view(all).substr(from).starts_with(kUtf8ByteOrderMark))
         all.erase(from, kUtf8ByteOrderMark.size());
@@ -142,17 +142,22 @@ std::optional<KeyScript> readScripts(const Options& options) {
       report("cannot read the key file " + source.value + ": " + read.error());
       return std::nullopt;
     }
-    if (all.size() > kKeyScriptLimit) {
+    if (all.size() > kKeyScriptTextLimit) {
       report(keyScriptLimitMessage(name));
       return std::nullopt;
     }
     pieces.push_back({name, all.size()});
   }
   std::size_t start = 0;
+  std::size_t keys = 0;
   for (const Piece& piece : pieces) {
     Result<KeyScript> script = parseKeyScript(std::string_view(all).substr(start, piece.end - start));
     if (!script) {
       report(std::string(piece.name) + ": " + script.error());
+      return std::nullopt;
+    }
+    if ((keys += script->keys.size()) > kKeyScriptLimit) {
+      report(keyScriptLimitMessage(piece.name));
       return std::nullopt;
     }
     if (pieces.size() == 1) return std::move(*script);

@@ -111,7 +111,7 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   EXPECT_NE(help.out.find("{after N}"), std::string::npos);
   EXPECT_NE(help.out.find("TYPE A P H,V}"), std::string::npos);
-  EXPECT_NE(help.out.find("at most 1 MiB"), std::string::npos);
+  EXPECT_NE(help.out.find("at most 1,048,576 keys"), std::string::npos);
   EXPECT_NE(help.out.find("Report bugs to <grapher@pelmorvian.org>"), std::string::npos);
   for (const char* flag : {"--version", "-V"}) {
     const Result version = run(flag);
@@ -516,10 +516,14 @@ TEST_F(CliTest, AnAfterCountOutOfRangeSaysSo) {
 
 // A key file that cannot be read, or key scripts over the limit, stop the run before it starts.
 TEST_F(CliTest, KeyScriptsThatCannotBeReadWholeRunNothing) {
-  const std::string newlines = path("newlines.txt"), over = path("over.txt"), shot = path("never.png");
-  writeFile(newlines, std::string(kMiB, '\n'));
-  writeFile(over, std::string(kMiB + 1, '\n'));
-  const std::string limit = "the key scripts may hold 1 MiB (1048576 bytes) in all; ";
+  // The limit counts keys: line ends are none, and a key's text may be long.
+  const std::string most = path("most.txt"), over = path("over.txt"), shot = path("never.png");
+  const std::string lines = path("lines.txt"), text = path("text.txt");
+  writeFile(most, std::string(kMiB, 'a'));
+  writeFile(over, std::string(kMiB + 1, 'a'));
+  writeFile(lines, std::string(kMiB, '\n') + "{F5}");
+  writeFile(text, std::string(32 * kMiB + 1, '\n'));
+  const std::string limit = "the key scripts may hold 1,048,576 keys (32 MiB of text) in all; ";
   struct Case {
     std::string limits;  // shell commands run first, or ""
     std::string args;
@@ -531,8 +535,9 @@ TEST_F(CliTest, KeyScriptsThatCannotBeReadWholeRunNothing) {
       {"", "--keys-file " + quote(path("missing")),
        "cannot read the key file " + path("missing") + ": No such file or directory"},
       {"", "--keys-file " + quote(over), limit + over + " goes past it"},
-      {"", "--keys-file " + quote(newlines) + " --keys x", limit + "--keys goes past it"},
-      {"", "--keys x --keys-file " + quote(newlines), limit + newlines + " goes past it"},
+      {"", "--keys-file " + quote(most) + " --keys x", limit + "--keys goes past it"},
+      {"", "--keys x --keys-file " + quote(most), limit + most + " goes past it"},
+      {"", "--keys-file " + quote(text), limit + text + " goes past it"},
   };
   // Read without a limit, /dev/zero used up all memory and aborted.
   if (kAddressLimitsWork)
@@ -544,10 +549,13 @@ TEST_F(CliTest, KeyScriptsThatCannotBeReadWholeRunNothing) {
     EXPECT_EQ(r.err, "pelmorvian-grapher: " + c.message + "\n") << args;
     EXPECT_FALSE(fs::exists(shot)) << args;
   }
-  // Exactly the limit is allowed.
-  const Result r = run("--headless --keys-file " + quote(newlines) + " --screenshot " + quote(shot));
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(fs::exists(shot));
+  // Exactly the limit is allowed, and a megabyte of line ends with a key after it.
+  for (const std::string& allowed : {most, lines}) {
+    const Result r = run("--headless --keys-file " + quote(allowed) + " --screenshot " + quote(shot));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
+    fs::remove(shot);
+  }
 }
 
 // Many small key files cost no more memory than one file of their bytes.

@@ -8,10 +8,12 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/read_file.h"
@@ -112,6 +114,99 @@ TEST_F(DurabilityTest, ASignalDuringAWriteInPlaceLeavesTheFileWhole) {
     const std::string now = testing::fileText(dir / "screen.txt");
     EXPECT_EQ(now.find('x'), std::string::npos) << "signal " << signal << " left the old tail";
     EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 61) << "signal " << signal;
+  }
+}
+
+// The hidden files named after the output `name` in dir.
+std::vector<std::string> hiddenFilesOf(const fs::path& dir, const std::string& name) {
+  std::vector<std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with("." + name + ".pelmorvian-")) found.push_back(file);
+  }
+  return found;
+}
+
+// A process number free here: a child's, once it has ended.
+pid_t freeNumber() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A writer stopped with its hidden file named (alive, or killed outright), and then a second
+// writer into the same folder, each in this PID namespace or a new one (a container's). The hidden
+// file goes only where its writer is known gone: killed, and of the second writer's namespace.
+// The first writer elsewhere has a number free here, where a process number alone would take it
+// for gone.
+TEST_F(DurabilityTest, AHiddenFileGoesOnlyWhenItsWriterIsKnownGoneInItsOwnPidNamespace) {
+  if (::geteuid() != 0 || std::system("unshare -p -f --mount-proc true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "needs root for unshare -p -f --mount-proc";
+  }
+  struct Case {
+    const char* what;
+    bool firstElsewhere;
+    bool firstKilled;
+    bool secondElsewhere;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a live writer in another PID namespace", true, false, false, false},
+      {"a live writer here, the second in another PID namespace", false, false, true, false},
+      {"a writer killed here", false, true, false, true},
+      {"a writer killed in another PID namespace", true, true, false, false},
+      {"a writer killed here, the second in another PID namespace", false, true, true, false},
+  };
+  const std::string preload = "LD_PRELOAD='" + testing::preloadList(PELMORVIAN_SYNC_TRACE) + "' ";
+  const fs::path hold = dir / "go";
+  for (const Case& c : cases) {
+    fs::remove(hold);
+    fs::remove(dir / "go.held");
+    fs::remove(dir / "first.txt");
+    for (const std::string& left : hiddenFilesOf(dir, "first.txt")) fs::remove(dir / left);
+    const std::string program = std::string(PELMORVIAN_BINARY) + " --headless --keys " + kKeys;
+    const std::string how =
+        c.firstKilled ? "PELMORVIAN_SIGNAL_BEFORE_RENAME=9 " : "PELMORVIAN_HOLD_BEFORE_RENAME='" + hold.string() + "' ";
+    std::string first = "env " + preload + how + program + " --text first.txt";
+    if (c.firstElsewhere) {
+      // The namespace's next process takes the number.
+      first = "unshare -p -f --mount-proc sh -c 'echo " + std::to_string(freeNumber() - 1) +
+              " >/proc/sys/kernel/ns_last_pid && " + first + "; exit $?'";
+    }
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      const std::string command = "cd '" + dir.string() + "' && exec " + first + " 2>/dev/null";
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(writer, 0);
+    int status = 0;
+    if (c.firstKilled) {
+      ::waitpid(writer, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
+          << c.what << ": " << status;
+    } else {
+      bool ended = false;
+      while (!fs::exists(dir / "go.held") && !(ended = ::waitpid(writer, &status, WNOHANG) == writer)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_FALSE(ended) << c.what << ": the writer ended before its rename: " << status;
+    }
+    EXPECT_EQ(hiddenFilesOf(dir, "first.txt").size(), 1u) << c.what;
+    std::string second = program + " --text second.txt";
+    if (c.secondElsewhere) second = "unshare -p -f --mount-proc " + second;
+    EXPECT_EQ(std::system(("cd '" + dir.string() + "' && " + second + " 2>/dev/null").c_str()), 0) << c.what;
+    EXPECT_EQ(hiddenFilesOf(dir, "first.txt").size(), c.removed ? 0u : 1u) << c.what;
+    if (!c.firstKilled) {
+      // Let go, the writer finishes its file.
+      testing::writeFile(hold, "");
+      ::waitpid(writer, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": " << status;
+      const std::string written = testing::fileText(dir / "first.txt");
+      EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 61) << c.what;
+      EXPECT_EQ(hiddenFilesOf(dir, "first.txt").size(), 0u) << c.what;
+    }
   }
 }
 

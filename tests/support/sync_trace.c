@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -191,17 +192,37 @@ static int performLinkat(void* p) {
   return REAL(linkat, int (*)(int, const char*, int, const char*, int))(a->fromDir, a->from, a->toDir, a->to, a->flags);
 }
 
+// Before the rename of one of the program's hidden files, which then exists under its name:
+// PELMORVIAN_SIGNAL_BEFORE_RENAME=N sends it signal N (9: a writer killed outright), and
+// PELMORVIAN_HOLD_BEFORE_RENAME=PATH makes PATH.held and waits until PATH exists (a writer alive).
+static void beforeRename(const char* from) {
+  if (!strstr(from, ".pelmorvian-")) return;
+  const char* number = getenv("PELMORVIAN_SIGNAL_BEFORE_RENAME");
+  if (number) kill(getpid(), atoi(number));
+  const char* hold = getenv("PELMORVIAN_HOLD_BEFORE_RENAME");
+  if (!hold) return;
+  char held[4096];
+  snprintf(held, sizeof held, "%s.held", hold);
+  const int fd = (int)syscall(SYS_openat, AT_FDCWD, held, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) syscall(SYS_close, fd);
+  const struct timespec moment = {0, 10 * 1000 * 1000};
+  while (access(hold, F_OK) != 0) nanosleep(&moment, NULL);
+}
+
 int rename(const char* from, const char* to) {
+  beforeRename(from);
   struct MoveArguments a = {AT_FDCWD, from, AT_FDCWD, to, 0};
   return logMove("rename", AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_NOFOLLOW, performRename, &a);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  beforeRename(from);
   struct MoveArguments a = {fromDir, from, toDir, to, 0};
   return logMove("rename", fromDir, from, toDir, to, AT_SYMLINK_NOFOLLOW, performRenameat, &a);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  beforeRename(from);
   struct MoveArguments a = {fromDir, from, toDir, to, (int)flags};
   return logMove("rename", fromDir, from, toDir, to, AT_SYMLINK_NOFOLLOW, performRenameat2, &a);
 }

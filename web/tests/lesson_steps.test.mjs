@@ -484,7 +484,7 @@ describe("nothing lost", () => {
       await note.waitFor({ state: "visible" });
       assert.equal(
         await note.textContent(),
-        "This browser keeps no copy of the session (QuotaExceededError): a reload starts afresh.",
+        "The browser's storage refused the session (QuotaExceededError): it is no longer kept, and a reload starts afresh. Save lesson",
       );
       await expectScreen(page, runNative("{F2}{Right}{Enter}").rgb);
     });

@@ -242,7 +242,7 @@ describe("recording", () => {
 });
 
 describe("a bad lesson is refused in one line, and the grapher goes on", () => {
-  const big = "{F5}".repeat(262145); // one byte past 1 MiB
+  const big = "x".repeat(1048577); // one key past the most
   const refusals = [
     {
       name: "an unknown key name",
@@ -262,7 +262,7 @@ describe("a bad lesson is refused in one line, and the grapher goes on", () => {
     {
       name: "a script over the limit",
       hash: `#lesson=${lessonCode(big)}`,
-      says: "the key scripts may hold 1 MiB (1048576 bytes) in all; #lesson goes past it",
+      says: "the key scripts may hold 1,048,576 keys (32 MiB of text) in all; #lesson goes past it",
     },
     {
       name: "a fragment that is not base64url",
@@ -308,7 +308,7 @@ describe("a bad lesson is refused in one line, and the grapher goes on", () => {
     {
       name: "a file over the limit",
       file: Buffer.from(big),
-      says: "the key scripts may hold 1 MiB (1048576 bytes) in all; bad.keys goes past it",
+      says: "the key scripts may hold 1,048,576 keys (32 MiB of text) in all; bad.keys goes past it",
     },
   ];
   for (const r of refusals) {

@@ -382,8 +382,8 @@ std::optional<std::string> readGoalFunction(std::string_view marked, bool& secon
 }  // namespace
 
 std::string keyScriptLimitMessage(std::string_view name) {
-  return cat(
-      {"the key scripts may hold 1 MiB (", std::to_string(kKeyScriptLimit), " bytes) in all; ", name, " goes past it"});
+  return cat({"the key scripts may hold 1,048,576 keys (", std::to_string(kKeyScriptTextLimit / (1 << 20)),
+              " MiB of text) in all; ", name, " goes past it"});
 }
 
 Result<KeyScript> parseKeyScript(std::string_view s) {

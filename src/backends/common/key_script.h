@@ -72,11 +72,18 @@ std::vector<ScriptGoal> scriptGoals(const KeyScript& script);
 // The most characters a caption holds: a line to read beside the screen, not a page.
 inline constexpr std::size_t kCaptionLimit = 1000;
 
-// All the key scripts of a run together, in bytes: far more than any session types, and small
-// enough that a mistaken file (a disk image, /dev/zero) is refused before it costs memory.
+// All the key scripts of a run together, in keys: far more than any session types. Keys rather
+// than bytes, so that a session recorded (a line end after each Enter, the {after N} of a key
+// taken in a plot) replays whenever the keys it took did.
 inline constexpr std::size_t kKeyScriptLimit = std::size_t{1} << 20;
+// The longest one key is written: "{after 1000000000000}{Backspace}".
+inline constexpr std::size_t kLongestWrittenKey = 32;
+// And their text, in bytes: enough for the most keys however written, and small enough that a
+// mistaken file (a disk image, /dev/zero) is refused before it costs much memory.
+inline constexpr std::size_t kKeyScriptTextLimit = kKeyScriptLimit * kLongestWrittenKey;
 
-// Why the script `name` cannot run when it takes the scripts past kKeyScriptLimit.
+// Why the script `name` cannot run when it takes the scripts past kKeyScriptLimit keys or
+// kKeyScriptTextLimit bytes.
 std::string keyScriptLimitMessage(std::string_view name);
 
 // What some editors (Notepad) put before a UTF-8 text: a script starting with it is read without it.

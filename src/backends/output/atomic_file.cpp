@@ -208,8 +208,40 @@ int locate(const std::string& path, Place& place) {
 }
 
 // What marks this program's temporary files, after the hidden name of the file they replace:
-// ".NAME.pelmorvian-PID-XXXXXX", PID the writing process's.
+// ".NAME.pelmorvian-PLACE-PID-XXXXXX", PID the writing process's as its PID namespace numbers it
+// and PLACE that namespace on this machine, so that a writer elsewhere (a container, another host
+// over NFS) is never judged by a process number that is not its own.
 constexpr std::string_view kTemporaryMark = ".pelmorvian-";
+// Of the kernel's boot id: enough that two machines sharing a folder never meet the same.
+constexpr std::size_t kBootDigits = 12;
+
+// The first bytes of a small file, or nothing.
+std::string smallFile(const char* path) {
+  const Descriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) return {};
+  std::array<char, 128> text{};
+  const ssize_t length = ::read(fd.get(), text.data(), text.size());
+  return length > 0 ? std::string(text.data(), static_cast<std::size_t>(length)) : std::string();
+}
+
+// "BOOT.NAMESPACE": this boot of this machine's kernel, which all its PID namespaces share, by the
+// first hex digits of its boot id, and the PID namespace by its inode number; nothing when either
+// cannot be read, and then no writer is judged gone.
+std::string writerPlace() {
+  std::string boot;
+  for (const char c : smallFile("/proc/sys/kernel/random/boot_id")) {
+    if (boot.size() == kBootDigits) break;
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) boot += c;
+  }
+  std::array<char, 64> link{};
+  const ssize_t length = ::readlink("/proc/self/ns/pid", link.data(), link.size() - 1);
+  const std::string_view ns(link.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+  // "pid:[4026531836]"
+  if (boot.size() != kBootDigits || !ns.starts_with("pid:[") || !ns.ends_with(']') || ns.size() < 7) return {};
+  const std::string_view inode = ns.substr(5, ns.size() - 6);
+  if (inode.size() > 20 || inode.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  return boot + '.' + std::string(inode);
+}
 
 // A hidden name beside base, valid whatever base's length and unlikely to be taken.
 std::string temporaryName(const std::string& base) {
@@ -220,18 +252,24 @@ std::string temporaryName(const std::string& base) {
     auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(ticks >>= 5);
   }
+  // A place unknown is written so that no writer's place ever equals it.
+  const std::string place = writerPlace();
   std::string name(1, '.');
-  name.append(base, 0, 200).append(kTemporaryMark).append(std::to_string(::getpid())).push_back('-');
+  name.append(base, 0, 200).append(kTemporaryMark).append(place.empty() ? "unknown" : place);
+  name.append(1, '-').append(std::to_string(::getpid())).push_back('-');
   for (const unsigned char byte : bytes) name += kLetters[byte % kLetters.size()];
   return name;
 }
 
-// The writer's process of a name temporaryName made, or 0 for any other name.
-pid_t temporaryOwner(std::string_view name) {
+// The writer's process of a name temporaryName made in `place`, or 0 for any other name (another
+// place's, or an older form that does not say its place).
+pid_t temporaryOwner(std::string_view name, std::string_view place) {
   if (name.size() < 2 || name[0] != '.') return 0;
   const std::size_t mark = name.rfind(kTemporaryMark);
   if (mark == std::string_view::npos || mark == 0) return 0;
-  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  if (rest.size() <= place.size() || rest.substr(0, place.size()) != place || rest[place.size()] != '-') return 0;
+  rest.remove_prefix(place.size() + 1);
   const std::size_t dash = rest.find('-');
   if (dash == std::string_view::npos || rest.size() - dash - 1 != 6) return 0;
   pid_t pid = 0;
@@ -241,8 +279,10 @@ pid_t temporaryOwner(std::string_view name) {
 
 // Removes the temporary files of this program in folder whose writer is gone (killed between
 // making one and renaming it) and that belong to this user; a folder that cannot be listed is
-// left as it is.
+// left as it is. Only a writer of this PID namespace on this machine can be known gone.
 void removeStaleTemporaries(int folder) {
+  const std::string place = writerPlace();
+  if (place.empty()) return;
   const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* dir = ::fdopendir(listed);
@@ -251,7 +291,7 @@ void removeStaleTemporaries(int folder) {
     return;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    const pid_t owner = temporaryOwner(entry->d_name);
+    const pid_t owner = temporaryOwner(entry->d_name, place);
     if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
     struct stat status {};
     if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&

@@ -18,11 +18,12 @@ namespace pelmorvian {
 //   its target created. A file the effective user may not write (its mode or ACL) is refused, as
 //   a redirect refuses it.
 // - A regular file, or a new one, is written to an unnamed temporary file in its folder, synced,
-//   given a hidden name (".NAME.pelmorvian-PID-XXXXXX") and renamed over the target, with an old
-//   file's owner, group, mode and extended attributes (its ACL among them) exactly. The program's
-//   ending signals wait while the hidden name exists, and a write into the folder removes the
-//   hidden files of writers gone (killed outright). On any failure the target keeps its old
-//   content.
+//   given a hidden name (".NAME.pelmorvian-PLACE-PID-XXXXXX", PLACE the writer's PID namespace on
+//   this machine) and renamed over the target, with an old file's owner, group, mode and extended
+//   attributes (its ACL among them) exactly. The program's ending signals wait while the hidden
+//   name exists, and a write into the folder removes the hidden files of writers of this PLACE
+//   known gone (killed outright); another namespace's or machine's are left alone. On any
+//   failure the target keeps its old content.
 // - A regular file with several hard links, or one the program could not make again as it is
 //   (another owner or group, attributes it cannot set), is rewritten in place, locked against
 //   other writers of this program and with the ending signals held; its message says whether

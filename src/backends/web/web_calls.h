@@ -6,7 +6,7 @@
 
 extern "C" {
 
-void pelmorvian_web_ready(void* handle, double scriptLimit);
+void pelmorvian_web_ready(void* handle, double scriptLimit, double keyLimit);
 void pelmorvian_web_stop_listening();
 
 // The waits: each returns once the page has had its turn.

@@ -55,9 +55,10 @@ var LibraryPelmorvianPage = {
   },
 
   // The program's first call: `handle` is what the calls in pass back; a lesson's key script may
-  // be `scriptLimit` bytes long. Starts taking the page's keys and tells the page it may push.
+  // be `scriptLimit` bytes long and hold `keyLimit` keys. Starts taking the page's keys and tells
+  // the page it may push.
   pelmorvian_web_ready__deps: ["$grapherPage"],
-  pelmorvian_web_ready: function (handle, scriptLimit) {
+  pelmorvian_web_ready: function (handle, scriptLimit, keyLimit) {
     const page = grapherPage;
     page.handle = handle;
     const flags = { ctrlKey: 1, altKey: 2, metaKey: 4, repeat: 8 };
@@ -98,7 +99,7 @@ var LibraryPelmorvianPage = {
     // Test runs (?test, which keeps a tone log): the program's own abort, as running out of memory
     // or a trap ends it, for what the page then shows.
     if (Module.toneLog) Module.grapherAbortForTest = (what) => abort(what);
-    if (Module.onGrapherReady) Module.onGrapherReady(scriptLimit);
+    if (Module.onGrapherReady) Module.onGrapherReady(scriptLimit, keyLimit);
   },
 
   // The program ends listening to the page's keys.

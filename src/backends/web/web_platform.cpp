@@ -270,13 +270,15 @@ __attribute__((used)) void pelmorvian_page_lesson(WebPlatform::Impl* m, int name
   const auto nameBytes = std::min(static_cast<std::size_t>(std::max(nameSize, 0)), held);
   const std::string name(m->inbox.data(), nameBytes);
   std::string refusal;
-  if (!(size <= static_cast<double>(kKeyScriptLimit))) {
+  if (!(size <= static_cast<double>(kKeyScriptTextLimit))) {
     refusal = keyScriptLimitMessage(name);
   } else {
     const std::string bytes(m->inbox.data() + nameBytes,
                             std::min(static_cast<std::size_t>(std::max(shown, 0)), held - nameBytes));
     Result<KeyScript> script = parseKeyScript(bytes);
-    if (script) {
+    if (script && script->keys.size() > kKeyScriptLimit) {
+      refusal = keyScriptLimitMessage(name);
+    } else if (script) {
       m->lesson = std::move(*script);
     } else {
       refusal = name + ": " + script.error();
@@ -312,7 +314,7 @@ __attribute__((used)) void pelmorvian_page_hold(WebPlatform::Impl* m, double ord
 
 WebPlatform::WebPlatform(const RunOptions& options) : impl_(std::make_unique<Impl>(*this, options)) {
   impl_->report(false);
-  pelmorvian_web_ready(impl_.get(), static_cast<double>(kKeyScriptLimit));
+  pelmorvian_web_ready(impl_.get(), static_cast<double>(kKeyScriptTextLimit), static_cast<double>(kKeyScriptLimit));
 }
 
 WebPlatform::~WebPlatform() { pelmorvian_web_stop_listening(); }

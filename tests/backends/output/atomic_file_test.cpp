@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -202,22 +203,43 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsAclAndExtendedAttributesExactly) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"kept.txt", "plain.txt"}));
 }
 
+// This process's PID namespace on this machine as the kernel names them: the first 12 hex digits
+// of the boot id and the namespace's inode.
+std::string placeHere() {
+  std::string boot;
+  for (const char c : fileText("/proc/sys/kernel/random/boot_id")) {
+    if (std::isxdigit(static_cast<unsigned char>(c)) && boot.size() < 12) boot += c;
+  }
+  struct stat ns {};
+  if (::stat("/proc/self/ns/pid", &ns) != 0) return "";
+  return boot + "." + std::to_string(ns.st_ino);
+}
+
 // A writer killed outright leaves its hidden file; the next write into the folder removes it, and
-// nothing else: a live writer's, another user's, another program's.
+// nothing else: a live writer's, another user's, another program's, and one whose writer is of
+// another PID namespace or machine, where its number names another process or none.
 TEST_F(AtomicFileTest, AWriteRemovesTheHiddenFilesOfWritersGone) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ASSERT_GT(gone, 0);
   ::waitpid(gone, nullptr, 0);
-  const std::string stale = ".out.txt.pelmorvian-" + std::to_string(gone) + "-aB3dE9";
-  const std::string live = ".out.txt.pelmorvian-1-aB3dE9";  // init's: a writer still there
-  const std::string others = ".out.txt.aB3dE9";
-  const std::string unlike = ".out.txt.pelmorvian-" + std::to_string(gone) + "-toolong";
-  for (const std::string& name : {stale, live, others, unlike}) writeFile(path(name), "left\n");
-  std::vector<std::string> kept{".out.txt.aB3dE9", live, unlike, "out.txt"};
-  std::string foreign;
+  const std::string here = placeHere();
+  const std::string number = std::to_string(gone);
+  const std::string stale = ".out.txt.pelmorvian-" + here + "-" + number + "-aB3dE9";
+  const std::vector<std::string> leftAlone{
+      ".out.txt.pelmorvian-" + here + "-1-aB3dE9",  // init's: a writer still there
+      ".out.txt.aB3dE9",
+      ".out.txt.pelmorvian-" + here + "-" + number + "-toolong",
+      ".out.txt.pelmorvian-" + here + "1-" + number + "-aB3dE9",                         // another namespace
+      ".out.txt.pelmorvian-000000000000." + here.substr(13) + "-" + number + "-aB3dE9",  // another machine
+      ".out.txt.pelmorvian-" + number + "-aB3dE9",  // a form that does not say where it was written
+  };
+  writeFile(path(stale), "left\n");
+  for (const std::string& name : leftAlone) writeFile(path(name), "left\n");
+  std::vector<std::string> kept = leftAlone;
+  kept.push_back("out.txt");
   if (::geteuid() == 0) {
-    foreign = ".other.pelmorvian-" + std::to_string(gone) + "-aB3dE9";
+    const std::string foreign = ".other.pelmorvian-" + here + "-" + number + "-aB3dE9";
     writeFile(path(foreign), "theirs\n");
     ASSERT_EQ(::chown(path(foreign).c_str(), 54321, 54321), 0);
     kept.push_back(foreign);
