@@ -219,7 +219,13 @@ test("three lessons with goals are shipped, and Show me meets each of their goal
         );
       }
       await page.evaluate(() => window.dispatchEvent(new Event("pagehide")));
-      const session = await page.evaluate(() => localStorage.getItem("pelmorvian-grapher-session"));
+      // The tab's own kept session, after its line of when and how many keys.
+      const session = await page.evaluate(() => {
+        const kept = localStorage.getItem(
+          `pelmorvian-grapher-session:${sessionStorage.getItem("pelmorvian-grapher-tab")}`,
+        );
+        return kept.slice(kept.indexOf("\n") + 1);
+      });
       await expectScreen(page, session);
       assert.deepEqual(logged, [], name);
     });
