@@ -1216,6 +1216,22 @@ TEST_F(CliTest, AnswersSayWhereEachGoalWasMet) {
     EXPECT_EQ(r.exitCode, t.exitCode) << t.files;
     EXPECT_EQ(r.err, "") << t.files;
   }
+  // The README's examples of an answer and of a class's answers are what the program says.
+  writeFile(path("cy.keys"), answerText(answers[2]));
+  const std::string readme = fileText(std::string(PELMORVIAN_DOCS) + "/../README.md");
+  const std::string command = "```console\n$ pelmorvian-grapher ";
+  int examples = 0;
+  for (std::size_t at = readme.find(command); at != std::string::npos; at = readme.find(command, at + 1)) {
+    const std::size_t args = at + command.size();
+    const std::size_t out = readme.find('\n', args) + 1;
+    const std::string line = readme.substr(args, out - 1 - args);
+    if (line.find("ben.keys") == std::string::npos) continue;
+    const Result r = runShell("cd " + quote(dir.string()) + " && exec " + PELMORVIAN_BINARY + " " + line);
+    EXPECT_EQ(r.out, readme.substr(out, readme.find("```", out) - out));
+    EXPECT_EQ(r.exitCode, line.find("cy.keys") == std::string::npos ? 0 : 1) << line;
+    ++examples;
+  }
+  EXPECT_EQ(examples, 2);
   const struct {
     const char* args;
     const char* err;
