@@ -7,6 +7,7 @@ import "./files.js";
 import "./recording.js";
 import "./replay.js";
 import "./goal.js";
+import "./answers.js";
 import { openFromAddress } from "./links.js";
 
 openFromAddress();
