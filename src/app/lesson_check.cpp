@@ -1,13 +1,12 @@
 // The lesson check: the run's own reports, placed in the script and worded for its writer.
 #include "app/lesson_check.h"
 
-#include "app/lesson_goals.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
 
+#include "app/lesson_goals.h"
 #include "backends/common/key_names.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -90,20 +89,20 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
   return cat({std::to_string(n), " ", n == 1 ? one : many});
 }
 
+// The goal of the `n`-th goal mark.
+const ScriptGoal& goalMark(const KeyScript& script, std::size_t n) {
+  for (const ScriptMark& m : script.marks) {
+    if (m.kind == ScriptMark::Kind::kGoal && n-- == 0) return m.goal;
+  }
+  return script.marks.front().goal;  // not reached: n counts the script's own goals
+}
+
 }  // namespace
 
 LessonWatch::LessonWatch(HeadlessPlatform& inner, const KeyScript& script) : inner_(inner), script_(script) {
   for (const ScriptMark& m : script.marks) {
     if (m.kind == ScriptMark::Kind::kGoal) goals_.goals.push_back({m.goal.line, m.before, std::nullopt});
   }
-}
-
-// The goal of the `n`-th goal mark.
-static const ScriptGoal& goalMark(const KeyScript& script, std::size_t n) {
-  for (const ScriptMark& m : script.marks) {
-    if (m.kind == ScriptMark::Kind::kGoal && n-- == 0) return m.goal;
-  }
-  return script.marks.front().goal;  // not reached: n counts the script's own goals
 }
 
 void LessonWatch::GoalSteps::tryActive(const KeyScript& script, std::size_t taken, const GrapherState* state) {
@@ -351,8 +350,8 @@ std::string checkJson(const LessonCheck& check) {
     out += cat({"{\"line\":", std::to_string(g.line), ",\"met\":", g.metAfter ? "true" : "false",
                 ",\"key\":", g.metAfter ? std::to_string(*g.metAfter) : "null", "}"});
   }
-  return out + cat({"],\"keysUsed\":", std::to_string(keysUsed(check)), ",\"steps\":", std::to_string(check.steps), ",\"captions\":", std::to_string(check.captions),
-                    ",\"state\":", jsonString(check.state), "}"});
+  return out + cat({"],\"keysUsed\":", std::to_string(keysUsed(check)), ",\"steps\":", std::to_string(check.steps),
+                    ",\"captions\":", std::to_string(check.captions), ",\"state\":", jsonString(check.state), "}"});
 }
 
 }  // namespace pelmorvian

@@ -26,8 +26,8 @@ struct CheckFinding {
 // A goal of the lesson and whether the run met it: at a command's end between the goal and the
 // next step point, or on reaching it.
 struct GoalCheck {
-  std::size_t line = 0;               // of its first mark
-  std::size_t at = 0;                 // keys taken when it was reached
+  std::size_t line = 0;                 // of its first mark
+  std::size_t at = 0;                   // keys taken when it was reached
   std::optional<std::size_t> metAfter;  // keys taken when it was met
   friend bool operator==(const GoalCheck&, const GoalCheck&) = default;
 };
@@ -36,9 +36,9 @@ struct LessonCheck {
   int status = 0;  // 0: no finding, 1: findings or a goal not met, 2: the script cannot be read (one finding: why)
   std::vector<CheckFinding> findings;
   std::vector<GoalCheck> goals;  // every goal of the script, in order
-  std::size_t steps = 0;     // step points reached
-  std::size_t captions = 0;  // captions with text reached
-  std::string state;         // the functions, the options, and where the run stopped when not at the command bar
+  std::size_t steps = 0;         // step points reached
+  std::size_t captions = 0;      // captions with text reached
+  std::string state;             // the functions, the options, and where the run stopped when not at the command bar
 };
 
 // Stands between a run's console and the headless platform replaying `script` (which it reads

@@ -898,10 +898,9 @@ TEST_F(CliTest, SonifySweepsInTwoFourOrEightSeconds) {
   const std::string help = run("--help").out;
   EXPECT_NE(help.find("--sonify-seconds N"), std::string::npos);
   EXPECT_NE(help.find(" 8 seconds\n"), std::string::npos) << help;
-  EXPECT_EQ(
-      run("--sonify-seconds 2").err,
-      "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds, --captions, --check and "
-      "--check-answers need --headless\n");
+  EXPECT_EQ(run("--sonify-seconds 2").err,
+            "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds, --captions, --check and "
+            "--check-answers need --headless\n");
 }
 
 // Every stretch of sound fades in and out: at each sweep's start and end and about each stretch
@@ -1115,7 +1114,8 @@ TEST_F(CliTest, TheShippedLessonsCheckClean) {
     std::size_t goals = 0;
     for (std::size_t at = text.find("\n{goal"); at != std::string::npos; at = text.find("\n{goal", at + 1)) ++goals;
     std::size_t notMet = 0;
-    for (std::size_t at = r.out.find("): not met\n"); at != std::string::npos; at = r.out.find("): not met\n", at + 1)) {
+    for (std::size_t at = r.out.find("): not met\n"); at != std::string::npos;
+         at = r.out.find("): not met\n", at + 1)) {
       ++notMet;
     }
     EXPECT_EQ(notMet, goals) << r.out;
@@ -1198,9 +1198,12 @@ TEST_F(CliTest, AnswersSayWhereEachGoalWasMet) {
     int exitCode;
   } tables[] = {
       {" --keys-file ana.keys --keys-file ben.keys --keys-file dee.keys",
-       "ana.keys: 3 of 3 goals met, 24 keys\nben.keys: 3 of 3 goals met, 15 keys\ndee.keys: 2 of 2 goals met, 32 keys\n", 0},
+       "ana.keys: 3 of 3 goals met, 24 keys\nben.keys: 3 of 3 goals met, 15 keys\ndee.keys: 2 of 2 goals met, 32 "
+       "keys\n",
+       0},
       {all,
-       "ana.keys: 3 of 3 goals met, 24 keys\nben.keys: 3 of 3 goals met, 15 keys\ncy\\tweek 2.keys: 1 of 3 goals met, 7 "
+       "ana.keys: 3 of 3 goals met, 24 keys\nben.keys: 3 of 3 goals met, 15 keys\ncy\\tweek 2.keys: 1 of 3 goals met, "
+       "7 "
        "keys\ndee.keys: 2 of 2 goals met, 32 keys\n",
        1},
       {" --keys-file ben.keys --keys-file lost.keys --keys-file bad.keys",
@@ -1236,10 +1239,13 @@ TEST_F(CliTest, AnswersSayWhereEachGoalWasMet) {
     const char* args;
     const char* err;
   } refused[] = {
-      {"--headless --check-answers --keys x", "--check-answers checks files: --keys-file FILE for each answer, not --keys"},
-      {"--headless --check-answers --check --keys-file a", "--check-answers checks each file by itself, not with --check"},
+      {"--headless --check-answers --keys x",
+       "--check-answers checks files: --keys-file FILE for each answer, not --keys"},
+      {"--headless --check-answers --check --keys-file a",
+       "--check-answers checks each file by itself, not with --check"},
       {"--headless --check-answers --keys-file a --text t",
-       "--check-answers writes its table alone; --screenshot, --text, --tones, --sonify and --captions are for one run"},
+       "--check-answers writes its table alone; --screenshot, --text, --tones, --sonify and --captions are for one "
+       "run"},
       {"--check-answers --keys-file a",
        "--screenshot, --text, --tones, --sonify, --sonify-seconds, --captions, --check and --check-answers need "
        "--headless"},

@@ -720,7 +720,8 @@ TEST_P(ShippedLesson, EveryStepIsAnsweredAndChangesTheGraph) {
                              same(st.functions[2], before->functions[2]) && st.density == before->density &&
                              st.connection == before->connection && st.summation == before->summation &&
                              st.link == before->link && st.colorSet == before->colorSet;
-      EXPECT_EQ(unchanged, metAlready) << "keys " << begin << " to " << end << (unchanged ? " change nothing" : " change the screen of a goal met already");
+      EXPECT_EQ(unchanged, metAlready) << "keys " << begin << " to " << end
+                                       << (unchanged ? " change nothing" : " change the screen of a goal met already");
     }
     EXPECT_EQ(end > begin, !metAlready) << "keys " << begin << " to " << end;
     before = st;
@@ -748,9 +749,7 @@ TEST_P(ShippedLesson, NoAnswerIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ShippedLesson, ::testing::ValuesIn(shippedLessons()),
-                         [](const ::testing::TestParamInfo<std::string>& c) {
-                           return testing::testName(c.param);
-                         });
+                         [](const ::testing::TestParamInfo<std::string>& c) { return testing::testName(c.param); });
 
 }  // namespace
 }  // namespace pelmorvian

@@ -80,21 +80,17 @@ test("an answer saved after a challenge is met by the native --check; Open answe
           "3 captions, 0 step points, 2 of 2 goals met; 0 findings\n",
       );
       // The teacher's table, in the page and from the command line.
-      await page
-        .locator("#answers-file")
-        .setInputFiles([
-          { name: "ana.keys", mimeType: "text/plain", buffer: Buffer.from(saved) },
-          { name: "ben.keys", mimeType: "text/plain", buffer: Buffer.from(lesson) },
-        ]);
+      await page.locator("#answers-file").setInputFiles([
+        { name: "ana.keys", mimeType: "text/plain", buffer: Buffer.from(saved) },
+        { name: "ben.keys", mimeType: "text/plain", buffer: Buffer.from(lesson) },
+      ]);
       await page.locator("#answers-rows tr:nth-child(2)").waitFor();
-      const rows = await page
-        .locator("#answers-rows tr")
-        .evaluateAll((trs) =>
-          trs.map((tr) => {
-            const [name, ...cells] = [...tr.children].map((c) => c.textContent);
-            return `${name}: ${cells.join(", ")}`;
-          }),
-        );
+      const rows = await page.locator("#answers-rows tr").evaluateAll((trs) =>
+        trs.map((tr) => {
+          const [name, ...cells] = [...tr.children].map((c) => c.textContent);
+          return `${name}: ${cells.join(", ")}`;
+        }),
+      );
       assert.deepEqual(rows, ["ana.keys: 2 of 2 goals met, 12 keys", "ben.keys: 0 of 2 goals met, 0 keys"]);
       const table = native(folder, ["--check-answers", "--keys-file", "ana.keys", "--keys-file", "ben.keys"]);
       assert.equal(table.stdout, rows.map((r) => `${r}\n`).join(""));

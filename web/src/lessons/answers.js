@@ -42,7 +42,11 @@ async function rowOf(file) {
   const check = checked(bytes);
   if (check.status === 2) return [file.name, check.findings[0].text];
   const met = check.goals.filter((g) => g.met).length;
-  return [file.name, `${met} of ${counted(check.goals.length, "goal", "goals")} met`, counted(check.keysUsed, "key", "keys")];
+  return [
+    file.name,
+    `${met} of ${counted(check.goals.length, "goal", "goals")} met`,
+    counted(check.keysUsed, "key", "keys"),
+  ];
 }
 
 export async function openAnswers(files) {
