@@ -79,7 +79,9 @@ test("an answer saved after a challenge is met by the native --check; Open answe
         "goal 1 (line 1): met after key 22\ngoal 2 (line 2): met after key 32\n" +
           "3 captions, 0 step points, 2 of 2 goals met; 0 findings\n",
       );
-      // The teacher's table, in the page and from the command line.
+      // The teacher's table, in the page and from the command line; Open answers is in the Lessons list.
+      await page.locator("#library summary").click();
+      assert.equal(await page.locator("#open-answers").isVisible(), true);
       await page.locator("#answers-file").setInputFiles([
         { name: "ana.keys", mimeType: "text/plain", buffer: Buffer.from(saved) },
         { name: "ben.keys", mimeType: "text/plain", buffer: Buffer.from(lesson) },
