@@ -81,8 +81,9 @@ test("an answer saved after a challenge is met by the native --check; Open answe
       );
       // The teacher's table, in the page and from the command line; Open answers is in the Lessons list.
       await page.locator("#library summary").click();
-      assert.equal(await page.locator("#open-answers").isVisible(), true);
-      await page.locator("#answers-file").setInputFiles([
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.locator("#open-answers").click()]);
+      assert.equal(chooser.isMultiple(), true);
+      await chooser.setFiles([
         { name: "ana.keys", mimeType: "text/plain", buffer: Buffer.from(saved) },
         { name: "ben.keys", mimeType: "text/plain", buffer: Buffer.from(lesson) },
       ]);

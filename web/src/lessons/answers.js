@@ -70,6 +70,9 @@ export async function openAnswers(files) {
   say([`${counted(table.length, "answer", "answers")} checked`]);
 }
 
+// Shown with the list it stands in: a closed list's content is laid out all the same.
+const library = el("library");
+library.addEventListener("toggle", () => (el("answers-open").hidden = !library.open));
 el("open-answers").addEventListener("click", () => answersFile.click());
 answersFile.addEventListener("change", () => {
   const files = Array.from(answersFile.files);
