@@ -621,6 +621,7 @@ void checkClaim(const Case& c, const Step& step) {
       unshifted.summation = 0;
       const std::vector<CurveTrace> traced = traceCurves(unshifted);
       ASSERT_FALSE(traced.empty());
+      ASSERT_GE(std::stoi(v[0]), 0) << "a move to the left";
       const auto by = static_cast<std::size_t>(std::stoi(v[0]));
       int compared = 0;
       for (std::size_t k = 0; k + by < kTracePoints; ++k) {
