@@ -52,7 +52,7 @@ function(pelmorvian_page_program name core)
     "--js-library=${pelmorvian_web_library}"
     # The page's calls into the program (web_library.js, app/web_main.cpp), and what it reads their
     # answers with.
-    "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_inbox,_pelmorvian_page_key,_pelmorvian_page_lesson,_pelmorvian_page_replay,_pelmorvian_page_live,_pelmorvian_page_quiet,_pelmorvian_page_hold,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps,_pelmorvian_page_edit_menu,_pelmorvian_page_edit_accepts,_pelmorvian_page_check,_pelmorvian_page_goal_met,_pelmorvian_page_goal_keys,_pelmorvian_page_goal_curves,_pelmorvian_page_goal_words,_pelmorvian_page_parse,_pelmorvian_page_key_names,_malloc,_free"
+    "-sEXPORTED_FUNCTIONS=_main,_pelmorvian_page_inbox,_pelmorvian_page_key,_pelmorvian_page_lesson,_pelmorvian_page_replay,_pelmorvian_page_live,_pelmorvian_page_quiet,_pelmorvian_page_hold,_pelmorvian_page_trace,_pelmorvian_page_value,_pelmorvian_page_hertz,_pelmorvian_page_sweeps,_pelmorvian_page_edit_menu,_pelmorvian_page_edit_accepts,_pelmorvian_page_check,_pelmorvian_page_check_bytes,_pelmorvian_page_goal_met,_pelmorvian_page_goal_end,_pelmorvian_page_goal_keys,_pelmorvian_page_goal_curves,_pelmorvian_page_goal_words,_pelmorvian_page_parse,_pelmorvian_page_key_names,_malloc,_free"
     "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
     -sENVIRONMENT=web
     -sFILESYSTEM=0

@@ -28,9 +28,36 @@ void showCaption(std::string_view caption) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// A class's answers, each file replayed by itself: a line each, the files in the order given.
+int checkAnswers(const Options& options) {
+  std::string table;
+  int code = 0;
+  for (const Options::ScriptSource& source : options.scripts) {
+    const Result<std::string> text = readKeyFile(source.value);
+    if (!text) {
+      table += escapedForTerminal(source.value) + ": " + escapedForTerminal(text.error()) + '\n';
+      code = 2;
+      continue;
+    }
+    const LessonCheck check = checkLesson(*text);
+    table += answerLine(source.value, check);
+    if (check.status == 2) {
+      code = 2;
+    } else if (goalsMet(check) < check.goals.size() && code == 0) {
+      code = 1;
+    }
+  }
+  if (std::fwrite(table.data(), 1, table.size(), stdout) != table.size() || std::fflush(stdout) != 0) {
+    report("cannot write the check to standard output");
+    return 1;
+  }
+  return code;
+}
+
 }  // namespace
 
 int runHeadless(const Options& options) {
+  if (options.checkAnswers) return checkAnswers(options);
   if (const Outcome clash = pathClash(options); !clash) {
     report(clash.error());
     return 2;

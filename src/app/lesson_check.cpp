@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/lesson_goals.h"
 #include "backends/common/key_names.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -88,12 +89,43 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
   return cat({std::to_string(n), " ", n == 1 ? one : many});
 }
 
+// The goal of the `n`-th goal mark.
+const ScriptGoal& goalMark(const KeyScript& script, std::size_t n) {
+  for (const ScriptMark& m : script.marks) {
+    if (m.kind == ScriptMark::Kind::kGoal && n-- == 0) return m.goal;
+  }
+  return script.marks.front().goal;  // not reached: n counts the script's own goals
+}
+
 }  // namespace
 
-LessonWatch::LessonWatch(HeadlessPlatform& inner, const KeyScript& script) : inner_(inner), script_(script) {}
+LessonWatch::LessonWatch(HeadlessPlatform& inner, const KeyScript& script) : inner_(inner), script_(script) {
+  for (const ScriptMark& m : script.marks) {
+    if (m.kind == ScriptMark::Kind::kGoal) goals_.goals.push_back({m.goal.line, m.before, std::nullopt});
+  }
+}
+
+void LessonWatch::GoalSteps::tryActive(const KeyScript& script, std::size_t taken, const GrapherState* state) {
+  if (!active || !state) return;
+  GoalCheck& g = goals[*active];
+  if (!g.metAfter && goalMet(*state, goalMark(script, *active))) g.metAfter = taken;
+}
+
+void LessonWatch::GoalSteps::reach(const KeyScript& script, std::size_t key, std::size_t taken,
+                                   const GrapherState* state) {
+  for (; marksReached < script.marks.size() && script.marks[marksReached].before <= key; ++marksReached) {
+    const ScriptMark& m = script.marks[marksReached];
+    // A step point ends the step of the goal before it.
+    if (m.kind == ScriptMark::Kind::kPause) active.reset();
+    if (m.kind != ScriptMark::Kind::kGoal) continue;
+    active = goalsReached++;
+    tryActive(script, taken, state);
+  }
+}
 
 Key LessonWatch::taken(Key k, bool polled) {
   if (k.isNone()) return k;
+  goals_.reach(script_, taken_, taken_, state_);
   const std::size_t index = taken_++;
   if (inError_ && k.isChar(kEscChar)) inError_ = false;
   if (prompt_ && !answerStart_) answerStart_ = index;
@@ -168,6 +200,7 @@ void LessonWatch::commandEnds(bool changed) {
   const Key key = command_.value_or(Key{});
   command_.reset();
   prompt_.reset();
+  goals_.tryActive(script_, taken_, state_);
   if (changed || errorShown_ || !state_) return;
   const GrapherState& st = *state_;
   const std::string answer = cat({lastPrompt_, "? answered ", quoted(lastAnswer_)});
@@ -218,16 +251,20 @@ LessonCheck LessonWatch::result(const GrapherState& state) const {
   // Marks stand before the key they come with; those after the last key are reached when the
   // run ends for want of keys, not at an {after N} that ends it.
   const bool endsAtAfter = !script_.keys.empty() && script_.keys.back().ends();
+  const bool endReached = left == 0 && !endsAtAfter;
   for (const ScriptMark& m : script_.marks) {
-    if (!(m.before < consumed || (m.before == consumed && left == 0 && !endsAtAfter))) continue;
+    if (!(m.before < consumed || (m.before == consumed && endReached))) continue;
     if (m.kind == ScriptMark::Kind::kPause) ++check.steps;
     if (m.kind == ScriptMark::Kind::kCaption && !m.caption.empty()) ++check.captions;
   }
+  GoalSteps goals = goals_;
+  if (endReached) goals.reach(script_, consumed, taken_, &state);
+  check.goals = goals.goals;
   // In the order they stand in the script: a command's own finding comes at its end.
   std::stable_sort(check.findings.begin(), check.findings.end(), [](const CheckFinding& a, const CheckFinding& b) {
     return std::pair(a.place.line, a.place.column) < std::pair(b.place.line, b.place.column);
   });
-  check.status = check.findings.empty() ? 0 : 1;
+  check.status = check.findings.empty() && goalsMet(check) == check.goals.size() ? 0 : 1;
   check.state = stateText(state);
   if (inError_) {
     check.state += "; waiting for {Esc} at the error message";
@@ -260,6 +297,17 @@ LessonCheck checkLesson(std::string_view utf8Script) {
   return watch.result(grapher.state);
 }
 
+std::size_t goalsMet(const LessonCheck& check) {
+  return static_cast<std::size_t>(
+      std::count_if(check.goals.begin(), check.goals.end(), [](const GoalCheck& g) { return g.metAfter.has_value(); }));
+}
+
+std::size_t keysUsed(const LessonCheck& check) {
+  std::size_t keys = 0;
+  for (const GoalCheck& g : check.goals) keys += g.metAfter ? *g.metAfter - g.at : 0;
+  return keys;
+}
+
 std::string checkText(const LessonCheck& check) {
   std::string out;
   for (const CheckFinding& f : check.findings) {
@@ -267,9 +315,26 @@ std::string checkText(const LessonCheck& check) {
         cat({"line ", std::to_string(f.place.line), ", column ", std::to_string(f.place.column), ": ", f.text, "\n"});
   }
   if (check.status == 2) return out;
-  out += cat({counted(check.captions, "caption", "captions"), ", ", counted(check.steps, "step point", "step points"),
-              "; ", counted(check.findings.size(), "finding", "findings"), "\n"});
+  for (std::size_t n = 0; n < check.goals.size(); ++n) {
+    const GoalCheck& g = check.goals[n];
+    out += cat({"goal ", std::to_string(n + 1), " (line ", std::to_string(g.line),
+                "): ", g.metAfter ? "met after key " + std::to_string(*g.metAfter) : "not met", "\n"});
+  }
+  out += cat({counted(check.captions, "caption", "captions"), ", ", counted(check.steps, "step point", "step points")});
+  if (!check.goals.empty()) {
+    out += cat({", ", std::to_string(goalsMet(check)), " of ", counted(check.goals.size(), "goal", "goals"), " met"});
+  }
+  out += cat({"; ", counted(check.findings.size(), "finding", "findings"), "\n"});
   return out + "state: " + check.state + "\n";
+}
+
+std::string answerLine(std::string_view name, const LessonCheck& check) {
+  const std::string who = escapedForTerminal(name);
+  if (check.status == 2) {
+    return cat({who, ": ", check.findings.empty() ? "cannot be read" : check.findings.front().text, "\n"});
+  }
+  return cat({who, ": ", std::to_string(goalsMet(check)), " of ", counted(check.goals.size(), "goal", "goals"),
+              " met, ", counted(keysUsed(check), "key", "keys"), "\n"});
 }
 
 std::string checkJson(const LessonCheck& check) {
@@ -279,8 +344,14 @@ std::string checkJson(const LessonCheck& check) {
     out += cat({"{\"line\":", std::to_string(f.place.line), ",\"column\":", std::to_string(f.place.column),
                 ",\"text\":", jsonString(f.text), "}"});
   }
-  return out + cat({"],\"steps\":", std::to_string(check.steps), ",\"captions\":", std::to_string(check.captions),
-                    ",\"state\":", jsonString(check.state), "}"});
+  out += "],\"goals\":[";
+  for (const GoalCheck& g : check.goals) {
+    if (&g != check.goals.data()) out += ',';
+    out += cat({"{\"line\":", std::to_string(g.line), ",\"met\":", g.metAfter ? "true" : "false",
+                ",\"key\":", g.metAfter ? std::to_string(*g.metAfter) : "null", "}"});
+  }
+  return out + cat({"],\"keysUsed\":", std::to_string(keysUsed(check)), ",\"steps\":", std::to_string(check.steps),
+                    ",\"captions\":", std::to_string(check.captions), ",\"state\":", jsonString(check.state), "}"});
 }
 
 }  // namespace pelmorvian

@@ -23,12 +23,22 @@ struct CheckFinding {
   friend bool operator==(const CheckFinding&, const CheckFinding&) = default;
 };
 
+// A goal of the lesson and whether the run met it: at a command's end between the goal and the
+// next step point, or on reaching it.
+struct GoalCheck {
+  std::size_t line = 0;                 // of its first mark
+  std::size_t at = 0;                   // keys taken when it was reached
+  std::optional<std::size_t> metAfter;  // keys taken when it was met
+  friend bool operator==(const GoalCheck&, const GoalCheck&) = default;
+};
+
 struct LessonCheck {
-  int status = 0;  // 0: no finding, 1: findings, 2: the script cannot be read (one finding: why)
+  int status = 0;  // 0: no finding, 1: findings or a goal not met, 2: the script cannot be read (one finding: why)
   std::vector<CheckFinding> findings;
-  std::size_t steps = 0;     // step points reached
-  std::size_t captions = 0;  // captions with text reached
-  std::string state;         // the functions, the options, and where the run stopped when not at the command bar
+  std::vector<GoalCheck> goals;  // every goal of the script, in order
+  std::size_t steps = 0;         // step points reached
+  std::size_t captions = 0;      // captions with text reached
+  std::string state;             // the functions, the options, and where the run stopped when not at the command bar
 };
 
 // Stands between a run's console and the headless platform replaying `script` (which it reads
@@ -79,15 +89,35 @@ class LessonWatch final : public Platform, public RunObserver {
   std::size_t commandKey_ = 0;
   bool errorShown_ = false;
   bool inError_ = false;  // the program waits for Esc
+  // The goals as the run reaches them: the goal whose step it is in is met at a command's end.
+  struct GoalSteps {
+    std::vector<GoalCheck> goals;
+    std::size_t marksReached = 0;
+    std::size_t goalsReached = 0;
+    std::optional<std::size_t> active;
+    // Reaches the marks that stand before key `key`, `taken` keys having been taken.
+    void reach(const KeyScript& script, std::size_t key, std::size_t taken, const GrapherState* state);
+    void tryActive(const KeyScript& script, std::size_t taken, const GrapherState* state);
+  };
+  GoalSteps goals_;
 };
 
 // Parses and checks a lesson on a state and platform of its own; never waits.
 LessonCheck checkLesson(std::string_view utf8);
 
-// The check as lines: "line L, column C: TEXT" for each finding, the counts, then "state: ...".
+// The check as lines: "line L, column C: TEXT" for each finding, "goal N (line L): met after key
+// K" or "... not met" for each goal, the counts, then "state: ...".
 std::string checkText(const LessonCheck& check);
 
-// {"status":S,"findings":[{"line":L,"column":C,"text":"..."}],"steps":N,"captions":N,"state":"..."}
+// {"status":S,"findings":[{"line":L,"column":C,"text":"..."}],"goals":[{"line":L,"met":true,
+// "key":K}],"keysUsed":N,"steps":N,"captions":N,"state":"..."}; a goal not met has "key":null.
 std::string checkJson(const LessonCheck& check);
+
+// The goals met, and the keys typed from each goal met to where it was met, in all.
+std::size_t goalsMet(const LessonCheck& check);
+std::size_t keysUsed(const LessonCheck& check);
+
+// A student's answer checked, as a line of a class's table: "NAME: M of N goals met, K keys".
+std::string answerLine(std::string_view name, const LessonCheck& check);
 
 }  // namespace pelmorvian

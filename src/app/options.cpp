@@ -198,6 +198,18 @@ constexpr OptionRow kOptionRows[] = {
        o.check = true;
        return Outcome::done();
      }},
+    {"check-answers",
+     {},
+     {},
+     Runs::kHeadless,
+     kHeadless,
+     HELP("check a class's answers saved after a challenge: each --keys-file replayed by itself, "
+          "one line a file on standard output: its name, the goals met of all and the keys typed "
+          "to meet them (exit 1 when a goal is not met)"),
+     [](Options& o, const std::string&) {
+       o.checkAnswers = true;
+       return Outcome::done();
+     }},
 };
 
 constexpr int kHelpCode = 'h';
@@ -259,6 +271,7 @@ std::vector<std::string> usageWords(Runs runs) {
   for (const OptionRow& r : kOptionRows) {
     if (r.name.empty() || r.runs != runs || r.section == Section::kNone || (r.usageValue.empty() && !r.value.empty()))
       continue;
+    if (r.name == "check-answers") continue;  // a form of its own
     std::string word = "[--";
     word += r.name;
     if (!r.usageValue.empty()) word.append(" ").append(r.usageValue);
@@ -348,6 +361,8 @@ std::string usageText() {
   out += std::string(indent, ' ') + "[--keys SCRIPT | --keys-file FILE [--replay-delay MS]]\n";
   out += "       " + program + " --headless --keys SCRIPT [--keys-file FILE]\n";
   wrapWords(out, std::string(indent, ' '), usageWords(Runs::kHeadless), indent);
+  out += "       " + program + " --headless --check-answers --keys-file FILE\n";
+  out += std::string(indent, ' ') + "[--keys-file FILE]...\n";
   return out +
          "\n"
          "An interactive grapher of trigonometric functions, driven by F1 to F8.\n"
@@ -363,8 +378,8 @@ std::string usageText() {
          "An output replaces its file whole, from a hidden\n"
          ".NAME.pelmorvian-PLACE-PID-XXXXXX beside it; a later write there from the same\n"
          "PID namespace and machine (PLACE) removes those of a writer killed outright.\n"
-         "Exit codes: 0 normal end, 1 fatal error or --check's findings, 2 bad command\n"
-         "line or key script.\n"
+         "Exit codes: 0 normal end, 1 fatal error, --check's findings or a goal not met,\n"
+         "2 bad command line or key script.\n"
          "\n"
          "Report bugs to <grapher@pelmorvian.org> with the key script that shows them.\n";
 }
@@ -455,6 +470,18 @@ Result<Options> parseOptions(const std::vector<std::string>& args, LessonSource 
   }
   if (!o.headless && headlessOutput) return Failure{joined({listed<Runs::kHeadless>(), " need --headless"})};
   if (o.headless && o.scripts.empty()) return Failure{"--headless needs --keys SCRIPT or --keys-file FILE"};
+  if (o.checkAnswers) {
+    if (o.check) return Failure{"--check-answers checks each file by itself, not with --check"};
+    if (std::any_of(o.scripts.begin(), o.scripts.end(), [](const Options::ScriptSource& s) { return !s.isFile; })) {
+      return Failure{"--check-answers checks files: --keys-file FILE for each answer, not --keys"};
+    }
+    if (!o.screenshotPath.empty() || !o.textPath.empty() || !o.tonesPath.empty() || !o.sonifyPath.empty() ||
+        o.captions) {
+      return Failure{
+          "--check-answers writes its table alone; --screenshot, --text, --tones, --sonify and --captions are "
+          "for one run"};
+    }
+  }
   // Its places are lines and columns of one script.
   if (o.check && o.scripts.size() > 1) {
     return Failure{joined({"--check checks one key script, not ", std::to_string(o.scripts.size())})};

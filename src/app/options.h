@@ -28,6 +28,7 @@ struct Options {
   double sonifySeconds = kSweepSeconds;  // how long that trace sweeps each curve
   bool captions = false;                 // each caption on stderr as the run reaches it
   bool check = false;                    // the lesson's findings, counts and final state on stdout
+  bool checkAnswers = false;             // each key file a student's answer, a line each on stdout
   // Window (and the page's address).
   RunOptions run;
   std::string recordPath;  // the keys taken, written as a key script when the program ends

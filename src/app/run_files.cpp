@@ -115,6 +115,16 @@ Outcome pathClash(const Options& options) {
   return Outcome::done();
 }
 
+Result<std::string> readKeyFile(const std::string& path) {
+  std::string text;
+  if (const Outcome read = readAtMost(path, kKeyScriptLimit, text); !read) {
+    return Failure{"cannot be read: " + read.error()};
+  }
+  if (std::string_view(text).starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
+  if (text.size() > kKeyScriptLimit) return Failure{keyScriptLimitMessage(path)};
+  return text;
+}
+
 std::optional<KeyScript> readScripts(const Options& options) {
   // The pieces one after another in one text, each known by where it ends there: the memory they
   // take is that of their bytes, however many pieces they come in.

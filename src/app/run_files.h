@@ -21,4 +21,8 @@ Outcome pathClash(const Options& options);
 // All the scripts in order as one, or nothing after reporting why they cannot run.
 std::optional<KeyScript> readScripts(const Options& options);
 
+// One key file by itself, within the scripts' limit and without a byte-order mark; or why not,
+// in words that follow the file's name.
+Result<std::string> readKeyFile(const std::string& path);
+
 }  // namespace pelmorvian

@@ -68,6 +68,7 @@ class PageGoal {
     curves_.follow(nullptr);
   }
   bool met() const { return state_ && goalMet(*state_, goal_); }
+  std::size_t end() const { return goal_.end; }
   // Left with the run, whose state it reads.
   struct LeftAtEnd {
     PageGoal& goal;
@@ -236,6 +237,9 @@ __attribute__((used)) int pelmorvian_page_goal_met(PageGoal* goal) { return goal
 // The keys that meet the goal from the state as it stands, one a line as the page presses them.
 __attribute__((used)) const char* pelmorvian_page_goal_keys(PageGoal* goal) { return goal->keys().c_str(); }
 
+// Where the student's keys at the goal go in the lesson's text: the byte after its marks.
+__attribute__((used)) double pelmorvian_page_goal_end(PageGoal* goal) { return static_cast<double>(goal->end()); }
+
 // The goal's curves, for the page's curve calls (trace, value, hertz, sweeps).
 __attribute__((used)) PageCurves* pelmorvian_page_goal_curves(PageGoal* goal) { return &goal->curves(); }
 
@@ -270,6 +274,15 @@ __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
 // frees with _free (null where none was left).
 __attribute__((used)) char* pelmorvian_page_check(const char* utf8Script) {
   return forCaller(checkJson(checkLesson(utf8Script ? utf8Script : "")));
+}
+
+// The same of `size` bytes, which may hold a zero: a saved answer opened is checked whole.
+__attribute__((used)) char* pelmorvian_page_check_bytes(const char* bytes, int size) {
+  const std::string answer =
+      checkJson(checkLesson(bytes && size > 0 ? std::string_view(bytes, static_cast<std::size_t>(size)) : ""));
+  auto* copy = static_cast<char*>(std::malloc(answer.size() + 1));
+  if (copy != nullptr) std::memcpy(copy, answer.c_str(), answer.size() + 1);
+  return copy;
 }
 }
 

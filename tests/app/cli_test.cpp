@@ -906,10 +906,9 @@ TEST_F(CliTest, SonifySweepsInTwoFourOrEightSeconds) {
   const std::string help = run("--help").out;
   EXPECT_NE(help.find("--sonify-seconds N"), std::string::npos);
   EXPECT_NE(help.find(" 8 seconds\n"), std::string::npos) << help;
-  EXPECT_EQ(
-      run("--sonify-seconds 2").err,
-      "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds, --captions and --check need "
-      "--headless\n");
+  EXPECT_EQ(run("--sonify-seconds 2").err,
+            "pelmorvian-grapher: --screenshot, --text, --tones, --sonify, --sonify-seconds, --captions, --check and "
+            "--check-answers need --headless\n");
 }
 
 // Every stretch of sound fades in and out: at each sweep's start and end and about each stretch
@@ -1111,13 +1110,158 @@ TEST_F(CliTest, TheReadmesCheckExampleIsTheProgramsOutput) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
-// The shipped lessons have nothing to find.
+// The shipped lessons have nothing to find; a challenge's goals are the student's to meet, and
+// its own keys meet none of them.
 TEST_F(CliTest, TheShippedLessonsCheckClean) {
+  int challenges = 0;
   for (const auto& entry : fs::directory_iterator(std::string(PELMORVIAN_DOCS) + "/../lessons")) {
     if (entry.path().extension() != ".keys") continue;
     const Result r = run("--headless --keys-file " + quote(entry.path().string()) + " --check");
-    EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.out;
     EXPECT_NE(r.out.find("; 0 findings\nstate: primary "), std::string::npos) << r.out;
+    const std::string text = fileText(entry.path().string());
+    std::size_t goals = 0;
+    for (std::size_t at = text.find("\n{goal"); at != std::string::npos; at = text.find("\n{goal", at + 1)) ++goals;
+    std::size_t notMet = 0;
+    for (std::size_t at = r.out.find("): not met\n"); at != std::string::npos;
+         at = r.out.find("): not met\n", at + 1)) {
+      ++notMet;
+    }
+    EXPECT_EQ(notMet, goals) << r.out;
+    EXPECT_EQ(r.out.find("met after"), std::string::npos) << r.out;
+    EXPECT_EQ(r.exitCode, goals > 0 ? 1 : 0) << entry.path() << "\n" << r.out;
+    challenges += goals > 0;
+  }
+  EXPECT_EQ(challenges, 3);
+}
+
+// A student's answer: the lesson as the page saves it after a challenge, the keys typed at each
+// goal just after its marks.
+struct Answer {
+  std::string file;
+  const char* lesson;
+  std::vector<std::pair<std::string, std::string>> typed;  // a goal's marks, the keys typed there
+};
+
+std::string answerText(const Answer& a) {
+  std::string text = fileText(std::string(PELMORVIAN_DOCS) + "/../lessons/" + a.lesson + ".keys");
+  for (const auto& [marks, keys] : a.typed) {
+    const std::size_t at = text.find(marks);
+    EXPECT_NE(at, std::string::npos) << marks;
+    if (at != std::string::npos) text.insert(at + marks.size(), keys);
+  }
+  return text;
+}
+
+// --check of an answer says of each goal after which key it was met; --check-answers gives a
+// class's answers a line each.
+TEST_F(CliTest, AnswersSayWhereEachGoalWasMet) {
+  const Answer answers[] = {
+      {"ana.keys",
+       "match-amplitude-period",
+       {{"{goal primary sin 2 360 0,0}", "{F7}2{Enter}2{Enter}"},
+        {"{goal primary sin 2 180 0,0}", "{F7}3{Enter}180{Enter}"},
+        {"{goal primary sin 1 720 0,0}", "{F7}2{Enter}1{Enter}{F7}3{Enter}720{Enter}"}}},
+      {"ben.keys",
+       "match-shifts",
+       {{"{goal primary sin 1 360 0,1}", "{F7}4{Enter}0,1{Enter}"},
+        {"{goal primary sin 1 360 90,0}", "{F7}4{Enter}90,0{Enter}"}}},
+      // One degree short: the second goal is missed, and the cosine with it.
+      {"cy\tweek 2.keys",
+       "match-shifts",
+       {{"{goal primary sin 1 360 0,1}", "{F7}4{Enter}0,1{Enter}"},
+        {"{goal primary sin 1 360 90,0}", "{F7}4{Enter}89,0{Enter}"}}},
+      {"dee.keys",
+       "match-linked-pair",
+       {{"{goal secondary sin -2 360 0,0}", "{F1}y{Enter}sin{Enter}-2{Enter}360{Enter}0,0{Enter}"},
+        {"{goal secondary cos 2 360 0,0}", "{F7}{Enter}1{Enter}cos{Enter}{F7}{Enter}2{Enter}2{Enter}"}}},
+  };
+  const struct {
+    std::string goals;
+    int exitCode;
+  } checked[] = {
+      {"goal 1 (line 7): met after key 22\ngoal 2 (line 9): met after key 29\ngoal 3 (line 11): met after key 41\n"
+       "5 captions, 1 step point, 3 of 3 goals met; 0 findings\n",
+       0},
+      {"goal 1 (line 7): met after key 24\ngoal 2 (line 9): met after key 32\ngoal 3 (line 11): met after key 32\n"
+       "5 captions, 1 step point, 3 of 3 goals met; 0 findings\n",
+       0},
+      {"goal 1 (line 7): met after key 24\ngoal 2 (line 9): not met\ngoal 3 (line 11): not met\n"
+       "5 captions, 1 step point, 1 of 3 goals met; 0 findings\n",
+       1},
+      {"goal 1 (line 7): met after key 35\ngoal 2 (line 11): met after key 52\n"
+       "5 captions, 1 step point, 2 of 2 goals met; 0 findings\n",
+       0},
+  };
+  std::string all;
+  for (std::size_t i = 0; i < std::size(answers); ++i) {
+    writeFile((dir / answers[i].file).string(), answerText(answers[i]));
+    const Result r = run("--headless --check --keys-file " + quote((dir / answers[i].file).string()));
+    EXPECT_EQ(r.out.substr(0, r.out.find("state: ")), checked[i].goals) << answers[i].file;
+    EXPECT_EQ(r.exitCode, checked[i].exitCode) << answers[i].file;
+    all += " --keys-file " + quote(answers[i].file);
+  }
+  const struct {
+    std::string files;
+    std::string out;
+    int exitCode;
+  } tables[] = {
+      {" --keys-file ana.keys --keys-file ben.keys --keys-file dee.keys",
+       "ana.keys: 3 of 3 goals met, 24 keys\nben.keys: 3 of 3 goals met, 15 keys\ndee.keys: 2 of 2 goals met, 32 "
+       "keys\n",
+       0},
+      {all,
+       "ana.keys: 3 of 3 goals met, 24 keys\nben.keys: 3 of 3 goals met, 15 keys\ncy\\tweek 2.keys: 1 of 3 goals met, "
+       "7 "
+       "keys\ndee.keys: 2 of 2 goals met, 32 keys\n",
+       1},
+      {" --keys-file ben.keys --keys-file lost.keys --keys-file bad.keys",
+       "ben.keys: 3 of 3 goals met, 15 keys\nlost.keys: cannot be read: No such file or directory\n"
+       "bad.keys: unknown key {Tab} at line 1, column 1; the grapher has no use for that key, and no script types it\n",
+       2},
+  };
+  writeFile(path("bad.keys"), "{Tab}");
+  for (const auto& t : tables) {
+    const Result r = runShell("cd " + quote(dir.string()) + " && exec " + PELMORVIAN_BINARY +
+                              " --headless --check-answers" + t.files);
+    EXPECT_EQ(r.out, t.out) << t.files;
+    EXPECT_EQ(r.exitCode, t.exitCode) << t.files;
+    EXPECT_EQ(r.err, "") << t.files;
+  }
+  // The README's examples of an answer and of a class's answers are what the program says.
+  writeFile(path("cy.keys"), answerText(answers[2]));
+  const std::string readme = fileText(std::string(PELMORVIAN_DOCS) + "/../README.md");
+  const std::string command = "```console\n$ pelmorvian-grapher ";
+  int examples = 0;
+  for (std::size_t at = readme.find(command); at != std::string::npos; at = readme.find(command, at + 1)) {
+    const std::size_t args = at + command.size();
+    const std::size_t out = readme.find('\n', args) + 1;
+    const std::string line = readme.substr(args, out - 1 - args);
+    if (line.find("ben.keys") == std::string::npos) continue;
+    const Result r = runShell("cd " + quote(dir.string()) + " && exec " + PELMORVIAN_BINARY + " " + line);
+    EXPECT_EQ(r.out, readme.substr(out, readme.find("```", out) - out));
+    EXPECT_EQ(r.exitCode, line.find("cy.keys") == std::string::npos ? 0 : 1) << line;
+    ++examples;
+  }
+  EXPECT_EQ(examples, 2);
+  const struct {
+    const char* args;
+    const char* err;
+  } refused[] = {
+      {"--headless --check-answers --keys x",
+       "--check-answers checks files: --keys-file FILE for each answer, not --keys"},
+      {"--headless --check-answers --check --keys-file a",
+       "--check-answers checks each file by itself, not with --check"},
+      {"--headless --check-answers --keys-file a --text t",
+       "--check-answers writes its table alone; --screenshot, --text, --tones, --sonify and --captions are for one "
+       "run"},
+      {"--check-answers --keys-file a",
+       "--screenshot, --text, --tones, --sonify, --sonify-seconds, --captions, --check and --check-answers need "
+       "--headless"},
+  };
+  for (const auto& c : refused) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.err, std::string("pelmorvian-grapher: ") + c.err + "\n") << c.args;
+    EXPECT_EQ(r.exitCode, 2) << c.args;
   }
 }
 

@@ -73,10 +73,11 @@ check() {
 }
 
 check '' --help --version --headless --keys --keys-file --screenshot --text --tones --sonify --sonify-seconds --captions \
-  --check --scale --mute --plot-rate --record --replay-delay
+  --check --check-answers --scale --mute --plot-rate --record --replay-delay
 check '--k' --keys --keys-file
 check '--so' --sonify --sonify-seconds
-check '--c' --captions --check
+check '--c' --captions --check --check-answers
+check '--check-answers --keys-file my\ lesson/' 'my lesson/week 1.keys'
 check '--mute --t' --text --tones
 check '--keys-file ' "it's.keys" 'my lesson'
 check '--keys-file my\ l' 'my lesson'

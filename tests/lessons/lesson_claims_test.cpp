@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/lesson_goals.h"
 #include "backends/common/key_script.h"
 #include "plot/curve_evaluation.h"
 #include "plot/curve_trace.h"
@@ -47,6 +48,7 @@ enum class Claim {
   kCrossesUp,   // values: place, and the level (0 when not given)
   kEverywhere,  // values: the height at every degree
   kSameAs,      // the curve lies on `other` at every degree
+  kMovedLeft,   // values: degrees; the curve is its function without horizontal shift moved that far left
   kFactor,      // values: c, the factor of the angle
   kParameter,   // values: "amplitude", "period", "shift", "vertical shift", "colour set" or
                 // "density", and its value; or "shifts", h and v
@@ -331,6 +333,29 @@ const std::vector<Case>& cases() {
       {"cotangent", "at 45° the cotangent is now 2 and at 135° it is -2", C::kValue, {"135", "-2"}},
       {"cotangent", "with poles at -90°, 0°, 90° and 180°", C::kPoles, {"-90", "0", "90", "180"}, kP, -90, 180},
       {"cotangent", "zeros at -45°, 45° and 135°", C::kZeros, {"-45", "45", "135"}, kP, -90, 180},
+
+      {"match-amplitude-period", "A sine with amplitude 1 and period 360", C::kParameter, {"amplitude", "1"}},
+      {"match-amplitude-period", "A sine with amplitude 1 and period 360", C::kParameter, {"period", "360"}},
+      {"match-amplitude-period", "twice as tall: F7, then 2 for the amplitude", C::kMenu, {"2", "amplitude"}},
+      {"match-amplitude-period", "twice as tall: F7, then 2 for the amplitude", C::kHighest, {"2"}},
+      {"match-amplitude-period", "fit two waves where one was", C::kPeakCount, {"two"}, kP, 0, 360},
+      {"match-amplitude-period", "F7, then 3 for the period", C::kMenu, {"3", "period"}},
+      {"match-amplitude-period", "Back to amplitude 1", C::kParameter, {"amplitude", "1"}},
+      {"match-amplitude-period", "one wave over 720 degrees", C::kPeakGap, {"720"}},
+      {"match-amplitude-period", "one wave over 720 degrees", C::kPeakCount, {"one"}, kP, 0, 720},
+
+      {"match-shifts", "Lift it one unit: F7, then 4 for the shifts", C::kMenu, {"4", "shift"}},
+      {"match-shifts", "then 4 for the shifts, answered 0,1", C::kParameter, {"shifts", "0", "1"}},
+      {"match-shifts", "Move it 90 degrees to the left", C::kMovedLeft, {"90"}},
+      {"match-shifts", "A sine moved 90 degrees to the left is a cosine", C::kMovedLeft, {"90"}},
+
+      {"match-linked-pair", "The primary: a sine of amplitude 2", C::kParameter, {"amplitude", "2"}},
+      {"match-linked-pair", "here 0 everywhere", C::kEverywhere, {"0"}, kSum},
+      {"match-linked-pair", "a cosine of amplitude 2, and watch the summation", C::kParameter, {"amplitude", "2"}, kS},
+      {"match-linked-pair", "a sine and a cosine of amplitude 2", C::kParameter, {"amplitude", "2"}, kP},
+      {"match-linked-pair", "a sine and a cosine of amplitude 2", C::kParameter, {"amplitude", "2"}, kS},
+      {"match-linked-pair", "a wave of amplitude 1.41", C::kHighest, {"1.41"}, kSum},
+      {"match-linked-pair", "a wave of amplitude 1.41, 45 degrees to the left", C::kPeaks, {"45"}, kSum, 0, 360},
   };
   return all;
 }
@@ -346,12 +371,54 @@ std::vector<std::string> shippedLessons() {
   return stems;
 }
 
-KeyScript lessonScript(const std::string& stem) {
+KeyScript parsedLesson(const std::string& stem) {
   const std::optional<std::string> text = testing::readFile(lessonPath(stem));
   EXPECT_TRUE(text) << lessonPath(stem);
   Result<KeyScript> parsed = parseKeyScript(text.value_or(""));
   EXPECT_TRUE(parsed.ok()) << stem << ": " << (parsed.ok() ? "" : parsed.error());
   return parsed.ok() ? std::move(*parsed) : KeyScript{};
+}
+
+GrapherState stateAfter(const std::vector<ScriptKey>& keys) {
+  Session s(formatKeyScript(keys));
+  s.run();
+  return s.grapher.state;
+}
+
+// Where a student stands once a goal is met: `at` keys typed, none of them at this goal when the
+// screen met it already.
+struct MetGoal {
+  std::size_t at = 0;
+  bool already = false;
+};
+
+// The lesson as a student plays it who meets each goal: at a goal not met yet, the keys that meet
+// it from the screen there (as Show me types them); the marks after it move on past those keys.
+KeyScript lessonScript(const std::string& stem, std::vector<MetGoal>* goals = nullptr) {
+  const KeyScript lesson = parsedLesson(stem);
+  KeyScript played;
+  std::size_t next = 0;  // of the lesson's keys
+  const auto copyTo = [&](std::size_t end) {
+    for (; next < end; ++next) played.keys.push_back(lesson.keys[next]);
+  };
+  for (ScriptMark mark : lesson.marks) {
+    copyTo(mark.before);
+    mark.before = played.keys.size();
+    played.marks.push_back(mark);
+    if (mark.kind != ScriptMark::Kind::kGoal) continue;
+    const GrapherState here = stateAfter(played.keys);
+    const bool already = goalMet(here, mark.goal);
+    if (!already) {
+      const std::string keys = keysToMeet(here, mark.goal);
+      const std::vector<ScriptKey> typed = testing::keysOf(keys);
+      played.keys.insert(played.keys.end(), typed.begin(), typed.end());
+      EXPECT_TRUE(goalMet(stateAfter(played.keys), mark.goal))
+          << stem << ": the goal of line " << mark.goal.line << " is not met by " << keys;
+    }
+    if (goals) goals->push_back({played.keys.size(), already});
+  }
+  copyTo(lesson.keys.size());
+  return played;
 }
 
 // A run of the lesson's first `keys` keys, as a student has it on the screen there.
@@ -480,9 +547,13 @@ void checkClaim(const Case& c, const Step& step) {
       menu.run();
       std::string name = v[1];
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
+      // A choice's words run from its number to the next choice or the row's end.
       std::string rows;
       for (int row = 26; row <= 28; ++row) rows += menu.text(row, 1, 56) + "\n";
-      EXPECT_NE(rows.find(v[0] + ".  " + name), std::string::npos) << rows;
+      const std::size_t at = rows.find(v[0] + ".  ");
+      ASSERT_NE(at, std::string::npos) << rows;
+      const std::string choice = rows.substr(at, std::min(rows.find("  ", at + 4), rows.find('\n', at)) - at);
+      EXPECT_NE(choice.find(name), std::string::npos) << rows;
       return;
     }
     default:
@@ -541,6 +612,26 @@ void checkClaim(const Case& c, const Step& step) {
         }
       }
       return;
+    case Claim::kMovedLeft: {
+      GrapherState unshifted = st;
+      unshifted.functions[1] = slot;
+      unshifted.functions[1].hShift = 0;
+      unshifted.currentFunction = 1;
+      unshifted.link = 0;
+      unshifted.summation = 0;
+      const std::vector<CurveTrace> traced = traceCurves(unshifted);
+      ASSERT_FALSE(traced.empty());
+      ASSERT_GE(std::stoi(v[0]), 0) << "a move to the left";
+      const auto by = static_cast<std::size_t>(std::stoi(v[0]));
+      int compared = 0;
+      for (std::size_t k = 0; k + by < kTracePoints; ++k) {
+        if (!std::isfinite(t->y[k]) && !std::isfinite(traced[0].y[k + by])) continue;
+        EXPECT_NEAR(t->y[k], traced[0].y[k + by], 1e-4) << "at " << static_cast<int>(k) + kTraceFirstX;
+        ++compared;
+      }
+      EXPECT_GT(compared, 1000);
+      return;
+    }
     default:
       return;
   }
@@ -595,16 +686,29 @@ TEST_P(ShippedLesson, EveryNumberItsCaptionsGiveIsChecked) {
 
 // Each step ends back at the command bar, having changed what the grapher holds: no answer was
 // refused and asked again, no command left things as they were.
+// A goal's step is the keys that meet it; one the screen met already has none and changes nothing.
 TEST_P(ShippedLesson, EveryStepIsAnsweredAndChangesTheGraph) {
-  const KeyScript script = lessonScript(GetParam());
-  std::vector<std::size_t> ends;
+  std::vector<MetGoal> goals;
+  const KeyScript script = lessonScript(GetParam(), &goals);
+  struct End {
+    std::size_t at;
+    bool goal = false;
+    bool metAlready = false;
+  };
+  std::vector<End> ends;
+  auto goal = goals.begin();
   for (const ScriptMark& m : script.marks) {
-    if (m.kind == ScriptMark::Kind::kPause) ends.push_back(m.before);
+    if (m.kind == ScriptMark::Kind::kPause) ends.push_back({m.before});
+    if (m.kind == ScriptMark::Kind::kGoal) {
+      ends.push_back({goal->at, true, goal->already});
+      ++goal;
+    }
   }
-  ends.push_back(script.keys.size());
+  // A lesson may end with its last goal met; any other end is a step of its own.
+  if (ends.empty() || !ends.back().goal || ends.back().at != script.keys.size()) ends.push_back({script.keys.size()});
   std::size_t begin = 0;
   std::optional<GrapherState> before;
-  for (const std::size_t end : ends) {
+  for (const auto& [end, isGoal, metAlready] : ends) {
     const Step step = runFirstKeys(script, end);
     EXPECT_EQ(step.session->text(26, 8, 23), "[F1]  SET UP A FUNCTION") << "keys " << begin << " to " << end;
     const GrapherState& st = step.session->grapher.state;
@@ -617,20 +721,22 @@ TEST_P(ShippedLesson, EveryStepIsAnsweredAndChangesTheGraph) {
                              same(st.functions[2], before->functions[2]) && st.density == before->density &&
                              st.connection == before->connection && st.summation == before->summation &&
                              st.link == before->link && st.colorSet == before->colorSet;
-      EXPECT_FALSE(unchanged) << "keys " << begin << " to " << end << " change nothing";
+      EXPECT_EQ(unchanged, metAlready) << "keys " << begin << " to " << end
+                                       << (unchanged ? " change nothing" : " change the screen of a goal met already");
     }
-    EXPECT_GT(end, begin) << "a step without keys";
+    EXPECT_EQ(end > begin, !metAlready) << "keys " << begin << " to " << end;
     before = st;
     begin = end;
   }
 }
 
 // A refused answer sounds 800 Hz with no 1000 Hz after it, and is asked again; so does only an
-// accepted period in the edit dialog, which the lesson's text counts.
+// accepted period in the edit dialog, which the keys played count.
 TEST_P(ShippedLesson, NoAnswerIsRefused) {
-  const std::string text = testing::fileText(lessonPath(GetParam()));
   const KeyScript script = lessonScript(GetParam());
-  Session s(formatKeyScript(script.keys));
+  std::string text = formatKeyScript(script.keys);
+  std::erase(text, '\n');
+  Session s(text);
   s.run();
   const std::vector<Tone>& tones = s.tones();
   int alone = 0;

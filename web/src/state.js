@@ -19,7 +19,9 @@ export const page = {
   resuming: null, // the speed to go back to once a resumed session is replayed
   pausedAt: "", // why the replay is paused: "step", "key", or "" for the Pause button
   lesson: null, // {name, bytes} of the lesson last started, which Back replays again
-  written: null, // {text, keys} of the lesson this run replays, as it was written; keys: how many
+  // {text, keys, typed} of the lesson this run replays, as it was written; keys: how many; typed:
+  // the user's keys at its goals, {at: of the session, end: the byte after the goal's marks}
+  written: null,
   lessonKeysTaken: 0, // of this run's keys, those its lesson gave
   seek: null, // {stepPoint, speed}: replaying instantly to that step point, then at that speed
   // The replay's controls as the page shows them; the program has its own copy, which the replay
@@ -59,5 +61,35 @@ export function recordedText() {
   if (!whole) return session.slice(0, upTo).join("");
   // A recording stopped keeps the keys up to where it stopped; without one, all of them.
   const end = page.recording || page.recordedUpTo > 0 ? upTo : session.length;
-  return written.text + session.slice(written.keys, Math.max(end, written.keys)).join("");
+  if (!written.typed || !written.typed.length) {
+    return written.text + session.slice(written.keys, Math.max(end, written.keys)).join("");
+  }
+  return answerText(written, session, end);
+}
+
+// A challenge's answer: the lesson with the keys typed at each goal just after its marks (on the
+// goal's own line, so that the lines of the lesson stay its own), then the keys typed after it.
+function answerText(written, session, end) {
+  const atGoal = new Map(written.typed.map((t) => [t.at, t.end]));
+  const bytes = new TextEncoder().encode(written.text);
+  const decoder = new TextDecoder();
+  const inserted = new Map(); // byte -> keys
+  const after = [];
+  let lessonKeys = 0;
+  session.forEach((text, i) => {
+    if (atGoal.has(i)) {
+      if (i < end) inserted.set(atGoal.get(i), (inserted.get(atGoal.get(i)) || "") + text.replaceAll("\n", ""));
+    } else if (lessonKeys < written.keys) {
+      lessonKeys++;
+    } else if (i < end) {
+      after.push(text);
+    }
+  });
+  let out = "";
+  let from = 0;
+  for (const at of [...inserted.keys()].sort((a, b) => a - b)) {
+    out += decoder.decode(bytes.subarray(from, at)) + inserted.get(at);
+    from = at;
+  }
+  return out + decoder.decode(bytes.subarray(from)) + after.join("");
 }

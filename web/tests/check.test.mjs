@@ -37,12 +37,22 @@ function nativeCheck(text) {
   if (run.error) throw run.error;
   const lines = run.stdout.split("\n").filter(Boolean);
   const [captions, steps] = lines.at(-2).match(/\d+/g).map(Number);
+  const goalLine = /^goal \d+ \(line (\d+)\): (?:met after key (\d+)|not met)$/;
   return {
     status: run.status,
-    findings: lines.slice(0, -2).map((line) => {
-      const [, l, c, text] = line.match(/^line (\d+), column (\d+): (.*)$/);
-      return { line: Number(l), column: Number(c), text };
-    }),
+    findings: lines
+      .slice(0, -2)
+      .filter((line) => !goalLine.test(line))
+      .map((line) => {
+        const [, l, c, text] = line.match(/^line (\d+), column (\d+): (.*)$/);
+        return { line: Number(l), column: Number(c), text };
+      }),
+    goals: lines
+      .filter((line) => goalLine.test(line))
+      .map((line) => {
+        const [, l, key] = line.match(goalLine);
+        return { line: Number(l), met: key !== undefined, key: key === undefined ? null : Number(key) };
+      }),
     steps,
     captions,
     state: lines.at(-1).replace(/^state: /, ""),
@@ -55,12 +65,19 @@ test("the page's program checks a lesson as --check does, and its own run goes o
   try {
     await openGrapher(page, site.url, "mute&plotRate=0");
     await typeKeys(page, "{F1}si", 0);
-    const lesson = "{caption A sine}{F1}sine{Enter}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{pause}\n{F3}{Enter}";
-    const checked = await pageCheck(page, lesson);
+    const lesson =
+      "{caption A sine}{F1}sine{Enter}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}{pause}\n{F3}{Enter}" +
+      "\n{goal primary sin 3 360 0,0}{F7}2{Enter}3{Enter}{goal primary cos 1 360 0,0}";
+    const { keysUsed, ...checked } = await pageCheck(page, lesson);
     assert.deepEqual(checked.findings.slice(0, 2), [
       { line: 1, column: 21, text: 'FUNCTION TYPE:? refused "sine", asked again' },
       { line: 2, column: 1, text: "{F3} changed nothing: connect stays OFF ({Right} or {Left} switches it)" },
     ]);
+    assert.deepEqual(checked.goals, [
+      { line: 3, met: true, key: 29 },
+      { line: 3, met: false, key: null },
+    ]);
+    assert.equal(keysUsed, 5);
     assert.deepEqual(checked, nativeCheck(lesson));
     assert.deepEqual(await pageCheck(page, "{F1}\n  {Tab}"), {
       status: 2,
@@ -71,6 +88,8 @@ test("the page's program checks a lesson as --check does, and its own run goes o
           text: "unknown key {Tab} at line 2, column 3; the grapher has no use for that key, and no script types it",
         },
       ],
+      goals: [],
+      keysUsed: 0,
       steps: 0,
       captions: 0,
       state: "",

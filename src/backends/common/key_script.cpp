@@ -463,6 +463,7 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
                                      placeOf(s, start))};
           }
           slot = std::move(f);
+          last->goal.end = pos;
           pausePosition = start;
           pauseName = whole;
           break;

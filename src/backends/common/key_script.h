@@ -40,6 +40,7 @@ struct ScriptGoal {
   GoalFunction primary;
   GoalFunction secondary;  // linked to the primary
   std::size_t line = 0;    // of its first mark, from 1
+  std::size_t end = 0;     // the byte just after its last mark, in the script without a byte-order mark
   friend bool operator==(const ScriptGoal&, const ScriptGoal&) = default;
 };
 

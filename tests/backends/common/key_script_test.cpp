@@ -179,8 +179,9 @@ TEST(KeyScriptMarksTest, GoalMarksInARowAreOneGoalBeforeTheKeyThatFollowsThem) {
       "{F5}{goal primary sec 1 360 0,0}");
   ASSERT_TRUE(s.ok()) << s.error();
   using K = ScriptMark::Kind;
-  ScriptGoal pair{.primary = {"COS", -2.5F, 720, 90, -1}, .secondary = {"TAN", 0.5F, 180, -45, 10}, .line = 2};
-  ScriptGoal single{.primary = {"SEC", 1, 360, 0, 0}, .secondary = {}, .line = 4};
+  ScriptGoal pair{
+      .primary = {"COS", -2.5F, 720, 90, -1}, .secondary = {"TAN", 0.5F, 180, -45, 10}, .line = 2, .end = 105};
+  ScriptGoal single{.primary = {"SEC", 1, 360, 0, 0}, .secondary = {}, .line = 4, .end = 137};
   const std::vector<ScriptMark> expected = {
       {1, K::kCaption, "Reach it", {}}, {1, K::kGoal, "", pair}, {2, K::kGoal, "", single}};
   EXPECT_EQ(s->marks, expected);

@@ -105,6 +105,7 @@ on("goal", (reached) => {
   const goal = {
     ...reached,
     curvesHandle: module._pelmorvian_page_goal_curves(reached.handle),
+    end: module._pelmorvian_page_goal_end(reached.handle),
     matched: false,
     fresh: true,
   };

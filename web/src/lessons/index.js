@@ -8,6 +8,7 @@ import "./recording.js";
 import "./replay.js";
 import "./goal.js";
 import "./write.js";
+import "./answers.js";
 import { openFromAddress } from "./links.js";
 
 openFromAddress();

@@ -67,7 +67,7 @@ export async function playNext() {
 on("ready", (limit) => (page.scriptLimit = limit));
 on("run", () => {
   Object.assign(page, { session: [], recording: false, recordedUpTo: 0, unsaved: false, progress: null });
-  page.written = requested && { text: new TextDecoder().decode(requested.bytes), keys: null };
+  page.written = requested && { text: new TextDecoder().decode(requested.bytes), keys: null, typed: [] };
   page.lessonKeysTaken = 0;
   requested = null;
   setReplay({ paused: false });

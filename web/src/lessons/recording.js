@@ -23,6 +23,8 @@ document.getElementById("save-lesson").addEventListener("click", () => {
 on("recorded", (text, fromLesson) => {
   page.session.push(text);
   if (fromLesson) page.lessonKeysTaken++;
+  // A student's key at a goal: Save lesson writes it just after the goal's marks.
+  else if (page.goal && page.written) page.written.typed.push({ at: page.session.length - 1, end: page.goal.end });
   page.atCommandBar = false;
   if (!fromLesson) {
     // The user's key takes over from the lessons still to come, too.
