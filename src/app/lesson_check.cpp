@@ -142,7 +142,13 @@ ScriptPlace LessonWatch::placeOf(std::size_t key) const {
   return script_.places.empty() ? ScriptPlace{} : script_.places.back();
 }
 
-void LessonWatch::find(std::size_t key, std::string text) { findings_.push_back({placeOf(key), std::move(text)}); }
+void LessonWatch::find(std::size_t key, std::string text) {
+  if (findings_.size() < kMostFindings) {
+    findings_.push_back({placeOf(key), std::move(text)});
+  } else {
+    ++unlisted_;
+  }
+}
 
 void LessonWatch::asked(std::string_view prompt) {
   prompt_ = utf8(prompt);
@@ -236,13 +242,16 @@ void LessonWatch::commandEnds(bool changed) {
 LessonCheck LessonWatch::result(const GrapherState& state) const {
   LessonCheck check;
   check.findings = findings_;
+  check.unlisted = unlisted_;
   const std::size_t left = inner_.keysLeft();
   const std::size_t consumed = script_.keys.size() - left;
   if (left > 0) {
     const auto unread =
         static_cast<std::size_t>(std::count_if(script_.keys.end() - static_cast<std::ptrdiff_t>(left),
                                                script_.keys.end(), [](const ScriptKey& k) { return !k.ends(); }));
-    if (unread > 0) {
+    if (unread > 0 && check.findings.size() >= kMostFindings) {
+      ++check.unlisted;
+    } else if (unread > 0) {
       check.findings.push_back(
           {placeOf(consumed),
            cat({"the program has ended before this key: ", counted(unread, "key is", "keys are"), " never read"})});
@@ -264,7 +273,7 @@ LessonCheck LessonWatch::result(const GrapherState& state) const {
   std::stable_sort(check.findings.begin(), check.findings.end(), [](const CheckFinding& a, const CheckFinding& b) {
     return std::pair(a.place.line, a.place.column) < std::pair(b.place.line, b.place.column);
   });
-  check.status = check.findings.empty() && goalsMet(check) == check.goals.size() ? 0 : 1;
+  check.status = check.findings.empty() && check.unlisted == 0 && goalsMet(check) == check.goals.size() ? 0 : 1;
   check.state = stateText(state);
   if (inError_) {
     check.state += "; waiting for {Esc} at the error message";
@@ -315,6 +324,7 @@ std::string checkText(const LessonCheck& check) {
         cat({"line ", std::to_string(f.place.line), ", column ", std::to_string(f.place.column), ": ", f.text, "\n"});
   }
   if (check.status == 2) return out;
+  if (check.unlisted > 0) out += cat({"and ", counted(check.unlisted, "finding", "findings"), " more, not listed\n"});
   for (std::size_t n = 0; n < check.goals.size(); ++n) {
     const GoalCheck& g = check.goals[n];
     out += cat({"goal ", std::to_string(n + 1), " (line ", std::to_string(g.line),
@@ -324,7 +334,7 @@ std::string checkText(const LessonCheck& check) {
   if (!check.goals.empty()) {
     out += cat({", ", std::to_string(goalsMet(check)), " of ", counted(check.goals.size(), "goal", "goals"), " met"});
   }
-  out += cat({"; ", counted(check.findings.size(), "finding", "findings"), "\n"});
+  out += cat({"; ", counted(check.findings.size() + check.unlisted, "finding", "findings"), "\n"});
   return out + "state: " + check.state + "\n";
 }
 
@@ -344,7 +354,7 @@ std::string checkJson(const LessonCheck& check) {
     out += cat({"{\"line\":", std::to_string(f.place.line), ",\"column\":", std::to_string(f.place.column),
                 ",\"text\":", jsonString(f.text), "}"});
   }
-  out += "],\"goals\":[";
+  out += cat({"],\"unlisted\":", std::to_string(check.unlisted), ",\"goals\":["});
   for (const GoalCheck& g : check.goals) {
     if (&g != check.goals.data()) out += ',';
     out += cat({"{\"line\":", std::to_string(g.line), ",\"met\":", g.metAfter ? "true" : "false",

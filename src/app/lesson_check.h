@@ -32,13 +32,18 @@ struct GoalCheck {
   friend bool operator==(const GoalCheck&, const GoalCheck&) = default;
 };
 
+// The most findings a check lists: past a page of them the lesson needs mending before reading on,
+// and a script of a million stray keys must not make a million lines.
+inline constexpr std::size_t kMostFindings = 200;
+
 struct LessonCheck {
   int status = 0;  // 0: no finding, 1: findings or a goal not met, 2: the script cannot be read (one finding: why)
-  std::vector<CheckFinding> findings;
-  std::vector<GoalCheck> goals;  // every goal of the script, in order
-  std::size_t steps = 0;         // step points reached
-  std::size_t captions = 0;      // captions with text reached
-  std::string state;             // the functions, the options, and where the run stopped when not at the command bar
+  std::vector<CheckFinding> findings;  // the first kMostFindings of them
+  std::size_t unlisted = 0;            // findings past those
+  std::vector<GoalCheck> goals;        // every goal of the script, in order
+  std::size_t steps = 0;               // step points reached
+  std::size_t captions = 0;            // captions with text reached
+  std::string state;  // the functions, the options, and where the run stopped when not at the command bar
 };
 
 // Stands between a run's console and the headless platform replaying `script` (which it reads
@@ -53,6 +58,7 @@ class LessonWatch final : public Platform, public RunObserver {
   Key waitKeyUntil(double deadline) override;
   void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
   double now() override { return inner_.now(); }
+  bool showsWhilePolling() override { return inner_.showsWhilePolling(); }
 
   void asked(std::string_view prompt) override;
   void answered(std::string_view line) override;
@@ -76,8 +82,9 @@ class LessonWatch final : public Platform, public RunObserver {
   const KeyScript& script_;
   const GrapherState* state_ = nullptr;
   std::vector<CheckFinding> findings_;
-  std::size_t taken_ = 0;  // keys taken from the script
-  bool polled_ = false;    // the last one by a plot's poll
+  std::size_t unlisted_ = 0;  // found with kMostFindings already listed
+  std::size_t taken_ = 0;     // keys taken from the script
+  bool polled_ = false;       // the last one by a plot's poll
   // The question open, with the key its answer starts at, and the last answer read.
   std::optional<std::string> prompt_;
   std::optional<std::size_t> answerStart_;

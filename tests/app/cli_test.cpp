@@ -1095,6 +1095,15 @@ TEST_F(CliTest, CheckListsEachFindingAtItsPlace) {
   const Result two = run("--headless --keys x --keys y --check");
   EXPECT_EQ(two.exitCode, 2);
   EXPECT_EQ(two.err, "pelmorvian-grapher: --check checks one key script, not 2\n");
+  // A page of findings is listed, the rest counted: 250 stray keys make 200 lines, not 250.
+  writeFile(path("stray.keys"), std::string(250, 'x'));
+  const Result stray = run("--headless --keys-file " + path("stray.keys") + " --check");
+  EXPECT_EQ(stray.exitCode, 1);
+  EXPECT_NE(stray.out.find("line 1, column 200: \"x\" dropped at the command bar\nand 50 findings more, not listed\n"
+                           "0 captions, 0 step points; 250 findings\n"),
+            std::string::npos)
+      << stray.out;
+  EXPECT_EQ(stray.out.find("column 201"), std::string::npos);
 }
 
 // The README's example of --check is what the program says.
