@@ -123,9 +123,15 @@ wait_for_app_exit "SIGTERM did not end the lesson"
 goal="{caption Amplitude 2}$first{caption Twice as tall}{goal primary sin 4 360 0,0}{caption The end}"
 "$binary" --headless --keys "$first{F7}2{Enter}4{Enter}" --screenshot "$work/goal.png" ||
   fail "headless run of the goal's answer failed"
+"$binary" --headless --keys "$first{F7}2{Enter}3{Enter}" --screenshot "$work/near.png" ||
+  fail "headless run of the near miss failed"
 start --keys "$goal" --replay-delay 0
 expect_title "$title - Twice as tall (goal 1 of 1: your keys)" "the goal's task is not in the title"
+# The user types once the lesson's plot is drawn, and each answer once its plot is: a key typed
+# while a plot draws is dropped.
+expect_picture 100 0.1 "$work/step.png" "the lesson's plot was not drawn"
 xdotool key F7 2 Return 3 Return
+expect_picture 100 0.1 "$work/near.png" "the near miss was not plotted"
 expect_title "$title - Twice as tall (goal 1 of 1: your keys)" "a near miss met the goal"
 xdotool key F7 2 Return 4 Return
 expect_title "$title - Twice as tall (Matched: Space goes on)" "the met goal is not said in the title"
