@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/curve_sound.h"
 #include "app/lesson_goals.h"
@@ -52,13 +53,19 @@ class WindowCues final : public ReplayCues {
   void goal(const ScriptGoal& goal, std::string_view task, std::size_t number, std::size_t goals) override {
     goal_ = goal;
     atGoal_ = true;
-    matched_ = state_ && goalMet(*state_, goal_);  // a goal may be met where the lesson reaches it
+    matched_ = false;
+    arrived_ = true;
     task_ = task.empty() ? "Make the " + goalWords(goal) : std::string(task);
     goalStep_ = "goal " + std::to_string(number) + " of " + std::to_string(goals);
     window_.setUnpaced(false);
     showGoal();
   }
   Key holdGoal() override {
+    // A goal may be met where the lesson reaches it: said once the program waits there.
+    if (std::exchange(arrived_, false) && !matched_ && state_ && goalMet(*state_, goal_)) {
+      matched_ = true;
+      showGoal();
+    }
     const Key k = window_.waitKey();
     if (matched_ && k.isChar(' ')) {
       atGoal_ = false;
@@ -93,6 +100,7 @@ class WindowCues final : public ReplayCues {
   ScriptGoal goal_;
   const GrapherState* state_ = nullptr;
   bool atGoal_ = false;
+  bool arrived_ = false;  // and not yet waited at
   bool matched_ = false;
   std::string task_;
   std::string goalStep_;
