@@ -183,6 +183,11 @@ std::string parseAnswer(std::string_view script) {
   return head;
 }
 
+// The page's text of `size` bytes.
+std::string_view textOf(const char* text, int size) {
+  return text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
 // A copy the page's script frees.
 char* forCaller(const std::string& text) {
   auto* out = static_cast<char*>(std::malloc(text.size() + 1));
@@ -248,8 +253,7 @@ __attribute__((used)) const char* pelmorvian_page_goal_words(PageGoal* goal) { r
 // {after N} with no key after it) or {"ok":false,"line":L,"column":C,"message":"..."}. The
 // answer is the caller's, to free().
 __attribute__((used)) char* pelmorvian_page_parse(const char* text, int size) {
-  return forCaller(parseAnswer(text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size))
-                                                           : std::string_view()));
+  return forCaller(parseAnswer(textOf(text, size)));
 }
 
 // The names of the keys a key script writes in braces, a line each; the caller's, to free().
@@ -270,8 +274,7 @@ __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
 // own that never wait, so the page's run goes on as it was: the check as JSON (checkJson), UTF-8,
 // in memory the page frees with _free (null where none was left).
 __attribute__((used)) char* pelmorvian_page_check(const char* text, int size) {
-  return forCaller(checkJson(checkLesson(text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size))
-                                                                     : std::string_view())));
+  return forCaller(checkJson(checkLesson(textOf(text, size))));
 }
 }
 

@@ -255,7 +255,10 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
         [1, "{goal primary sin 2"],
         [2, "360 0,0}"],
       ]) {
-        assert.ok(tokens[line].every(([c]) => c === "tok-meta"), `${tokens[line]}`);
+        assert.ok(
+          tokens[line].every(([c]) => c === "tok-meta"),
+          `${tokens[line]}`,
+        );
         assert.equal(tokens[line].map(([, t]) => t).join(""), words);
       }
       assert.ok(!tokens.flat().some(([c]) => c === "tok-invalid"), `${tokens}`);

@@ -218,7 +218,7 @@ class BasicReplayPlatform final : public Platform {
   bool finishPending_ = false;
   bool atGoal_ = false;
   bool marksFirst_ = false;  // a lesson without keys, its marks not yet reached
-  std::string task_;  // the caption just reached, while no key or step point has come since
+  std::string task_;         // the caption just reached, while no key or step point has come since
   std::size_t goal_ = 0;
   std::size_t goals_ = 0;
 };

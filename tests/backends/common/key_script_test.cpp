@@ -145,8 +145,9 @@ const BadCase kBadCases[] = {
             "{goal primary sin 1 1e99 0,0} at line 1, column 1: the period 1e99 is out of range (beyond 3.4e38)"},
     BadCase{"{goal primary sin 1e39 360 0,0}",
             "{goal primary sin 1e39 360 0,0} at line 1, column 1: the amplitude 1e39 is out of range (beyond 3.4e38)"},
-    BadCase{"{goal primary sin 1 360 0, -1e39}",
-            "{goal primary sin 1 360 0, -1e39} at line 1, column 1: the shifts 0, -1e39 are out of range (beyond 3.4e38)"},
+    BadCase{
+        "{goal primary sin 1 360 0, -1e39}",
+        "{goal primary sin 1 360 0, -1e39} at line 1, column 1: the shifts 0, -1e39 are out of range (beyond 3.4e38)"},
     // A long mark is quoted on one line, cut after 40 characters.
     BadCase{"{goal primary\n  sin 1 360 0,0 and a great deal more}",
             "{goal primary sin 1 360 0,0 and a great d\xE2\x80\xA6} at line 1, column 1: the shifts 0,0 and a great "
