@@ -176,11 +176,17 @@ std::string parseAnswer(std::string_view script) {
     return answer += '}';
   }
   const bool ends = !parsed->keys.empty() && parsed->keys.back().ends();
-  const auto pauses = std::count_if(parsed->marks.begin(), parsed->marks.end(),
-                                    [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kPause; });
-  std::snprintf(head, sizeof head, R"({"ok":true,"keys":%zu,"pauses":%zu,"ends":%s})", parsed->keys.size(),
-                static_cast<std::size_t>(pauses), ends ? "true" : "false");
+  // Every mark the replay counts as a step: a goal as a pause.
+  const auto steps = std::count_if(parsed->marks.begin(), parsed->marks.end(),
+                                   [](const ScriptMark& m) { return m.kind != ScriptMark::Kind::kCaption; });
+  std::snprintf(head, sizeof head, R"({"ok":true,"keys":%zu,"steps":%zu,"ends":%s})", parsed->keys.size(),
+                static_cast<std::size_t>(steps), ends ? "true" : "false");
   return head;
+}
+
+// The page's text of `size` bytes.
+std::string_view textOf(const char* text, int size) {
+  return text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
 }
 
 // A copy the page's script frees.
@@ -247,12 +253,11 @@ __attribute__((used)) PageCurves* pelmorvian_page_goal_curves(PageGoal* goal) { 
 __attribute__((used)) const char* pelmorvian_page_goal_words(PageGoal* goal) { return goal->words().c_str(); }
 
 // A lesson's key script (`size` bytes of UTF-8) as the program reads it, in JSON:
-// {"ok":true,"keys":N,"pauses":P,"ends":B} (P its step points; B: its last key ends the run, an
+// {"ok":true,"keys":N,"steps":P,"ends":B} (P its step points, goals too; B: its last key ends the run, an
 // {after N} with no key after it) or {"ok":false,"line":L,"column":C,"message":"..."}. The
 // answer is the caller's, to free().
 __attribute__((used)) char* pelmorvian_page_parse(const char* text, int size) {
-  return forCaller(parseAnswer(text != nullptr && size > 0 ? std::string_view(text, static_cast<std::size_t>(size))
-                                                           : std::string_view()));
+  return forCaller(parseAnswer(textOf(text, size)));
 }
 
 // The names of the keys a key script writes in braces, a line each; the caller's, to free().
@@ -269,11 +274,11 @@ __attribute__((used)) const float* pelmorvian_page_sweeps(PageCurves* curves) {
   return s.empty() ? nullptr : s.data();
 }
 
-// A lesson checked as --check checks it, on a state and a platform of its own that never wait,
-// so the page's run goes on as it was: the check as JSON (checkJson), UTF-8, in memory the page
-// frees with _free (null where none was left).
-__attribute__((used)) char* pelmorvian_page_check(const char* utf8Script) {
-  return forCaller(checkJson(checkLesson(utf8Script ? utf8Script : "")));
+// A lesson (`size` bytes of UTF-8) checked as --check checks it, on a state and a platform of its
+// own that never wait, so the page's run goes on as it was: the check as JSON (checkJson), UTF-8,
+// in memory the page frees with _free (null where none was left).
+__attribute__((used)) char* pelmorvian_page_check(const char* text, int size) {
+  return forCaller(checkJson(checkLesson(textOf(text, size))));
 }
 
 // The same of `size` bytes, which may hold a zero: a saved answer opened is checked whole.

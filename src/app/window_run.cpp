@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/curve_sound.h"
 #include "app/lesson_goals.h"
@@ -53,12 +54,18 @@ class WindowCues final : public ReplayCues {
     goal_ = goal;
     atGoal_ = true;
     matched_ = false;
+    arrived_ = true;
     task_ = task.empty() ? "Make the " + goalWords(goal) : std::string(task);
     goalStep_ = "goal " + std::to_string(number) + " of " + std::to_string(goals);
     window_.setUnpaced(false);
     showGoal();
   }
   Key holdGoal() override {
+    // A goal may be met where the lesson reaches it: said once the program waits there.
+    if (std::exchange(arrived_, false) && !matched_ && state_ && goalMet(*state_, goal_)) {
+      matched_ = true;
+      showGoal();
+    }
     const Key k = window_.waitKey();
     if (matched_ && k.isChar(' ')) {
       atGoal_ = false;
@@ -72,6 +79,8 @@ class WindowCues final : public ReplayCues {
     }
     return k;
   }
+  // The state goals are checked against, on arrival.
+  void watch(const GrapherState& state) { state_ = &state; }
   // Between commands: whether the state now meets the goal.
   void check(const GrapherState& state) {
     if (!atGoal_ || matched_ == goalMet(state, goal_)) return;
@@ -89,7 +98,9 @@ class WindowCues final : public ReplayCues {
   std::string caption_;
   ReplayProgress progress_;
   ScriptGoal goal_;
+  const GrapherState* state_ = nullptr;
   bool atGoal_ = false;
+  bool arrived_ = false;  // and not yet waited at
   bool matched_ = false;
   std::string task_;
   std::string goalStep_;
@@ -152,7 +163,7 @@ int runWindow(const Options& options) {
   }
   Platform* platform = window.get();
   std::unique_ptr<WindowCues> cues;  // on the heap: GCC 12 misreads an optional one as uninitialised
-  if (!lesson.keys.empty()) {
+  if (!lesson.keys.empty() || !lesson.marks.empty()) {
     cues = std::make_unique<WindowCues>(*window, static_cast<double>(options.run.replayDelay) / 1000);
     platform = &replay.emplace(*platform, std::move(lesson), cues.get());
   }
@@ -160,7 +171,10 @@ int runWindow(const Options& options) {
 
   Console console(*platform);
   Grapher grapher(console);
-  if (cues) grapher.betweenCommands = [&cues](const GrapherState& st) { cues->check(st); };
+  if (cues) {
+    cues->watch(grapher.state);
+    grapher.betweenCommands = [&cues](const GrapherState& st) { cues->check(st); };
+  }
   shown = &grapher.state;
   int code = runProgram(grapher);
   shown = nullptr;

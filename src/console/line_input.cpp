@@ -126,6 +126,8 @@ std::optional<float> parseReal(const Item& item) {
 
 }  // namespace
 
+bool isDecimalNumber(std::string_view text) { return isNumber(text); }
+
 std::optional<std::vector<InputValue>> parseInputLine(std::string_view line, std::span<const InputTarget> targets) {
   const std::vector<Item> items = splitItems(line);
   if (items.size() != targets.size()) return std::nullopt;

@@ -24,6 +24,10 @@ inline constexpr std::size_t kMaxLineLength = 255;
 // a wrong count of items, a real item that is not wholly a number, or one beyond a single.
 std::optional<std::vector<InputValue>> parseInputLine(std::string_view line, std::span<const InputTarget> targets);
 
+// Whether the text is wholly a decimal number as a real item is written (sign, digits, point,
+// exponent), of whatever size.
+bool isDecimalNumber(std::string_view text);
+
 class LineInput {
  public:
   LineInput(Screen& screen, Keyboard& keyboard) : screen_(screen), keyboard_(keyboard) {}

@@ -141,4 +141,16 @@ expect_picture 100 0.1 "$work/goal.png" "the goal's keys did not reach the progr
 kill -TERM "$app_pid"
 wait_for_app_exit "SIGTERM did not end the goal's lesson"
 
+# 8. A lesson of marks alone holds at its goal; a goal met where the lesson reaches it is Matched at once.
+start --keys "{caption Draw a sine}{goal primary sin 1 360 0,0}" --replay-delay 0
+expect_title "$title - Draw a sine (goal 1 of 1: your keys)" "a lesson without keys did not reach its goal"
+kill -TERM "$app_pid"
+wait_for_app_exit "SIGTERM did not end the lesson without keys"
+start --keys "$first{goal primary sin 2 360 0,0}{caption The end}{F5}" --replay-delay 0
+expect_title "$title - Make the primary SIN 2 360 0,0 (Matched: Space goes on)" "a goal met on arrival is not Matched"
+xdotool key space
+expect_title "$title - The end" "Space did not go on from a goal met on arrival"
+kill -TERM "$app_pid"
+wait_for_app_exit "SIGTERM did not end the lesson met on arrival"
+
 echo "recorded window session replays headless; scripts replay in the window; the user can take over"

@@ -10,7 +10,7 @@ let browser, site;
 withBrowserAndSite((b, s) => ([browser, site] = [b, s]));
 
 // The program's check of `text`, called as the page calls it: the script in the program's memory
-// as a C string, the answer read back before the memory is given back.
+// with its size, the answer read back before the memory is given back.
 const pageCheck = (page, text) =>
   page.evaluate((script) => {
     const module = window.Module;
@@ -20,7 +20,7 @@ const pageCheck = (page, text) =>
       // After malloc, which may grow the memory and with it replace the view.
       module.HEAPU8.set(bytes, at);
       module.HEAPU8[at + bytes.length] = 0;
-      const answer = module._pelmorvian_page_check(at);
+      const answer = module._pelmorvian_page_check(at, bytes.length);
       try {
         return JSON.parse(module.UTF8ToString(answer));
       } finally {
@@ -94,6 +94,9 @@ test("the page's program checks a lesson as --check does, and its own run goes o
       captions: 0,
       state: "",
     });
+    // A NUL in a comment is the teacher's: the whole text is checked, both captions counted.
+    const withNul = await pageCheck(page, "{caption A}x{# \0}{caption B}");
+    assert.deepEqual([withNul.status, withNul.captions], [1, 2]);
     // The user's run is where it was: the rest of the answer finishes the function.
     await typeKeys(page, "n{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}", 3);
     await expectNativeScreen(page, "{F1}sin{Enter}2{Enter}360{Enter}0,0{Enter}2{Enter}");

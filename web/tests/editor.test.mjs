@@ -227,6 +227,51 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
     });
   });
 
+  test("a goal is completed, coloured as a mark over lines, and Play to here goes past it", async () => {
+    await withLoggedPage(browser, async (page, context, console) => {
+      await openGrapher(page, site.url, "mute&plotRate=0&replayDelay=0");
+      await openEditor(page);
+      await typeLines(page, [sine]);
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("{goa");
+      await page.locator(".cm-tooltip-autocomplete li[aria-selected]", { hasText: "{goal primary" }).waitFor();
+      await page.waitForTimeout(200); // CodeMirror's interactionDelay, as above
+      await page.keyboard.press("Enter");
+      // The cursor before the mark's '}'; the mark runs on over the next line.
+      await page.keyboard.type("sin 2");
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("360 0,0");
+      await untilLine(page, 3, "360 0,0}");
+      await page.keyboard.press("End");
+      await page.keyboard.press("Enter");
+      await typeLines(page, ["{F7}2{Enter}2{Enter}", "{pause}", "{F5}"]);
+      const tokens = await page.evaluate(() =>
+        Array.from(document.querySelectorAll("#lesson-editor .cm-line"), (l) =>
+          Array.from(l.querySelectorAll("[class^=tok-]"), (t) => [t.className, t.textContent]),
+        ),
+      );
+      // Each of its lines a mark's colour alone.
+      for (const [line, words] of [
+        [1, "{goal primary sin 2"],
+        [2, "360 0,0}"],
+      ]) {
+        assert.ok(
+          tokens[line].every(([c]) => c === "tok-meta"),
+          `${tokens[line]}`,
+        );
+        assert.equal(tokens[line].map(([, t]) => t).join(""), words);
+      }
+      assert.ok(!tokens.flat().some(([c]) => c === "tok-invalid"), `${tokens}`);
+
+      // Instantly past the goal to the step point at the cursor, where it waits.
+      await cursorTo(page, 5);
+      await pressButton(page, "Play to here");
+      await page.locator("#lesson-status", { hasText: "Step 2 of 3 done" }).waitFor();
+      await expectNativeScreen(page, `${sine}{F7}2{Enter}2{Enter}`, { tones: false });
+      assert.deepEqual(console, []);
+    });
+  });
+
   test("Record here puts the keys typed on the screen at the cursor", async () => {
     await withLoggedPage(browser, async (page, context, console) => {
       await openGrapher(page, site.url, fast);
@@ -351,6 +396,10 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
       await pressButton(page, "Check");
       await page.locator("#editor-check-summary", { hasText: "no findings" }).waitFor();
       assert.equal(await findings.count(), 0);
+      // A program with no memory left to answer in: the check says so.
+      await page.evaluate(() => (Module._pelmorvian_page_check = () => 0));
+      await pressButton(page, "Check");
+      await page.locator("#editor-check-summary", { hasText: "cannot be checked" }).waitFor();
       assert.deepEqual(console, []);
     });
   });

@@ -37,6 +37,19 @@ const matched = (page) =>
     polling: 10,
   });
 const text = (page, id) => page.locator(`#${id}`).textContent();
+// How often the page's live regions (the said lines, the status line) hold a match of `pattern`:
+// each is what a screen reader is told.
+const toldTimes = (page, pattern) =>
+  page.evaluate(
+    ([source, flags]) => {
+      const lines = [
+        ...Array.from(document.querySelectorAll("#said p"), (p) => p.textContent),
+        ...Array.from(document.querySelectorAll("[role=status]:not([hidden])"), (e) => e.textContent),
+      ];
+      return lines.filter((line) => new RegExp(source, flags).test(line)).length;
+    },
+    [pattern.source, pattern.flags],
+  );
 
 async function expectScreen(page, script) {
   const difference = pixelDifference(await canvasRgb(page), runNative(script).rgb);
@@ -67,6 +80,9 @@ test("keys meet a goal, by keyboard alone: the ghost over a screen of the progra
     await atGoal(page, 1);
     assert.equal(await text(page, "caption-text"), "Make it twice as tall");
     assert.match(await text(page, "lesson-status"), /^Goal 1 of 2: work with the keys or Explore/);
+    // Told once: the goal's number, and its task, the caption just said.
+    assert.equal(await toldTimes(page, /Goal 1 of 2/), 1);
+    assert.equal(await toldTimes(page, /Make it twice as tall/), 1);
     assert.equal(await page.locator("#replay-progress").getAttribute("aria-valuetext"), "Goal 1 of 2, 17 of 20 keys");
     // The ghost is drawn on its layer; the screen is the lesson's so far, pixel for pixel.
     assert.equal(await page.locator("#goal-layer").isVisible(), true);
@@ -95,7 +111,8 @@ test("keys meet a goal, by keyboard alone: the ghost over a screen of the progra
     await typeKeys(page, "{F7}2{Enter}2{Enter}");
     await matched(page);
     assert.deepEqual(await page.evaluate(() => window.Module.goalLog), ["rising tone"]);
-    assert.match(await page.locator("#said").textContent(), /Matched/);
+    assert.match(await text(page, "lesson-status"), /^Goal 1 of 2 matched: Next goes on/);
+    assert.equal(await toldTimes(page, /\bmatched\b(?! yet)/i), 1);
     await expectScreen(page, `${sine}{F7}2{Enter}2.01{Enter}{F7}2{Enter}2{Enter}`);
     await page.keyboard.press("PageDown");
     await atGoal(page, 2);
@@ -116,6 +133,35 @@ test("keys meet a goal, by keyboard alone: the ghost over a screen of the progra
       page,
       `${sine}{F7}2{Enter}2.01{Enter}{F7}2{Enter}2{Enter}{F2}{Right}{Enter}{F7}4{Enter}0,1{Enter}`,
     );
+    assert.deepEqual(logged, []);
+  });
+});
+
+test("a lesson of goals alone holds at its goal; Show me says why it has nothing to type", async () => {
+  await withLoggedPage(held.browser, async (page, context, logged) => {
+    const only = async (lesson) => {
+      await page.goto("about:blank"); // a new hash alone would not load the page again
+      await page.goto(`${held.site.url}?test&mute&replayDelay=0#keys=${encodeURIComponent(lesson)}`);
+      await page.waitForFunction(
+        () =>
+          window.Module.grapherState?.waiting && document.getElementById("replay-step").textContent === "Goal 1 of 1",
+        null,
+        { polling: 10 },
+      );
+    };
+    await only("{caption Draw a sine}{goal primary sin 1 360 0,0}");
+    assert.equal(await text(page, "caption-text"), "Draw a sine");
+    await page.locator("#goal-show").click();
+    await matched(page);
+    await page.locator("#goal-show").click();
+    await page.locator("#said p", { hasText: "The goal is met already: Next goes on" }).waitFor();
+    await page.locator("#replay-next").click();
+    await page.waitForFunction(() => !window.Module.grapherState.replaying, null, { polling: 10 });
+    await expectScreen(page, "{F1}SIN{Enter}1{Enter}360{Enter}0,0{Enter}1{Enter}");
+
+    await only("{goal secondary cos 1 360 0,0}");
+    await page.locator("#goal-show").click();
+    await page.locator("#said p", { hasText: "Show me needs a primary to link the secondary to" }).waitFor();
     assert.deepEqual(logged, []);
   });
 });

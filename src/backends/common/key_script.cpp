@@ -27,6 +27,33 @@ std::string cat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+// A mark, or a word of one, as a fault quotes it: on one line, blanks run together, cut after as
+// many characters as a misspelt name is compared by (a mark may run to 1 MiB over many lines).
+std::string quoted(std::string_view text) {
+  constexpr std::size_t kLimit = 40;
+  std::string out;
+  std::size_t characters = 0;
+  bool blank = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (const char c = text[pos]; c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      blank = !out.empty();
+      ++pos;
+      continue;
+    }
+    if (characters + (blank ? 1 : 0) >= kLimit) return out + "\xE2\x80\xA6";  // …
+    if (std::exchange(blank, false)) {
+      out += ' ';
+      ++characters;
+    }
+    std::size_t next = pos + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    out.append(text.substr(pos, next - pos));
+    ++characters;
+    pos = next;
+  }
+  return out;
+}
+
 // Where the `index`-th character (from 1) of a script stands, as a person finds it in an editor:
 // its line and column. A line ends at a line feed, a carriage return, or both together.
 std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view s, std::size_t index) {
@@ -59,7 +86,8 @@ class Placer {
   ScriptPlace at(std::size_t offset) {
     while (pos_ < offset && pos_ < s_.size()) {
       char32_t cp = 0;
-      if (!cp437::decodeUtf8(s_, pos_, cp)) ++pos_;  // never before a key: the parse fails first
+      // One byte on, as decodeUtf8 steps: a script that holds such a byte is refused anyway.
+      if (!cp437::decodeUtf8(s_, pos_, cp)) cp = 0;
       if (cp == U'\n' || (cp == U'\r' && (pos_ >= s_.size() || s_[pos_] != '\n'))) {
         ++place_.line;
         place_.column = 1;
@@ -257,11 +285,12 @@ Result<std::string> captionText(std::string_view text, std::size_t position, std
   return caption;
 }
 
-// Where the step point stands comes first: the reason is the rest of the line.
+// Where the step point stands comes first: the reason is the rest of the line. `stop` is the
+// mark, braces and all.
 [[gnu::noinline]] std::string pauseBeside(std::string_view stop, bool pauseFirst, std::uint64_t after,
                                           std::string_view position) {
   const std::string held = cat({"{after ", std::to_string(after), "}"});
-  return faultAt({stop}, position)
+  return faultAt({"{", quoted(stop.substr(1, stop.size() - 2)), "}"}, position)
       .append(
           cat({" comes ", pauseFirst ? "before " : "after ", held, ": a replay cannot stop in the middle of a plot"}));
 }
@@ -356,28 +385,44 @@ std::optional<std::string> readGoalFunction(std::string_view marked, bool& secon
   f.type = words[1];
   for (char& c : f.type) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   if (std::find(kTypes.begin(), kTypes.end(), f.type) == kTypes.end()) {
-    return cat({"the type ", words[1], " is none of SIN, COS, TAN, CSC, SEC and COT"});
+    return cat({"the type ", quoted(words[1]), " is none of SIN, COS, TAN, CSC, SEC and COT"});
   }
   static constexpr InputTarget kOne[] = {InputTarget::kReal};
   static constexpr InputTarget kTwo[] = {InputTarget::kReal, InputTarget::kReal};
   const auto real = [](const std::vector<InputValue>& v, std::size_t k) { return std::get<float>(v[k]); };
+  // A number the dialog refuses all the same is beyond a single's range.
+  static constexpr std::string_view kRange = " out of range (beyond 3.4e38)";
+  const auto refused = [](std::string_view what, std::string_view word) {
+    return cat({"the ", what, " ", quoted(word), isDecimalNumber(word) ? " is" : " is not a number",
+                isDecimalNumber(word) ? kRange : ""});
+  };
   const auto amplitude = parseInputLine(words[2], kOne);
-  if (!amplitude) return cat({"the amplitude ", words[2], " is not a number"});
+  if (!amplitude) return refused("amplitude", words[2]);
   f.amplitude = real(*amplitude, 0);
   if (f.amplitude == 0) return std::string("the amplitude may not be 0");
   const auto period = parseInputLine(words[3], kOne);
-  if (!period) return cat({"the period ", words[3], " is not a number"});
+  if (!period) return refused("period", words[3]);
   f.period = real(*period, 0);
-  if (!(f.period > 0)) return cat({"the period ", words[3], " is not above 0"});
+  if (!(f.period > 0)) return cat({"the period ", quoted(words[3]), " is not above 0"});
   const auto both = parseInputLine(shifts, kTwo);
-  if (!both) return cat({"the shifts", shifts, " are not two numbers H,V"});
+  if (!both) {
+    const std::size_t comma = shifts.find(',');
+    const auto numberOrNone = [](std::string_view part) {
+      const std::size_t first = part.find_first_not_of(' ');
+      if (first == std::string_view::npos) return true;
+      return isDecimalNumber(part.substr(first, part.find_last_not_of(' ') + 1 - first));
+    };
+    const bool numbers = comma != std::string_view::npos && shifts.find(',', comma + 1) == std::string_view::npos &&
+                         numberOrNone(shifts.substr(0, comma)) && numberOrNone(shifts.substr(comma + 1));
+    return cat({"the shifts ", quoted(shifts), numbers ? " are" : " are not two numbers H,V", numbers ? kRange : ""});
+  }
   f.hShift = real(*both, 0);
   f.vShift = real(*both, 1);
   return std::nullopt;
 }
 
 [[gnu::noinline]] std::string goalFault(std::string_view name, std::string_view reason, std::string_view position) {
-  return faultAt({"{", name, "}"}, position).append(": ").append(reason);
+  return faultAt({"{", quoted(name), "}"}, position).append(": ").append(reason);
 }
 }  // namespace
 
@@ -427,8 +472,15 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
           break;
         case MarkKind::kUnclosed:
           return Failure{faultAt({"unclosed {"}, placeOf(s, start))};
-        case MarkKind::kComment:
+        case MarkKind::kComment: {
+          // Read as the rest of the script is, so that every place after it is counted alike.
+          std::size_t at = 0;
+          for (std::size_t index = start + 1; at < mark.name.size(); ++index) {
+            char32_t c = 0;
+            if (!cp437::decodeUtf8(mark.name, at, c)) return Failure{faultAt({"malformed UTF-8"}, placeOf(s, index))};
+          }
           break;
+        }
         case MarkKind::kCaption: {
           Result<std::string> caption = captionText(mark.text, start + 9, s);
           if (!caption) return Failure{caption.error()};
@@ -454,7 +506,7 @@ Result<KeyScript> parseKeyScript(std::string_view s) {
           if (!last || last->kind != ScriptMark::Kind::kGoal || last->before != out.keys.size()) {
             out.marks.push_back({out.keys.size(), ScriptMark::Kind::kGoal, {}, {}});
             last = &out.marks.back();
-            last->goal.line = lineAndColumn(s, start).first;
+            last->goal.line = placer.at(keyStart).line;
           }
           GoalFunction& slot = secondary ? last->goal.secondary : last->goal.primary;
           if (slot.asked()) {

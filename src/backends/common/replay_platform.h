@@ -73,7 +73,8 @@ class BasicReplayPlatform final : public Platform {
         marks_.begin(), marks_.end(), [](const ScriptMark& m) { return m.kind != ScriptMark::Kind::kCaption; }));
     goals_ = static_cast<std::size_t>(std::count_if(
         marks_.begin(), marks_.end(), [](const ScriptMark& m) { return m.kind == ScriptMark::Kind::kGoal; }));
-    if (cues_ && !keys_.empty()) cues_->progress(progress_);
+    marksFirst_ = cues_ && keys_.empty() && !marks_.empty();
+    if (cues_ && (!keys_.empty() || marksFirst_)) cues_->progress(progress_);
   }
 
   void attach(const Framebuffer& framebuffer) override { inner_.attach(framebuffer); }
@@ -97,6 +98,11 @@ class BasicReplayPlatform final : public Platform {
         cues_->wentOn();
         if (atGoal_) continue;
         if (keys_.empty()) finishPending_ = true;
+      }
+      if (std::exchange(marksFirst_, false)) {
+        reach(false);  // a lesson of marks alone: said before the user's first key
+        if (atGoal_) continue;
+        finishPending_ = true;
       }
       if (std::exchange(finishPending_, false) && cues_) cues_->finished();
       if (keys_.empty()) return fromUser(inner_.waitKey());
@@ -124,7 +130,7 @@ class BasicReplayPlatform final : public Platform {
   void playTone(int frequency, double ticks) override { inner_.playTone(frequency, ticks); }
   double now() override { return inner_.now(); }
 
-  bool replaying() const { return !keys_.empty() || atGoal_; }
+  bool replaying() const { return !keys_.empty() || atGoal_ || (marksFirst_ && goals_ > 0); }
   // Whether the replay waits at a goal, the user's keys going to the program.
   bool atGoal() const { return atGoal_; }
   // Whether the last key the program took came from the lesson.
@@ -217,7 +223,8 @@ class BasicReplayPlatform final : public Platform {
   bool lastFromLesson_ = false;
   bool finishPending_ = false;
   bool atGoal_ = false;
-  std::string task_;  // the caption just reached, while no key or step point has come since
+  bool marksFirst_ = false;  // a lesson without keys, its marks not yet reached
+  std::string task_;         // the caption just reached, while no key or step point has come since
   std::size_t goal_ = 0;
   std::size_t goals_ = 0;
 };

@@ -109,6 +109,7 @@ const BadCase kBadCases[] = {
     BadCase{"{after 2}{after 3}a", "{after 3} follows another {after} at line 1, column 10"},
     BadCase{"a€", "character '€' (U+20AC) is not in code page 437 at line 1, column 2"},
     BadCase{"\t", "character (U+0009) is not in code page 437 at line 1, column 1"},
+    BadCase{"{# \xFF\n}x", "malformed UTF-8 at line 1, column 4"},
     BadCase{"a\xFF", "malformed UTF-8 at line 1, column 2"}, BadCase{"\xC3", "malformed UTF-8 at line 1, column 1"},
     // Lines end at a line feed, a carriage return or both; a mark may run over several.
     BadCase{"ab\ncd{F13}", "unknown key {F13} at line 2, column 3; the nearest known name is {F1}"},
@@ -141,7 +142,19 @@ const BadCase kBadCases[] = {
     BadCase{"{goal primary sin 1 0 0,0}",
             "{goal primary sin 1 0 0,0} at line 1, column 1: the period 0 is not above 0"},
     BadCase{"{goal primary sin 1 1e99 0,0}",
-            "{goal primary sin 1 1e99 0,0} at line 1, column 1: the period 1e99 is not a number"},
+            "{goal primary sin 1 1e99 0,0} at line 1, column 1: the period 1e99 is out of range (beyond 3.4e38)"},
+    BadCase{"{goal primary sin 1e39 360 0,0}",
+            "{goal primary sin 1e39 360 0,0} at line 1, column 1: the amplitude 1e39 is out of range (beyond 3.4e38)"},
+    BadCase{
+        "{goal primary sin 1 360 0, -1e39}",
+        "{goal primary sin 1 360 0, -1e39} at line 1, column 1: the shifts 0, -1e39 are out of range (beyond 3.4e38)"},
+    // A long mark is quoted on one line, cut after 40 characters.
+    BadCase{"{goal primary\n  sin 1 360 0,0 and a great deal more}",
+            "{goal primary sin 1 360 0,0 and a great d\xE2\x80\xA6} at line 1, column 1: the shifts 0,0 and a great "
+            "deal more are not two numbers H,V"},
+    BadCase{"x\n{goal primary\n sin 1.0000000000 360.0000000000 0,0}{after 3}{Esc}",
+            "{goal primary sin 1.0000000000 360.000000\xE2\x80\xA6} at line 2, column 1 comes before {after 3}: a "
+            "replay cannot stop in the middle of a plot"},
     BadCase{"{goal primary sin 1 360 90}",
             "{goal primary sin 1 360 90} at line 1, column 1: the shifts 90 are not two numbers H,V"},
     BadCase{"{goal primary sin 1 360 0,0,0}",

@@ -106,6 +106,14 @@ class LoggedCues final : public ReplayCues {
     return ++stepPoints_ == 2 ? atSecondStep_ : Key{};
   }
   double delay() override { return 0; }
+  void goal(const ScriptGoal&, std::string_view task, std::size_t number, std::size_t goals) override {
+    log.push_back("goal " + std::to_string(number) + " of " + std::to_string(goals) + ": " + std::string(task));
+  }
+  // The user goes on at once.
+  Key holdGoal() override {
+    log.push_back("held at the goal");
+    return {};
+  }
 
   std::vector<std::string> log;
   ReplayProgress last;
@@ -135,6 +143,21 @@ TEST(ReplayTest, ALessonShowsItsCaptionsAndStopsAtItsStepPoints) {
   Session headless(kLesson);
   headless.run();
   EXPECT_TRUE(console.screen.framebuffer().pixels == headless.fb().pixels);
+}
+
+// A lesson with goals but no keys: its caption and goal before the user's first key.
+TEST(ReplayTest, ALessonWithoutKeysReachesItsCaptionAndHoldsAtItsGoal) {
+  HeadlessPlatform live({});
+  LoggedCues cues;
+  ReplayPlatform replay(live, *parseKeyScript("{caption Draw a sine}{goal primary sin 1 360 0,0}"), &cues);
+  EXPECT_TRUE(replay.replaying());
+  Console console(replay);
+  Grapher grapher(console);
+  runProgram(grapher);
+  const std::vector<std::string> expected = {"step 1 of 2", "caption Draw a sine", "step 2 of 2",
+                                             "goal 1 of 1: Draw a sine", "held at the goal"};
+  EXPECT_EQ(cues.log, expected);
+  EXPECT_FALSE(replay.replaying());
 }
 
 TEST(ReplayTest, AKeyPressedAtAStepPointTakesOver) {

@@ -1,5 +1,5 @@
-// The key-script language for CodeMirror: its colours (named keys, marks, captions, comments, what
-// the program has no name for) and the completion of key names and marks.
+// The key-script language for CodeMirror: its colours (named keys, marks, captions, goals, comments,
+// what the program has no name for) and the completion of key names and marks.
 import { StreamLanguage } from "@codemirror/language";
 
 // The marks a lesson holds besides keys, as the completion offers them: `text` is inserted, the
@@ -7,15 +7,35 @@ import { StreamLanguage } from "@codemirror/language";
 const marks = [
   { label: "{caption }", text: "{caption }", back: 1, detail: "shown when the replay reaches it" },
   { label: "{pause}", text: "{pause}", back: 0, detail: "a step point: Next goes on" },
+  {
+    label: "{goal primary TYPE A P H,V}",
+    text: "{goal primary }",
+    back: 1,
+    detail: "a step point held until the student's curve is this one",
+  },
+  {
+    label: "{goal secondary TYPE A P H,V}",
+    text: "{goal secondary }",
+    back: 1,
+    detail: "as a goal's primary, for the linked secondary",
+  },
   { label: "{after N}", text: "{after }", back: 1, detail: "the next key, taken by the N-th poll of a plot" },
   { label: "{# }", text: "{# }", back: 1, detail: "a comment" },
   { label: "{{", text: "{{", back: 0, detail: "types {" },
 ];
 
 // A caption or a comment may name keys in braces: each ends at the brace that closes it, on this
-// line or a later one. Every other mark ends at its line's next '}'.
+// line or a later one. A goal ends at the next '}', on whatever line; every other mark at its
+// line's next '}'.
 function token(names) {
   return (stream, state) => {
+    if (state.inside === "goal") {
+      if (stream.skipTo("}")) {
+        stream.next();
+        state.inside = null;
+      } else stream.skipToEnd();
+      return "meta";
+    }
     if (state.inside) {
       while (!stream.eol()) {
         const c = stream.next();
@@ -37,6 +57,10 @@ function token(names) {
       }
       if (stream.match(/^caption(?=[ }])/i)) {
         Object.assign(state, { inside: "caption", depth: 0 });
+        return "meta";
+      }
+      if (stream.match(/^goal(?= )/i)) {
+        state.inside = "goal";
         return "meta";
       }
       const name = stream.match(/^[^{}]*\}/);

@@ -57,9 +57,14 @@ function programReader(module) {
       withText(text, (at, size) => {
         return JSON.parse(taken(module._pelmorvian_page_parse(at, size)));
       }),
+    // Null where the program had no memory left to answer in.
     check:
       typeof module._pelmorvian_page_check === "function"
-        ? (text) => withText(text, (at) => JSON.parse(taken(module._pelmorvian_page_check(at))))
+        ? (text) =>
+            withText(text, (at, size) => {
+              const answer = module._pelmorvian_page_check(at, size);
+              return answer ? JSON.parse(taken(answer)) : null;
+            })
         : null,
   };
 }
@@ -173,7 +178,7 @@ function make(api) {
   dirty = !!draft.dirty;
 
   let recording = null; // {bytes, at, keys, speed, started, live}: Record here
-  let playTo = null; // {bytes, keys, pauses, started, reached}: Play to here
+  let playTo = null; // {bytes, keys, steps, started, reached}: Play to here
 
   const diagnose = (view) => {
     const doc = view.state.doc;
@@ -350,7 +355,7 @@ function make(api) {
     const before = beforeCursor();
     if (!before.ok) return say(`The lesson before the cursor cannot be played: ${before.message}`);
     const bytes = utf8.encode(text());
-    playTo = { bytes, keys: before.keys, pauses: before.pauses, started: false, reached: false };
+    playTo = { bytes, keys: before.keys, steps: before.steps, started: false, reached: false };
     await api.openLessons(runOf(bytes));
     if (!isOurs(playTo)) playTo = null;
   });
@@ -421,7 +426,7 @@ function make(api) {
   on("replayPaused", (stepPoint) => {
     const passed = page.progress ? page.progress.step - 1 : 0;
     const before =
-      (playTo && playTo.started && passed <= playTo.pauses) || (recording && recording.started && !recording.live);
+      (playTo && playTo.started && passed <= playTo.steps) || (recording && recording.started && !recording.live);
     if (!before || !stepPoint) return;
     api.setReplay({ paused: false });
     api.update({ pausedAt: "" });
@@ -450,8 +455,17 @@ function make(api) {
   on("end", () => stopRecording("Record here stopped: the grapher has ended."));
 
   checkButton.addEventListener("click", () => {
-    const r = reader.check(text());
+    let r = null;
+    try {
+      r = reader.check(text());
+    } catch {} // the program has stopped (page.js says why)
     findings.replaceChildren();
+    if (!r) {
+      checkSummary.textContent = "The lesson cannot be checked now: the grapher gave no answer.";
+      counts.textContent = finalState.textContent = "";
+      checkBox.hidden = false;
+      return;
+    }
     for (const f of r.findings || []) {
       const go = button(`Line ${f.line}, column ${f.column}: ${f.text}`);
       go.addEventListener("click", () => moveTo(f.line, f.column));

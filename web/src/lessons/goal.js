@@ -82,10 +82,8 @@ function check() {
   }
   goal.matched = met;
   showCaption(captionOf(goal));
-  if (met) {
-    risingTone();
-    say(["Matched"]);
-  }
+  // The status line says it is matched, once.
+  if (met) risingTone();
   update();
 }
 
@@ -97,6 +95,8 @@ function leave() {
   update();
 }
 
+let lastCaption = "";
+on("caption", (text) => (lastCaption = text));
 on("goal", (reached) => {
   if (!reached) {
     leave();
@@ -113,7 +113,8 @@ on("goal", (reached) => {
   const told = module.UTF8ToString(module._pelmorvian_page_goal_words(goal.handle));
   words.textContent = ` ${told}`;
   showCaption(goal.task);
-  say([`Goal ${goal.number} of ${goal.goals}: ${goal.task}`, told]);
+  // The status line says which goal this is; a task that is the caption just said is not said again.
+  say(goal.task === lastCaption ? [told] : [goal.task, told]);
   draw();
   check();
 });
@@ -165,6 +166,7 @@ on("recorded", (text, fromLesson) => {
 });
 on("run", () => {
   showing = typing = [];
+  lastCaption = "";
   leave();
 });
 
@@ -176,7 +178,15 @@ showButton.addEventListener("click", () => {
     return;
   }
   const keys = module.UTF8ToString(module._pelmorvian_page_goal_keys(goal.handle));
-  if (!keys) return;
+  if (!keys) {
+    // Only a secondary is asked for, and there is no primary to link it to.
+    const why =
+      module._pelmorvian_page_goal_met(goal.handle) === 1
+        ? "The goal is met already: Next goes on"
+        : "Show me needs a primary to link the secondary to: set one up with F1 first";
+    say([why]);
+    return;
+  }
   say(["Showing the keys that meet the goal"]);
   showing = [];
   typing = [];
