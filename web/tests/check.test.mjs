@@ -38,11 +38,12 @@ function nativeCheck(text) {
   const lines = run.stdout.split("\n").filter(Boolean);
   const [captions, steps] = lines.at(-2).match(/\d+/g).map(Number);
   const goalLine = /^goal \d+ \(line (\d+)\): (?:met after key (\d+)|not met)$/;
+  const unlisted = /^and (\d+) findings? more, not listed$/;
   return {
     status: run.status,
     findings: lines
       .slice(0, -2)
-      .filter((line) => !goalLine.test(line))
+      .filter((line) => !goalLine.test(line) && !unlisted.test(line))
       .map((line) => {
         const [, l, c, text] = line.match(/^line (\d+), column (\d+): (.*)$/);
         return { line: Number(l), column: Number(c), text };
@@ -53,6 +54,7 @@ function nativeCheck(text) {
         const [, l, key] = line.match(goalLine);
         return { line: Number(l), met: key !== undefined, key: key === undefined ? null : Number(key) };
       }),
+    unlisted: Number(lines.find((line) => unlisted.test(line))?.match(unlisted)[1] ?? 0),
     steps,
     captions,
     state: lines.at(-1).replace(/^state: /, ""),
@@ -88,6 +90,7 @@ test("the page's program checks a lesson as --check does, and its own run goes o
           text: "unknown key {Tab} at line 2, column 3; the grapher has no use for that key, and no script types it",
         },
       ],
+      unlisted: 0,
       goals: [],
       keysUsed: 0,
       steps: 0,

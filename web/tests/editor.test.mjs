@@ -396,6 +396,14 @@ describe("writing a lesson in the page", { concurrency: 4 }, () => {
       await pressButton(page, "Check");
       await page.locator("#editor-check-summary", { hasText: "no findings" }).waitFor();
       assert.equal(await findings.count(), 0);
+      // A page of findings is listed and the rest counted: 250 stray keys after it.
+      await page.locator(".cm-content").focus();
+      await page.keyboard.press("Control+End");
+      await page.keyboard.type("x".repeat(250));
+      await pressButton(page, "Check");
+      await page.locator("#editor-check-summary", { hasText: "250 findings" }).waitFor();
+      assert.equal(await findings.count(), 200);
+      assert.equal(await page.locator("#editor-findings li").last().textContent(), "and 50 more, not listed");
       // A program with no memory left to answer in: the check says so.
       await page.evaluate(() => (Module._pelmorvian_page_check = () => 0));
       await pressButton(page, "Check");

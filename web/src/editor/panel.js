@@ -471,7 +471,9 @@ function make(api) {
       go.addEventListener("click", () => moveTo(f.line, f.column));
       findings.append(element("li", {}, go));
     }
-    const n = (r.findings || []).length;
+    // Past a page of findings the program counts the rest.
+    if (r.unlisted > 0) findings.append(element("li", {}, `and ${r.unlisted} more, not listed`));
+    const n = (r.findings || []).length + (r.unlisted || 0);
     checkSummary.textContent =
       r.status === 2
         ? "The lesson cannot be read:"
