@@ -63,9 +63,16 @@ for (const [width, height] of [
       }));
       assert.ok(room.scrollWidth <= room.width && room.scrollHeight <= room.height, JSON.stringify(room));
       assert.ok(room.bottom <= room.height, JSON.stringify(room));
-      // The screen takes what room there is: at most a few pixels short of the frame's limit.
+      // The screen takes what room there is: at most a few pixels short of the frame's limit, once
+      // the page's fit has followed the last change of the frame's layout.
+      const least = Math.min(width - 16, 640) * 0.5;
+      await frame
+        .waitForFunction((w) => document.getElementById("screen").getBoundingClientRect().width >= w, least, {
+          timeout: 5000,
+        })
+        .catch(() => {});
       const screen = await frame.locator("#screen").boundingBox();
-      assert.ok(screen.width >= Math.min(width - 16, 640) * 0.5, JSON.stringify(screen));
+      assert.ok(screen.width >= least, JSON.stringify(screen));
 
       await frame.locator("#screen").click();
       await frame.page().keyboard.press("F2");
