@@ -498,6 +498,74 @@ bool plainRows(const GraphArea& a, const float* values, const float* primaries, 
   return plainRowsOneByOne(a, values, primaries, n, pairs, bars, sums, rows);
 }
 
+// The rows of a chunk, plain or by the double paths and their references. Apart from the pass, which
+// polls: Asyncify instruments a function that can reach a wait, and its vector arithmetic with it.
+[[gnu::noinline]] void chunkRows(const GraphArea& area, const float* values, const float* primaries, std::size_t n,
+                                 std::size_t pairs, bool bars, bool sums, ChunkRows& rows) {
+  if (!plainRows(area, values, primaries, n, pairs, bars, sums, rows)) return;
+  // The few the plain arithmetic cannot answer.
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!rows.slow[j]) continue;
+    const float s = values[j];
+    rows.dot[j] = Screen::kNoPixel;
+    if (isVisible(s, area)) {
+      const double y = screenY(s, area);
+      rows.dot[j] = std::isnan(y) ? Screen::pixelOf(screenYReference(s, area)) : Screen::pixelOf(y);
+    }
+    if (j >= pairs) continue;
+    const float p = primaries[j];
+    if (bars) {
+      const BarRows<double> bar = barInDouble(area, p, s);
+      if (!std::isnan(bar.from)) {
+        rows.from[j] = Screen::pixelOf(bar.from);
+        rows.to[j] = Screen::pixelOf(bar.to);
+      } else {
+        const BarRows<long double> reference = connectionBarReference(area, p, s);
+        rows.from[j] = Screen::pixelOf(reference.from);
+        rows.to[j] = Screen::pixelOf(reference.to);
+      }
+    }
+    if (sums) {
+      float y = sumRowInDouble(area, p, s);
+      if (std::isnan(y)) y = summationRowReference(area, p, s);
+      rows.sum[j] = Screen::pixelOf(static_cast<double>(y));
+    }
+  }
+}
+
+// A chunk drawn in order, a poll a sample; false after Esc. With no destructor of its own here, the
+// Asyncify build's JavaScript exceptions need no landing pad, so the polls are plain calls rather
+// than a trip through JavaScript each.
+[[gnu::noinline]] bool drawChunk(Grapher& g, ColumnPainter& painter, const ChunkRows& rows, const float* values,
+                                 std::size_t n, std::size_t pairs, std::size_t first, std::uint8_t dotPixel,
+                                 std::uint8_t pairPixel) {
+  GrapherState& st = g.state;
+  const bool bars = st.connection == 1;
+  const bool sums = st.summation == 1;
+  const bool primary = st.currentFunction == 1;
+  for (std::size_t j = 0; j < n; ++j) {
+    const int column = rows.column[j];
+    painter.dot(column, rows.dot[j], dotPixel);
+    if (j < pairs) {
+      if (bars && rows.from[j] != Screen::kNoPixel && rows.to[j] != Screen::kNoPixel) {
+        painter.bar(column, rows.from[j], rows.to[j], pairPixel);
+      }
+      if (sums) painter.dot(column, rows.sum[j], pairPixel);
+    }
+    if (primary && first + j < st.primarySamples.size()) st.primarySamples[first + j] = values[j];
+    painter.sampleDone();
+    if (const Key key = g.keyboard.poll(); !key.isNone()) {
+      if (key.isChar(kEscChar)) {
+        painter.flush();
+        g.speaker.sound(100, 4);
+        return false;
+      }
+      g.keyboard.ignore(key);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void plotCurve(Grapher& g) {
@@ -580,59 +648,9 @@ void plotCurve(Grapher& g) {
     // The chunk's pixels first, from the values alone; then the drawing in order, a poll a sample.
     const std::size_t pairs =
         secondary ? std::min(n, st.primarySamples.size() - std::min(first, st.primarySamples.size())) : 0;
-    const bool slow =
-        plainRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()), n, pairs,
-                  st.connection == 1, st.summation == 1, rows);
-    // The few the plain arithmetic cannot answer, by the double paths and their references.
-    for (std::size_t j = 0; slow && j < n; ++j) {
-      if (!rows.slow[j]) continue;
-      const float s = values[j];
-      rows.dot[j] = Screen::kNoPixel;
-      if (isVisible(s, area)) {
-        const double y = screenY(s, area);
-        rows.dot[j] = std::isnan(y) ? Screen::pixelOf(screenYReference(s, area)) : Screen::pixelOf(y);
-      }
-      if (j >= pairs) continue;
-      const float p = st.primarySamples[first + j];
-      if (st.connection == 1) {
-        const BarRows<double> bar = barInDouble(area, p, s);
-        if (!std::isnan(bar.from)) {
-          rows.from[j] = Screen::pixelOf(bar.from);
-          rows.to[j] = Screen::pixelOf(bar.to);
-        } else {
-          const BarRows<long double> reference = connectionBarReference(area, p, s);
-          rows.from[j] = Screen::pixelOf(reference.from);
-          rows.to[j] = Screen::pixelOf(reference.to);
-        }
-      }
-      if (st.summation == 1) {
-        float y = sumRowInDouble(area, p, s);
-        if (std::isnan(y)) y = summationRowReference(area, p, s);
-        rows.sum[j] = Screen::pixelOf(static_cast<double>(y));
-      }
-    }
-    const bool bars = st.connection == 1;
-    const bool sums = st.summation == 1;
-    for (std::size_t j = 0; j < n; ++j) {
-      const int column = rows.column[j];
-      painter.dot(column, rows.dot[j], *dotPixel);
-      if (j < pairs) {
-        if (bars && rows.from[j] != Screen::kNoPixel && rows.to[j] != Screen::kNoPixel) {
-          painter.bar(column, rows.from[j], rows.to[j], *pairPixel);
-        }
-        if (sums) painter.dot(column, rows.sum[j], *pairPixel);
-      }
-      if (primary && first + j < st.primarySamples.size()) st.primarySamples[first + j] = values[j];
-      painter.sampleDone();
-      if (const Key key = g.keyboard.poll(); !key.isNone()) {
-        if (key.isChar(kEscChar)) {
-          painter.flush();
-          g.speaker.sound(100, 4);
-          return;
-        }
-        g.keyboard.ignore(key);
-      }
-    }
+    chunkRows(area, values.data(), st.primarySamples.data() + std::min(first, st.primarySamples.size()), n, pairs,
+              st.connection == 1, st.summation == 1, rows);
+    if (!drawChunk(g, painter, rows, values.data(), n, pairs, first, *dotPixel, pairPixel.value_or(0))) return;
     first += n;
   }
 }
