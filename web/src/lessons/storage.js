@@ -163,6 +163,12 @@ function write(final) {
     }
     return true;
   } catch (e) {
+    // Storage the browser denies this page outright (a frame of another site, storage blocked)
+    // never kept anything: there is nothing to say, and no room to say it in.
+    if (e.name === "SecurityError") {
+      keeping = false;
+      return false;
+    }
     if (final) stop(`The browser's storage refused the session (${e.name || e})`);
     return false;
   }
