@@ -5,7 +5,7 @@ import { programArguments, params } from "./address.js";
 const canvas = document.getElementById("screen");
 const listeners = new Map();
 
-// Calls `listener` with the arguments of each of the program's calls named `event`: ready(limit),
+// Calls `listener` with the arguments of each of the program's calls named `event`: ready(limit, keys),
 // run(), replaying(flag), recorded(text, fromLesson), caption(text), progress(p),
 // replayPaused(stepPoint), goal(reached or null), said(lines), optionRefused(message), messageArea(lines),
 // described(text), functions(told), lessonRefused(message), end(exitCode), abort(what),

@@ -3,6 +3,7 @@
 
 export const page = {
   scriptLimit: 0, // bytes of a lesson's key script the program takes; known once it is ready
+  keyLimit: 0, // and the keys it replays
   // Every key the program has taken since its start screen, as key script text: a recording
   // begins with them, and a reload replays them.
   session: [],

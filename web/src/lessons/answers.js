@@ -37,7 +37,8 @@ async function rowOf(file) {
     return [file.name, `cannot be read: ${e.message || e}`];
   }
   if (bytes.length > page.scriptLimit) {
-    return [file.name, `the key scripts may hold 1 MiB (${page.scriptLimit} bytes) in all; ${file.name} goes past it`];
+    const most = `${page.keyLimit.toLocaleString("en")} keys (${page.scriptLimit / 2 ** 20} MiB of text)`;
+    return [file.name, `the key scripts may hold ${most} in all; ${file.name} goes past it`];
   }
   const check = checked(bytes);
   if (check.status === 2) return [file.name, check.findings[0].text];

@@ -64,7 +64,7 @@ export async function playNext() {
   update();
 }
 
-on("ready", (limit) => (page.scriptLimit = limit));
+on("ready", (limit, keys) => Object.assign(page, { scriptLimit: limit, keyLimit: keys }));
 on("run", () => {
   Object.assign(page, { session: [], recording: false, recordedUpTo: 0, unsaved: false, progress: null });
   page.written = requested && { text: new TextDecoder().decode(requested.bytes), keys: null, typed: [] };

@@ -17,8 +17,6 @@ const randomId = () =>
   Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, "0")).join("");
 const own = randomId(); // this page's session
 const nameOf = (id) => (id ? prefix + id : earlier);
-let keyLimit = Infinity; // the most keys the program replays, once it is ready
-on("ready", (bytes, keys) => (keyLimit = keys || Infinity));
 
 const attempt = (call, otherwise) => {
   try {
@@ -147,8 +145,8 @@ export function storeNow() {
 // keeping, with what is kept removed: a reload then starts afresh, as the page says.
 function write(final) {
   const keys = page.session.length;
-  if (keys > keyLimit) {
-    stop(`The session has passed ${keyLimit.toLocaleString("en")} keys, the most a Resume replays`);
+  if (page.keyLimit && keys > page.keyLimit) {
+    stop(`The session has passed ${page.keyLimit.toLocaleString("en")} keys, the most a Resume replays`);
     return true;
   }
   try {
